@@ -1,0 +1,27 @@
+// The audio engine's module state, shared by its files. Main thread at
+// start-up and shutdown, simulation thread in between.
+#pragma once
+#include <AL/al.h>
+#include <AL/alc.h>
+
+typedef void (*audio_trace_label_fn)(void *object, const char *label);
+typedef void (*audio_trace_scope_fn)(const char *name);
+typedef void (*audio_trace_pop_fn)(void);
+typedef void (*audio_trace_message_fn)(const char *text);
+typedef void (*audio_trace_buffer_label_fn)(ALuint buffer, const char *label);
+
+struct audio_engine_state {
+  ALCdevice *device;
+  ALCcontext *context;
+  int has_float32;
+  ALenum format_mono_float32;
+  ALenum format_stereo_float32;
+  audio_trace_label_fn trace_device_label;
+  audio_trace_label_fn trace_context_label;
+  audio_trace_scope_fn trace_push_scope;
+  audio_trace_pop_fn trace_pop_scope;
+  audio_trace_message_fn trace_message;
+  audio_trace_buffer_label_fn trace_buffer_label;
+};
+
+extern audio_engine_state g_audio;

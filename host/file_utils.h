@@ -1,0 +1,28 @@
+// Formatting into new texts and whole-file access through the virtual file
+// system. Runs on any thread; the write directory is process-wide, so every
+// switch-and-write holds one lock.
+#pragma once
+#include <cstdint>
+
+char *str_printf(const char *format, ...);
+
+// Whole file plus a NUL; free with SDL_free. NULL with length 0 on failure.
+char *read_file(const char *path, uint64_t *length_out);
+
+// Writes into the current write directory; 1 when every byte was written.
+int write_file(int append, const char *path, const void *bytes, uint64_t length);
+
+// Select `directory` as the write directory and write (or append) under the
+// write-directory lock. 0, writing nothing, when the switch fails.
+int write_file_in(const char *directory, const char *path, const void *bytes, uint64_t length);
+int append_file_in(const char *directory, const char *path, const void *bytes, uint64_t length);
+
+int64_t file_modified_time(const char *path);
+int file_exists(const char *path);
+
+// The lock every writer holds around selecting the write directory and
+// writing. Callers that need more than one write in one selection use these.
+void write_dir_lock(void);
+void write_dir_unlock(void);
+// Under the lock: select the directory; 1 on success.
+int write_dir_select(const char *directory);

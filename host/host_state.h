@@ -1,0 +1,49 @@
+// The host's one global record and the globals start-up sets. Written on the
+// main thread during start-up, then by the simulation thread only.
+#pragma once
+#include <mruby.h>
+#include <cstdint>
+#include "host/message_buffer.h"
+
+struct render_context;
+
+enum key_state : uint32_t {
+  KEY_STATE_NONE = 0,
+  KEY_STATE_DOWN = 1,
+  KEY_STATE_HELD = 2,
+  KEY_STATE_UP = 3,
+};
+
+constexpr int CONTROLLER_KEY_COUNT = 28;
+constexpr int CONTROLLER_KEY_QUIT = 5;
+
+struct host_state {
+  uint32_t player1_keys[CONTROLLER_KEY_COUNT];
+  int32_t player_axes[2][4];
+  uint32_t player2_keys[CONTROLLER_KEY_COUNT];
+  mrb_state *mrb;
+  mrb_value runtime_object;
+  RClass *ffi_module;
+  RClass *file_class;
+  RClass *misc_class;
+  RClass *mrb_class;
+  RClass *draw_class;
+  RClass *compiler_class;
+  int32_t window_width;
+  int32_t window_height;
+  int32_t window_x;
+  int32_t window_y;
+  int32_t logical_width;
+  int32_t logical_height;
+  mrb_value argv_string;
+  mrb_value argv0;
+  char *game_dir;
+  char *base_dir;
+};
+
+extern host_state g_host;
+extern render_context *g_render_context;
+// The directory screenshots are written into (the game directory).
+extern const char *screenshot_dir;
+// The frame the tick in progress draws into; NULL outside a tick.
+extern message_buffer *current_frame_buffer;

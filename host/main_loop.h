@@ -1,0 +1,10 @@
+// The two threads of the host: the main thread's loop and the 60 Hz
+// simulation thread, and the ordered shutdown when the simulation ends.
+#pragma once
+#include <SDL.h>
+
+extern SDL_atomic_t quit_flag;
+
+[[noreturn]] void run(void);
+int simulation_thread(void *unused);
+void shutdown(void);

@@ -1,0 +1,51 @@
+// Message buffers, the buffer pool and message queues: the only way data
+// crosses between the main, simulation and HTTP worker threads.
+#pragma once
+#include <SDL.h>
+#include <mruby.h>
+#include <cstdint>
+
+struct message_buffer {
+  uint8_t *data;
+  uint64_t read_pos;
+  uint64_t size;
+  uint64_t capacity;
+  int32_t failed;
+  message_buffer *next;
+};
+
+// The pool (one, global, shared by every thread).
+int buffer_pool_init(void);
+void buffer_pool_destroy(void);
+message_buffer *buffer_acquire(void);
+void buffer_release(message_buffer *buffer);
+int buffer_reserve(message_buffer *buffer, uint64_t n);
+
+// Writers: 1 on success, 0 when nothing was written.
+int buffer_write_u64(message_buffer *buffer, uint64_t value);
+int buffer_write_u32(message_buffer *buffer, uint32_t value);
+int buffer_write_f32(message_buffer *buffer, float value);
+int buffer_write_bytes(message_buffer *buffer, const void *bytes, uint32_t length);
+int buffer_write_string(message_buffer *buffer, const char *text);
+
+// Script-value writers (conversions in buffer_values.cpp).
+int buffer_write_value_i32(message_buffer *buffer, mrb_value value);
+int buffer_write_value_i32_or(message_buffer *buffer, mrb_value value, uint32_t fallback);
+int buffer_write_value_f32(message_buffer *buffer, mrb_value value);
+int buffer_write_value_f32_or(message_buffer *buffer, mrb_value value, float fallback);
+int buffer_write_value_string(message_buffer *buffer, mrb_value value);
+
+// The number conversions those writers use, shared with the host's calls.
+int32_t script_value_to_i32(mrb_value value, int32_t fallback);
+float script_value_to_f32(mrb_value value, float fallback);
+
+// Readers: bounded by `size` alone; a read past it sets `failed`.
+bool buffer_at_end(const message_buffer *buffer);
+uint64_t buffer_read_u64(message_buffer *buffer);
+uint32_t buffer_read_u32(message_buffer *buffer);
+float buffer_read_f32(message_buffer *buffer);
+const char *buffer_read_string(message_buffer *buffer, uint32_t *length_out);
+const uint8_t *buffer_read_bytes(message_buffer *buffer, uint32_t *length_out);
+
+// The length word of the null string.
+constexpr uint32_t NULL_STRING_LENGTH = 0xFFFFFFFFu;

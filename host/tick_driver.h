@@ -1,0 +1,14 @@
+// One simulation step: reload, callbacks, the runtime's tick, the frame's
+// render passes, audio, HTTP events, the quit decision. Simulation thread.
+#pragma once
+#include <SDL.h>
+#include "host/fps_meter.h"
+#include "host/message_buffer.h"
+
+extern fps_meter simulation_fps_meter;
+
+// 1 to go on, 0 to stop the simulation.
+int simulation_tick(void);
+
+// Decodes one event batch into the runtime's callbacks.
+void decode_event_batch(message_buffer *batch);

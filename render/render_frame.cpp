@@ -1,0 +1,101 @@
+// One main-thread frame: events go to the simulation thread as one batch,
+// queued frames are executed (older ones for their lasting effects only),
+// the picture is presented. Main thread only.
+#include "render/render_frame.h"
+
+#include "render/render_context.h"
+#include "render/render_interpreter.h"
+
+static const uint64_t EVENT_RECORD_SIZE = sizeof(SDL_Event);
+
+static void collect_events(render_context *rc) {
+  message_buffer *batch = buffer_acquire();
+  if (!batch) return;  // SDL keeps the events until the next frame
+  uint64_t count = 0;
+  if (!buffer_write_u64(batch, 0) || !buffer_reserve(batch, EVENT_RECORD_SIZE)) {
+    buffer_release(batch);
+    return;
+  }
+  for (;;) {
+    SDL_Event *slot = (SDL_Event *)(batch->data + batch->size);
+    if (!SDL_PollEvent(slot)) break;
+    if (slot->type == SDL_WINDOWEVENT && slot->window.windowID == rc->window_id &&
+        slot->window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      SDL_GetRendererOutputSize(rc->renderer, &rc->output_width, &rc->output_height);
+    }
+    batch->size += EVENT_RECORD_SIZE;
+    count++;
+    if (!buffer_reserve(batch, EVENT_RECORD_SIZE)) {
+      batch->failed = 1;
+      break;
+    }
+  }
+  SDL_memcpy(batch->data, &count, sizeof(count));
+  if (batch->failed || count == 0) {
+    buffer_release(batch);
+    return;
+  }
+  queue_push(rc->event_queue, batch);
+}
+
+// Executes the queued frames and returns the one to draw, with whether it
+// is replayed (no new frame came).
+static message_buffer *take_frames(render_context *rc, bool *replay) {
+  int queued = queue_count(rc->frame_queue);
+  if (queued == 0) {
+    *replay = true;
+    return rc->kept_frame;
+  }
+  *replay = false;
+  buffer_release(rc->kept_frame);
+  rc->kept_frame = NULL;
+  message_buffer *frame = queue_pop(rc->frame_queue);
+  for (int i = 1; i < queued; i++) {
+    execute_render_buffer(rc, frame, true, false);
+    buffer_release(frame);
+    frame = queue_pop(rc->frame_queue);
+  }
+  return frame;
+}
+
+static void draw_frame(render_context *rc, message_buffer *frame, bool replay) {
+  if (!frame) {
+    SDL_SetRenderDrawColor(rc->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(rc->renderer);
+    return;
+  }
+  rc->screen_not_cleared = 1;
+  execute_render_buffer(rc, frame, false, replay);
+  if (rc->screen_not_cleared) {
+    SDL_SetRenderDrawColor(rc->renderer, rc->clear_r, rc->clear_g, rc->clear_b, 255);
+    SDL_RenderClear(rc->renderer);
+  }
+  frame->read_pos = 0;
+  frame->failed = 0;
+  rc->kept_frame = frame;
+}
+
+// Drivers without vsync (the dummy one among them) present at once; without
+// a pause an idle game would spin a core.
+static void pace_frame(uint64_t frame_start) {
+  const uint64_t frequency = SDL_GetPerformanceFrequency();
+  const uint64_t period = frequency / 60;
+  const uint64_t elapsed = SDL_GetPerformanceCounter() - frame_start;
+  if (elapsed + frequency / 1000 < period) {
+    SDL_Delay((Uint32)((period - elapsed) * 1000 / frequency));
+  }
+}
+
+void run_render_frame(render_context *rc) {
+  if (!rc) return;
+  static uint64_t previous_frame_end = 0;
+  collect_events(rc);
+  bool replay = false;
+  message_buffer *frame = take_frames(rc, &replay);
+  draw_frame(rc, frame, replay);
+  SDL_RenderPresent(rc->renderer);
+  if (previous_frame_end) pace_frame(previous_frame_end);
+  previous_frame_end = SDL_GetPerformanceCounter();
+  if (SDL_AtomicGet(&rc->keyboard_focus) == 0) SDL_Delay(50);
+  SDL_AtomicSet(&rc->render_fps, fps_meter_tick(&rc->render_fps_meter));
+}

@@ -1,0 +1,12 @@
+// Sets up module FFI and binds every host service into it. Main thread at
+// start-up; the bound methods run on the simulation thread.
+#pragma once
+#include "host/host_state.h"
+
+struct render_context;
+
+void bind_ffi_module(host_state *state, render_context *rc);
+
+// The records the bound functions read.
+host_state *ffi_host_state(void);
+render_context *ffi_render_context(void);

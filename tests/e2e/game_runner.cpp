@@ -1,0 +1,151 @@
+// Process plumbing for the end-to-end tests: fork, exec with the headless
+// environment, wait with a deadline.
+#include "e2e/game_runner.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char **environ;
+
+std::string make_temp_dir(const std::string &prefix) {
+  std::string pattern = "/tmp/" + prefix + "XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  char *made = mkdtemp(buffer.data());
+  return made ? std::string(made) : std::string();
+}
+
+void remove_tree(const std::string &path) {
+  if (path.empty() || path == "/") return;
+  std::string command = "rm -rf '" + path + "'";
+  if (system(command.c_str()) != 0) {
+    // Leftovers in /tmp are harmless.
+  }
+}
+
+void write_text_file(const std::string &path, const std::string &text) {
+  std::string dir = path.substr(0, path.find_last_of('/'));
+  std::string command = "mkdir -p '" + dir + "'";
+  if (system(command.c_str()) != 0) return;
+  std::ofstream file(path, std::ios::binary);
+  file << text;
+}
+
+std::string read_text_file(const std::string &path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << file.rdbuf();
+  return buffer.str();
+}
+
+bool file_exists_at(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+std::string make_install_copy() {
+  std::string dir = make_temp_dir("lumen-install-");
+  std::string command = "cp -a '" DIST_DIR "/.' '" + dir + "/'";
+  if (system(command.c_str()) != 0) return std::string();
+  return dir;
+}
+
+std::string fixture_path(const std::string &name) { return std::string(FIXTURES_DIR) + "/" + name; }
+
+std::string make_game(const std::string &main_rb) {
+  std::string dir = make_temp_dir("lumen-game-");
+  write_text_file(dir + "/app/main.rb", main_rb);
+  return dir;
+}
+
+static std::vector<std::string> headless_environment(const std::vector<std::string> &extra,
+                                                     const std::string &data_home) {
+  static const char *const dropped[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_", "ALSOFT_", "XDG_DATA_HOME="};
+  std::vector<std::string> env;
+  for (char **e = environ; *e; e++) {
+    bool drop = false;
+    for (const char *prefix : dropped) drop = drop || strncmp(*e, prefix, strlen(prefix)) == 0;
+    if (!drop) env.push_back(*e);
+  }
+  env.push_back("SDL_VIDEODRIVER=dummy");
+  env.push_back("SDL_RENDER_DRIVER=software");
+  env.push_back("SDL_AUDIODRIVER=dummy");
+  env.push_back("ALSOFT_DRIVERS=null");
+  env.push_back("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1");
+  env.push_back("XDG_DATA_HOME=" + data_home);
+  for (const std::string &e : extra) env.push_back(e);
+  return env;
+}
+
+game_run run_game(const game_run_options &options) {
+  game_run result;
+  std::string scratch = make_temp_dir("lumen-run-");
+  std::string out_path = scratch + "/stdout";
+  std::string err_path = scratch + "/stderr";
+  std::string data_home = scratch + "/data";
+  mkdir(data_home.c_str(), 0700);
+
+  std::vector<std::string> env = headless_environment(options.env, data_home);
+  std::string install_dir = options.install_dir.empty() ? make_install_copy() : options.install_dir;
+  std::vector<std::string> args;
+  args.push_back(install_dir + "/" + options.executable_name);
+  for (const std::string &a : options.args) args.push_back(a);
+
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0) _exit(127);
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (std::string &e : env) envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+
+  bool term_sent = false;
+  int status = 0;
+  for (;;) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (done == pid) {
+      result.seconds = elapsed;
+      if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+      if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);
+      break;
+    }
+    if (options.sigterm_after_seconds > 0 && !term_sent && elapsed >= options.sigterm_after_seconds) {
+      kill(pid, SIGTERM);
+      term_sent = true;
+    }
+    if (elapsed > options.timeout_seconds) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      result.timed_out = true;
+      result.seconds = elapsed;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  result.out = read_text_file(out_path);
+  result.err = read_text_file(err_path);
+  remove_tree(scratch);
+  if (options.install_dir.empty()) remove_tree(install_dir);
+  return result;
+}

@@ -1,0 +1,43 @@
+// Runs the installed executable headless on a fixture game and collects
+// its exit code and output.
+#pragma once
+#include <string>
+#include <vector>
+
+struct game_run {
+  int exit_code = -1000;  // -1000: did not exit on its own
+  bool timed_out = false;
+  std::string out;
+  std::string err;
+  double seconds = 0;
+};
+
+struct game_run_options {
+  std::vector<std::string> args;            // after the executable
+  std::vector<std::string> env;             // extra NAME=value entries
+  // The installation folder to run from (its "lumenforge" is run, and it is
+  // the base directory logs go to). Empty: a private copy of build/dist,
+  // removed afterwards, so parallel tests never share files.
+  std::string install_dir;
+  std::string executable_name = "lumenforge";
+  std::string working_dir;                  // empty: the current one
+  double timeout_seconds = 30;
+  // Sends SIGTERM this many seconds after start (0: never).
+  double sigterm_after_seconds = 0;
+};
+
+game_run run_game(const game_run_options &options);
+
+// A private copy of the installation folder; remove it with remove_tree.
+std::string make_install_copy();
+
+// A fresh temporary directory, removed by the caller with remove_tree.
+std::string make_temp_dir(const std::string &prefix);
+void remove_tree(const std::string &path);
+void write_text_file(const std::string &path, const std::string &text);
+std::string read_text_file(const std::string &path);
+bool file_exists_at(const std::string &path);
+std::string fixture_path(const std::string &name);
+
+// A throwaway game folder whose "app/main.rb" holds the given source.
+std::string make_game(const std::string &main_rb);

@@ -1,0 +1,52 @@
+// Start-up and shutdown of the real executable, headless.
+#include <gtest/gtest.h>
+
+#include "e2e/game_runner.h"
+
+TEST(Startup, MissingGameFolderIsAStartupFailure) {
+  game_run_options options;
+  options.args = {"/nonexistent/game-folder"};
+  game_run run = run_game(options);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("Startup failure!:\nCouldn't mount '/nonexistent/game-folder' directory:"),
+            std::string::npos)
+      << run.err;
+}
+
+TEST(Startup, SigtermShutsDownWithExitCodeZero) {
+  std::string game = make_game("def tick args\nend\n");
+  game_run_options options;
+  options.args = {game};
+  options.sigterm_after_seconds = 1.0;
+  game_run run = run_game(options);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0) << run.err << run.out;
+  EXPECT_LT(run.seconds, 2.0);
+  remove_tree(game);
+}
+
+TEST(Startup, GameFontOverridesTheInstalledOne) {
+  // The game's own "font.ttf" is found first; a broken one proves it.
+  std::string game = make_game("def tick args\nend\n");
+  write_text_file(game + "/font.ttf", "not a font");
+  game_run_options options;
+  options.args = {game};
+  game_run run = run_game(options);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("Couldn't create render context: Font 'font.ttf' is bogus or corrupt"),
+            std::string::npos)
+      << run.err;
+  remove_tree(game);
+}
+
+TEST(Startup, ProductionWithoutTitlesCannotMakeItsWriteDirectory) {
+  std::string game = make_game("def tick args\nend\n");
+  write_text_file(game + "/metadata/game_metadata.txt",
+                  "devid=d\ndevtitle=\ngameid=g\ngametitle=\nversion=1\n");
+  game_run_options options;
+  options.args = {game, "--production"};
+  game_run run = run_game(options);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("Couldn't mount write directory:"), std::string::npos) << run.err;
+  remove_tree(game);
+}
