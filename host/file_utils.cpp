@@ -1,0 +1,116 @@
+// Formatting into new texts and whole-file reads and writes through PhysicsFS.
+// Any thread; the process-wide write directory is switched only under one lock.
+#include "host/file_utils.h"
+
+#include <SDL.h>
+#include <physfs.h>
+
+#include <cstdarg>
+#include <mutex>
+
+namespace {
+
+// Constant-initialised, so usable from any thread at any time.
+std::mutex write_dir_mutex;
+
+int write_in(const char *directory, int append, const char *path, const void *bytes, uint64_t length) {
+  write_dir_lock();
+  int ok = write_dir_select(directory) && write_file(append, path, bytes, length);
+  write_dir_unlock();
+  return ok;
+}
+
+}  // namespace
+
+char *str_printf(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int length = SDL_vsnprintf(NULL, 0, format, args);
+  va_end(args);
+
+  char *text = NULL;
+  if (length >= 0) text = static_cast<char *>(SDL_malloc(static_cast<size_t>(length) + 1));
+  if (text && SDL_vsnprintf(text, static_cast<size_t>(length) + 1, format, again) != length) {
+    SDL_free(text);
+    text = NULL;
+  }
+  va_end(again);
+  return text;
+}
+
+char *read_file(const char *path, uint64_t *length_out) {
+  if (length_out) *length_out = 0;
+  PHYSFS_Stat stat;
+  if (!path || !PHYSFS_stat(path, &stat)) return NULL;
+  if (stat.filesize < 0 || static_cast<uint64_t>(stat.filesize) >= SIZE_MAX) return NULL;
+  uint64_t size = static_cast<uint64_t>(stat.filesize);
+
+  char *text = static_cast<char *>(SDL_malloc(static_cast<size_t>(size) + 1));
+  if (!text) return NULL;
+  PHYSFS_File *file = PHYSFS_openRead(path);
+  if (!file) {
+    SDL_free(text);
+    return NULL;
+  }
+  PHYSFS_sint64 got = PHYSFS_readBytes(file, text, size);
+  PHYSFS_close(file);
+  if (got < 0 || static_cast<uint64_t>(got) < size) {
+    SDL_free(text);
+    return NULL;
+  }
+  text[size] = '\0';
+  if (length_out) *length_out = size;
+  return text;
+}
+
+int write_file(int append, const char *path, const void *bytes, uint64_t length) {
+  if (!path) return 0;
+  char *directory = SDL_strdup(path);
+  if (!directory) return 0;
+  char *slash = SDL_strrchr(directory, '/');
+  if (slash) {
+    *slash = '\0';
+    PHYSFS_mkdir(directory);
+  }
+  SDL_free(directory);
+
+  PHYSFS_File *file = append ? PHYSFS_openAppend(path) : PHYSFS_openWrite(path);
+  if (!file) return 0;
+  PHYSFS_sint64 written = 0;
+  if (length > 0) written = PHYSFS_writeBytes(file, bytes, length);
+  int closed = PHYSFS_close(file);
+  return written >= 0 && static_cast<uint64_t>(written) == length && closed ? 1 : 0;
+}
+
+int write_file_in(const char *directory, const char *path, const void *bytes, uint64_t length) {
+  return write_in(directory, 0, path, bytes, length);
+}
+
+int append_file_in(const char *directory, const char *path, const void *bytes, uint64_t length) {
+  return write_in(directory, 1, path, bytes, length);
+}
+
+int64_t file_modified_time(const char *path) {
+  PHYSFS_Stat stat;
+  if (!path || !PHYSFS_stat(path, &stat)) return -1;
+  return stat.modtime;
+}
+
+int file_exists(const char *path) {
+  return path && PHYSFS_exists(path) ? 1 : 0;
+}
+
+void write_dir_lock(void) {
+  write_dir_mutex.lock();
+}
+
+void write_dir_unlock(void) {
+  write_dir_mutex.unlock();
+}
+
+int write_dir_select(const char *directory) {
+  if (!directory) return 0;
+  return PHYSFS_setWriteDir(directory) ? 1 : 0;
+}

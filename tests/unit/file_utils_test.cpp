@@ -1,0 +1,202 @@
+// Whole-file access through PhysicsFS, the write-directory lock and str_printf.
+#include "host/file_utils.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <physfs.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void spit(const fs::path &path, const std::string &text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+class FileUtilsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/lumenforge_files_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    ASSERT_NE(PHYSFS_init(nullptr), 0);
+    ASSERT_NE(PHYSFS_mount(root.c_str(), nullptr, 1), 0);
+    ASSERT_NE(PHYSFS_setWriteDir(root.c_str()), 0);
+  }
+  void TearDown() override {
+    PHYSFS_deinit();
+    fs::remove_all(root);
+  }
+  fs::path root;
+};
+
+TEST_F(FileUtilsTest, ReadFileReturnsWholeFilePlusNul) {
+  spit(root / "data.bin", std::string("hello\0world", 11));
+  uint64_t length = 0;
+  char *text = read_file("data.bin", &length);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(length, 11u);
+  EXPECT_EQ(std::string(text, 11), std::string("hello\0world", 11));
+  EXPECT_EQ(text[11], '\0');
+  SDL_free(text);
+}
+
+TEST_F(FileUtilsTest, ReadFileOfEmptyFileIsNotNull) {
+  spit(root / "empty.txt", "");
+  uint64_t length = 99;
+  char *text = read_file("empty.txt", &length);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text[0], '\0');
+  EXPECT_EQ(length, 0u);
+  SDL_free(text);
+}
+
+TEST_F(FileUtilsTest, ReadFileOfMissingFileFails) {
+  uint64_t length = 99;
+  EXPECT_EQ(read_file("missing.txt", &length), nullptr);
+  EXPECT_EQ(length, 0u);
+  EXPECT_EQ(read_file("../outside.txt", &length), nullptr);
+}
+
+TEST_F(FileUtilsTest, WriteFileCreatesNestedDirectoriesAndTruncates) {
+  ASSERT_EQ(write_file(0, "a/b/c.txt", "first text", 10), 1);
+  EXPECT_TRUE(fs::is_directory(root / "a" / "b"));
+  EXPECT_EQ(slurp(root / "a/b/c.txt"), "first text");
+  ASSERT_EQ(write_file(0, "a/b/c.txt", "2nd", 3), 1);
+  EXPECT_EQ(slurp(root / "a/b/c.txt"), "2nd");
+  ASSERT_EQ(write_file(0, "a/b/c.txt", "", 0), 1);
+  EXPECT_TRUE(fs::exists(root / "a/b/c.txt"));
+  EXPECT_EQ(fs::file_size(root / "a/b/c.txt"), 0u);
+
+  ASSERT_EQ(write_file(0, "top.txt", "x", 1), 1);
+  EXPECT_EQ(slurp(root / "top.txt"), "x");
+  EXPECT_EQ(write_file(0, "../escape.txt", "x", 1), 0);
+}
+
+TEST_F(FileUtilsTest, AppendCreatesThenAppends) {
+  ASSERT_EQ(write_file(1, "logs/puts.txt", "one\n", 4), 1);
+  ASSERT_EQ(write_file(1, "logs/puts.txt", "two\n", 4), 1);
+  EXPECT_EQ(slurp(root / "logs/puts.txt"), "one\ntwo\n");
+}
+
+TEST_F(FileUtilsTest, WriteFileInSwitchesDirectory) {
+  fs::create_directories(root / "other");
+  std::string other = (root / "other").string();
+  ASSERT_EQ(write_file_in(other.c_str(), "x/in.txt", "abc", 3), 1);
+  ASSERT_EQ(append_file_in(other.c_str(), "x/in.txt", "def", 3), 1);
+  EXPECT_EQ(slurp(root / "other/x/in.txt"), "abcdef");
+  EXPECT_STREQ(PHYSFS_getWriteDir(), other.c_str());
+}
+
+TEST_F(FileUtilsTest, WriteFileInRefusesMissingDirectory) {
+  std::string missing = (root / "no_such_dir").string();
+  EXPECT_EQ(write_file_in(missing.c_str(), "f.txt", "abc", 3), 0);
+  EXPECT_EQ(append_file_in(missing.c_str(), "f.txt", "abc", 3), 0);
+  EXPECT_FALSE(fs::exists(root / "no_such_dir"));
+  EXPECT_FALSE(fs::exists(root / "f.txt"));
+}
+
+// While a write handle is open the switch fails and the old write directory
+// stays selected: the write must not land there.
+TEST_F(FileUtilsTest, WriteFileInRefusesWhenSwitchFails) {
+  fs::create_directories(root / "other");
+  std::string other = (root / "other").string();
+  PHYSFS_File *open_handle = PHYSFS_openWrite("held.txt");
+  ASSERT_NE(open_handle, nullptr);
+  EXPECT_EQ(write_file_in(other.c_str(), "f.txt", "abc", 3), 0);
+  EXPECT_EQ(append_file_in(other.c_str(), "f.txt", "abc", 3), 0);
+  PHYSFS_close(open_handle);
+  EXPECT_FALSE(fs::exists(root / "f.txt"));
+  EXPECT_FALSE(fs::exists(root / "other/f.txt"));
+}
+
+TEST_F(FileUtilsTest, SelectUnderLockAllowsSeveralWrites) {
+  fs::create_directories(root / "other");
+  std::string other = (root / "other").string();
+  write_dir_lock();
+  EXPECT_EQ(write_dir_select((root / "missing").string().c_str()), 0);
+  EXPECT_EQ(write_dir_select(nullptr), 0);
+  ASSERT_EQ(write_dir_select(other.c_str()), 1);
+  EXPECT_EQ(write_file(0, "one.txt", "1", 1), 1);
+  EXPECT_EQ(write_file(0, "two.txt", "2", 1), 1);
+  write_dir_unlock();
+  EXPECT_EQ(slurp(root / "other/one.txt"), "1");
+  EXPECT_EQ(slurp(root / "other/two.txt"), "2");
+}
+
+// Two threads append to files in two directories: every line must land in its
+// own thread's directory and none may be refused.
+TEST_F(FileUtilsTest, ConcurrentWritersNeverInterleaveSwitchAndWrite) {
+  constexpr int ROUNDS = 150;
+  fs::create_directories(root / "left");
+  fs::create_directories(root / "right");
+  int refused[2] = {0, 0};
+  auto writer = [&](int side) {
+    std::string dir = (root / (side ? "right" : "left")).string();
+    std::string line = side ? "R\n" : "L\n";
+    for (int i = 0; i < ROUNDS; i++) {
+      if (!append_file_in(dir.c_str(), "log.txt", line.data(), line.size())) refused[side]++;
+      if (!write_file_in(dir.c_str(), "last.txt", line.data(), line.size())) refused[side]++;
+    }
+  };
+  std::thread left(writer, 0);
+  std::thread right(writer, 1);
+  left.join();
+  right.join();
+  EXPECT_EQ(refused[0], 0);
+  EXPECT_EQ(refused[1], 0);
+  std::string expected_left, expected_right;
+  for (int i = 0; i < ROUNDS; i++) expected_left += "L\n", expected_right += "R\n";
+  EXPECT_EQ(slurp(root / "left/log.txt"), expected_left);
+  EXPECT_EQ(slurp(root / "right/log.txt"), expected_right);
+  EXPECT_EQ(slurp(root / "left/last.txt"), "L\n");
+  EXPECT_EQ(slurp(root / "right/last.txt"), "R\n");
+}
+
+TEST_F(FileUtilsTest, ExistsAndModifiedTime) {
+  spit(root / "here.txt", "x");
+  EXPECT_EQ(file_exists("here.txt"), 1);
+  EXPECT_EQ(file_exists("gone.txt"), 0);
+  EXPECT_EQ(file_modified_time("gone.txt"), -1);
+  fs::last_write_time(root / "here.txt", fs::file_time_type::clock::now() - std::chrono::hours(5));
+  int64_t then = file_modified_time("here.txt");
+  int64_t now = static_cast<int64_t>(std::time(nullptr));
+  EXPECT_NEAR(static_cast<double>(now - then), 5 * 3600.0, 5.0);
+}
+
+TEST(StrPrintfTest, FormatsIntoANewText) {
+  char *path = str_printf("%s/mygame", "/opt/lumenforge/");
+  ASSERT_NE(path, nullptr);
+  EXPECT_STREQ(path, "/opt/lumenforge//mygame");
+  SDL_free(path);
+
+  std::string long_text(5000, 'z');
+  char *text = str_printf("%d:%s:%.2f", -12, long_text.c_str(), 0.5);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text), "-12:" + long_text + ":0.50");
+  SDL_free(text);
+
+  char *empty = str_printf("%s", "");
+  ASSERT_NE(empty, nullptr);
+  EXPECT_STREQ(empty, "");
+  SDL_free(empty);
+}
+
+}  // namespace
