@@ -12,6 +12,7 @@
 #include "host/host_state.h"
 #include "host/startup.h"
 #include "host/tick_driver.h"
+#include "input/controllers.h"
 #include "render/render_context.h"
 #include "render/render_frame.h"
 
@@ -44,6 +45,7 @@ void shutdown(void) {
   if (g_render_context && queue_count(g_render_context->frame_queue) > 0) run_render_frame(g_render_context);
   render_context_destroy(g_render_context);
   g_render_context = NULL;
+  controller_slots_close();
   buffer_pool_destroy();
   SDL_Quit();
   PHYSFS_deinit();
