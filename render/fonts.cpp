@@ -1,0 +1,179 @@
+// Loading TrueType fonts from the virtual file system, the render context's
+// font cache and font-wide metrics. Any thread: the cache is used under
+// render_context::font_lock; loading makes no renderer calls.
+#include "render/fonts.h"
+#include <physfs.h>
+#include "host/file_utils.h"
+#include "render/render_context.h"
+#include "render/textures.h"
+
+namespace {
+
+uint32_t read_be32(const uint8_t *p) {
+  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+         (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
+
+// stb_truetype trusts the table directory blindly; make sure it and every
+// table it names lie inside the file before handing the bytes over.
+bool table_directory_fits(const uint8_t *bytes, uint64_t length) {
+  if (length < 12) return false;
+  uint32_t tables = (static_cast<uint32_t>(bytes[4]) << 8) | bytes[5];
+  if (12 + 16 * static_cast<uint64_t>(tables) > length) return false;
+  for (uint32_t i = 0; i < tables; i++) {
+    const uint8_t *entry = bytes + 12 + 16 * i;
+    uint64_t offset = read_be32(entry + 8);
+    uint64_t size = read_be32(entry + 12);
+    if (offset + size > length) return false;
+  }
+  return true;
+}
+
+const char *file_system_error(void) {
+  const char *text = PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+  return text ? text : "no error";
+}
+
+bool codepoint_valid(uint32_t cp) {
+  return cp != 0 && cp <= 0x10FFFF;
+}
+
+}  // namespace
+
+font *font_load(SDL_Renderer *renderer, const char *path) {
+  if (!path) {
+    SDL_SetError("Couldn't load '(null)': no path");
+    return NULL;
+  }
+  uint64_t length = 0;
+  uint8_t *bytes = reinterpret_cast<uint8_t *>(read_file(path, &length));
+  if (!bytes) {
+    SDL_SetError("Couldn't load '%s': %s", path, file_system_error());
+    return NULL;
+  }
+  font *f = static_cast<font *>(SDL_calloc(1, sizeof(font)));
+  if (!f) {
+    SDL_free(bytes);
+    SDL_OutOfMemory();
+    return NULL;
+  }
+  f->bytes = bytes;
+  if (!table_directory_fits(bytes, length) || !stbtt_InitFont(&f->info, bytes, 0)) {
+    SDL_free(bytes);
+    SDL_free(f);
+    SDL_SetError("Font '%s' is bogus or corrupt", path);
+    return NULL;
+  }
+  int ascent = 0, descent = 0, line_gap = 0;
+  stbtt_GetFontVMetrics(&f->info, &ascent, &descent, &line_gap);
+  f->ascent = static_cast<float>(ascent);
+  f->descent = static_cast<float>(descent);
+  f->line_gap = static_cast<float>(line_gap);
+
+  glyph_cache *cache = static_cast<glyph_cache *>(SDL_calloc(1, sizeof(glyph_cache)));
+  SDL_mutex *lock = cache ? SDL_CreateMutex() : NULL;
+  if (!lock) {
+    SDL_free(cache);
+    SDL_free(bytes);
+    SDL_free(f);
+    SDL_OutOfMemory();
+    return NULL;
+  }
+  cache->renderer = renderer;
+  cache->page_width = GLYPH_PAGE_SIZE;
+  cache->page_height = GLYPH_PAGE_SIZE;
+  cache->lock = lock;
+  f->glyphs = cache;
+  return f;
+}
+
+void font_free(font *f) {
+  if (!f) return;
+  glyph_cache *cache = f->glyphs;
+  if (cache) {
+    glyph_page *page = cache->pages;
+    while (page) {
+      glyph_page *next = page->next;
+      if (page->texture) SDL_DestroyTexture(page->texture);
+      skyline_free(page->skyline);
+      SDL_free(page);
+      page = next;
+    }
+    for (int i = 0; i < GLYPH_BUCKETS; i++) {
+      glyph_hash_entry *entry = cache->buckets[i];
+      while (entry) {
+        glyph_hash_entry *next = entry->next;
+        SDL_free(entry->entry_glyph);
+        SDL_free(entry);
+        entry = next;
+      }
+    }
+    if (cache->lock) SDL_DestroyMutex(cache->lock);
+    SDL_free(cache);
+  }
+  SDL_free(f->bytes);
+  SDL_free(f);
+}
+
+font *font_cache_get(render_context *rc, const char *path) {
+  if (!rc) return NULL;
+  if (!path) return rc->default_font;
+  font *result = rc->default_font;
+  SDL_LockMutex(rc->font_lock);
+  if (!rc->font_cache) {
+    rc->font_cache = static_cast<font_cache_entry **>(SDL_calloc(NAME_CACHE_BUCKETS, sizeof(font_cache_entry *)));
+  }
+  if (rc->font_cache) {
+    font_cache_entry **bucket = &rc->font_cache[name_cache_hash(path) & 0xFF];
+    font_cache_entry *entry = *bucket;
+    while (entry && SDL_strcmp(entry->path, path) != 0) entry = entry->next;
+    if (!entry) {
+      entry = static_cast<font_cache_entry *>(SDL_calloc(1, sizeof(font_cache_entry)));
+      if (entry) entry->path = SDL_strdup(path);
+      if (entry && entry->path) {
+        // A failed load is stored too, so the path is never tried again.
+        entry->loaded = font_load(rc->renderer, path);
+        entry->next = *bucket;
+        *bucket = entry;
+      } else {
+        SDL_free(entry);
+        entry = NULL;
+      }
+    }
+    if (entry && entry->loaded) result = entry->loaded;
+  }
+  SDL_UnlockMutex(rc->font_lock);
+  return result;
+}
+
+void font_cache_free(render_context *rc) {
+  if (!rc || !rc->font_cache) return;
+  for (int i = 0; i < NAME_CACHE_BUCKETS; i++) {
+    font_cache_entry *entry = rc->font_cache[i];
+    while (entry) {
+      font_cache_entry *next = entry->next;
+      font_free(entry->loaded);
+      SDL_free(entry->path);
+      SDL_free(entry);
+      entry = next;
+    }
+  }
+  SDL_free(rc->font_cache);
+  rc->font_cache = NULL;
+}
+
+float font_pixel_scale(const font *f, float pixel_height) {
+  return stbtt_ScaleForPixelHeight(&f->info, pixel_height);
+}
+
+float font_ascent_px(const font *f, float scale) {
+  return f->ascent * scale;
+}
+
+float font_kern_px(const font *f, uint32_t cp1, uint32_t cp2, float scale) {
+  if (!codepoint_valid(cp1) || !codepoint_valid(cp2)) return 0.0f;
+  if (!f->info.kern && !f->info.gpos) return 0.0f;
+  int g1 = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp1));
+  int g2 = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp2));
+  return static_cast<float>(stbtt_GetGlyphKernAdvance(&f->info, g1, g2)) * scale;
+}

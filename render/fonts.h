@@ -1,0 +1,114 @@
+// TrueType fonts, the font cache and per-font glyph atlases. Labels are drawn
+// on the main thread, text is measured on the simulation thread: the font
+// cache is used under render_context::font_lock, each font's glyph buckets
+// under the font's own lock. Only the main thread rasterises (page textures).
+#pragma once
+#include <SDL.h>
+#include <cstdint>
+#include <stb_truetype.h>
+
+struct render_context;
+
+constexpr uint32_t GLYPH_PAGE_SIZE = 512;
+constexpr int GLYPH_BUCKETS = 32;
+
+struct skyline_node {
+  uint32_t x;
+  uint32_t y;  // lowest free row above this segment, from the top of the page
+  uint32_t width;
+  skyline_node *next;
+};
+
+struct glyph_page {
+  SDL_Texture *texture;
+  skyline_node *skyline;
+  glyph_page *next;
+};
+
+struct glyph {
+  SDL_Texture *texture;
+  uint32_t x, y, w, h;
+  float advance;
+  float left_bearing;
+  float x0, y0, x1, y1;
+};
+
+struct glyph_hash_entry {
+  uint32_t key;
+  glyph *entry_glyph;
+  glyph_hash_entry *next;
+};
+
+struct glyph_cache {
+  SDL_Renderer *renderer;
+  uint32_t page_width;
+  uint32_t page_height;
+  glyph_page *pages;  // newest first
+  glyph_hash_entry *buckets[GLYPH_BUCKETS];
+  SDL_mutex *lock;  // guards buckets: measuring reads them from another thread
+};
+
+struct glyph_bitmap {
+  uint32_t w, h;
+  uint32_t key;
+  uint32_t *pixels;
+  float advance;
+  float left_bearing;
+  float x0, y0, x1, y1;
+};
+
+struct font {
+  stbtt_fontinfo info;
+  uint8_t *bytes;
+  glyph_cache *glyphs;
+  float ascent, descent, line_gap;
+};
+
+struct font_cache_entry {
+  char *path;
+  font *loaded;  // NULL when loading failed; never retried
+  font_cache_entry *next;
+};
+
+font *font_load(SDL_Renderer *renderer, const char *path);
+void font_free(font *f);
+
+// The font of `path`, loaded on first use; the default font for NULL and for
+// a path that failed to load. Any thread.
+font *font_cache_get(render_context *rc, const char *path);
+// Frees every cached font; for render_context_destroy (before the renderer).
+void font_cache_free(render_context *rc);
+
+float font_pixel_scale(const font *f, float pixel_height);
+float font_ascent_px(const font *f, float scale);
+float font_kern_px(const font *f, uint32_t cp1, uint32_t cp2, float scale);
+
+// Glyph key: code point above, pixel height (0-255) in the low 8 bits.
+inline uint32_t glyph_key(uint32_t cp, uint32_t px) {
+  return (cp << 8) | px;
+}
+uint32_t wang_hash(uint32_t key);
+
+// The cached glyph of the key, or NULL. Any thread.
+glyph *glyph_lookup(glyph_cache *cache, uint32_t key);
+// The glyph, rasterised on a miss (main thread); NULL when the font has none.
+glyph *glyph_get(font *f, uint32_t cp, uint32_t px);
+void glyphs_rasterise(font *f, uint32_t px, const uint32_t *codepoints, int count);
+// Packs the bitmap into a page and enters its glyph; 0 when it cannot be
+// placed (larger than a page, or out of memory). Main thread.
+int atlas_insert(glyph_cache *cache, const glyph_bitmap *bitmap);
+int glyph_bitmap_compare(const void *a, const void *b);
+
+// Skyline packing inside one page.
+skyline_node *skyline_new(uint32_t page_width);
+void skyline_free(skyline_node *head);
+// Best position for a need_w x need_h box: 1 with *x, *y and *link (the
+// link that points at the start node), or 0 when nothing fits.
+int skyline_find(skyline_node **head, uint32_t page_width, uint32_t page_height, uint32_t need_w,
+                 uint32_t need_h, uint32_t *x, uint32_t *y, skyline_node ***link);
+// Raises the skyline over the placed box; 0 when out of memory (unchanged).
+int skyline_place(skyline_node **head, skyline_node **link, uint32_t x, uint32_t y, uint32_t need_w,
+                  uint32_t need_h);
+
+// Width and line height of the text in pixels; never rasterises. Any thread.
+void text_measure(font *f, const char *text, uint32_t px, float *width_out, float *height_out);

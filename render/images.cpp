@@ -1,0 +1,84 @@
+// Image plumbing: decoding files of the virtual file system (any thread),
+// PNG encoding (main thread) and pixel-array uploads (simulation thread).
+#include "render/images.h"
+#include <SDL.h>
+#include <physfs.h>
+#include <stb_image.h>
+#include <lodepng.h>
+#include <cstdlib>
+#include "host/host_state.h"
+#include "host/message_buffer.h"
+#include "render/render_ops.h"
+
+namespace {
+
+int read_callback(void *user, char *data, int size) {
+  PHYSFS_sint64 got = PHYSFS_readBytes(static_cast<PHYSFS_File *>(user), data, static_cast<PHYSFS_uint64>(size));
+  return got < 0 ? 0 : static_cast<int>(got);
+}
+
+void skip_callback(void *user, int n) {
+  PHYSFS_File *file = static_cast<PHYSFS_File *>(user);
+  PHYSFS_sint64 at = PHYSFS_tell(file);
+  if (at < 0) return;
+  PHYSFS_sint64 to = at + n;
+  PHYSFS_seek(file, static_cast<PHYSFS_uint64>(to < 0 ? 0 : to));
+}
+
+int eof_callback(void *user) {
+  return PHYSFS_eof(static_cast<PHYSFS_File *>(user)) ? 1 : 0;
+}
+
+}  // namespace
+
+uint8_t *lmf_load_image(const char *path, int *width_out, int *height_out) {
+  if (!path) return NULL;
+  PHYSFS_File *file = PHYSFS_openRead(path);
+  if (!file) return NULL;
+  stbi_io_callbacks callbacks = {read_callback, skip_callback, eof_callback};
+  int width = 0, height = 0, channels = 0;
+  stbi_uc *pixels = stbi_load_from_callbacks(&callbacks, file, &width, &height, &channels, 4);
+  PHYSFS_close(file);
+  if (!pixels) return NULL;
+  if (width_out) *width_out = width;
+  if (height_out) *height_out = height;
+  return pixels;
+}
+
+void lmf_free_image(void *pixels) {
+  stbi_image_free(pixels);
+}
+
+uint8_t *encode_png(const uint8_t *pixels, int width, int height, size_t *length_out) {
+  if (length_out) *length_out = 0;
+  // lodepng encodes a 0 x 0 image without complaint; that is no picture.
+  if (!pixels || width <= 0 || height <= 0) return NULL;
+  unsigned char *png = NULL;
+  size_t length = 0;
+  unsigned error = lodepng_encode_memory(&png, &length, pixels, static_cast<unsigned>(width),
+                                         static_cast<unsigned>(height), LCT_RGBA, 8);
+  if (error) {
+    free(png);
+    return NULL;
+  }
+  if (length_out) *length_out = length;
+  return png;
+}
+
+void lmf_upload_pixel_array(const char *name, int width, int height, const uint32_t *pixels) {
+  message_buffer *frame = current_frame_buffer;
+  if (!frame || frame->failed) return;
+  // The byte count in 64 bits: it must fit a byte string's u32 length.
+  int64_t count = 0;
+  if (width > 0 && height > 0) count = static_cast<int64_t>(width) * height * 4;
+  if (count >= static_cast<int64_t>(NULL_STRING_LENGTH)) return;
+  if (count > 0 && !pixels) return;
+  buffer_write_u32(frame, RENDER_OP_UPLOAD_PIXELS);
+  buffer_write_string(frame, name);
+  buffer_write_u32(frame, static_cast<uint32_t>(width));
+  buffer_write_u32(frame, static_cast<uint32_t>(height));
+  // A non-NULL pointer even for no pixels, so the record carries an empty
+  // byte string rather than the null string.
+  static const uint8_t none = 0;
+  buffer_write_bytes(frame, count > 0 ? static_cast<const void *>(pixels) : &none, static_cast<uint32_t>(count));
+}

@@ -1,0 +1,154 @@
+// Solids, borders, lines and sprites of a pass, through the grid transform.
+// Main thread only (renderer and texture cache).
+#include "render/render_draw.h"
+#include <cmath>
+#include "render/images.h"
+#include "render/render_context.h"
+#include "render/textures.h"
+
+int32_t trunc_i32(float value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483647.0f) return INT32_MAX;
+  if (value <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+uint8_t clamp_colour(uint32_t value) {
+  int32_t v = static_cast<int32_t>(value);
+  if (v >= 256) return 255;
+  if (v <= 0) return 0;
+  return static_cast<uint8_t>(v);
+}
+
+uint32_t label_pixel_height(float size) {
+  float doubled = 2.0f * size;
+  // trunc(doubled) + 22 outside 0-254 (or NaN) is 255.
+  if (!(doubled > -23.0f) || doubled >= 233.0f) return 255;
+  return static_cast<uint32_t>(static_cast<int32_t>(doubled) + 22);
+}
+
+grid_rect grid_transform_rect(const render_context *rc, float x, float y, float w, float h) {
+  grid_rect out = {0, 0, 0, 0};
+  if (!rc->grid_set) return out;
+  float direction = static_cast<float>(rc->grid_y_direction);
+  out.x = x + static_cast<float>(rc->grid_origin_x);
+  out.y = y * direction + static_cast<float>(rc->grid_origin_y);
+  out.w = w;
+  out.h = h * direction;
+  if (out.w < 0) {
+    out.x += out.w;
+    out.w = -out.w;
+  }
+  if (out.h < 0) {
+    out.y += out.h;
+    out.h = -out.h;
+  }
+  return out;
+}
+
+void grid_transform_point(const render_context *rc, float *x, float *y) {
+  if (!rc->grid_set) {
+    *x = 0;
+    *y = 0;
+    return;
+  }
+  *x = *x + static_cast<float>(rc->grid_origin_x);
+  *y = *y * static_cast<float>(rc->grid_y_direction) + static_cast<float>(rc->grid_origin_y);
+}
+
+namespace {
+
+SDL_Rect int_rect(const grid_rect &r) {
+  return SDL_Rect{trunc_i32(r.x), trunc_i32(r.y), trunc_i32(r.w), trunc_i32(r.h)};
+}
+
+void set_draw_colour(render_context *rc, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+  SDL_SetRenderDrawColor(rc->renderer, clamp_colour(r), clamp_colour(g), clamp_colour(b), clamp_colour(a));
+}
+
+// The texture a sprite of `path` draws with; the image is decoded on first
+// use and again after a failure or an unload.
+SDL_Texture *sprite_texture(render_context *rc, const char *path) {
+  texture_cache_entry *entry = texture_cache_get(rc, path);
+  if (!entry) return rc->placeholder_texture;
+  if (entry->texture) return entry->texture;
+
+  int width = 0, height = 0;
+  uint8_t *pixels = lmf_load_image(path, &width, &height);
+  if (!pixels) return rc->placeholder_texture;
+  SDL_Texture *texture =
+      SDL_CreateTexture(rc->renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, width, height);
+  if (texture) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (SDL_UpdateTexture(texture, NULL, pixels, width * 4) != 0) {
+      SDL_DestroyTexture(texture);
+      texture = NULL;
+    }
+  }
+  lmf_free_image(pixels);
+  if (!texture) return rc->placeholder_texture;
+  entry->texture = texture;
+  return texture;
+}
+
+}  // namespace
+
+void draw_solid(render_context *rc, float x, float y, float w, float h, uint32_t r, uint32_t g, uint32_t b,
+                uint32_t a) {
+  SDL_Rect rect = int_rect(grid_transform_rect(rc, x, y, w, h));
+  set_draw_colour(rc, r, g, b, a);
+  SDL_RenderFillRect(rc->renderer, &rect);
+}
+
+void draw_border(render_context *rc, float x, float y, float w, float h, uint32_t r, uint32_t g, uint32_t b,
+                 uint32_t a) {
+  SDL_Rect rect = int_rect(grid_transform_rect(rc, x, y, w, h));
+  set_draw_colour(rc, r, g, b, a);
+  SDL_RenderDrawRect(rc->renderer, &rect);
+}
+
+void draw_line(render_context *rc, float x, float y, float x2, float y2, uint32_t r, uint32_t g, uint32_t b,
+               uint32_t a) {
+  grid_transform_point(rc, &x, &y);
+  grid_transform_point(rc, &x2, &y2);
+  set_draw_colour(rc, r, g, b, a);
+  SDL_RenderDrawLine(rc->renderer, trunc_i32(x), trunc_i32(y), trunc_i32(x2), trunc_i32(y2));
+}
+
+void draw_sprite(render_context *rc, const sprite_record *s) {
+  grid_rect dest = grid_transform_rect(rc, s->x, s->y, s->w, s->h);
+  SDL_Texture *texture = sprite_texture(rc, s->path);
+  if (!texture) return;
+  int tw = 0, th = 0;
+  if (SDL_QueryTexture(texture, NULL, NULL, &tw, &th) != 0 || tw == 0 || th == 0) return;
+
+  grid_rect source;
+  if (s->tile_x != 0 || s->tile_y != 0 || s->tile_w != -1 || s->tile_h != -1) {
+    // Tile rectangles are measured from the image's top-left corner.
+    source = {s->tile_x, s->tile_y, s->tile_w, s->tile_h};
+  } else {
+    // Source rectangles from its bottom-left corner.
+    source.x = s->source_x;
+    source.w = s->source_w < 0 ? static_cast<float>(tw) : s->source_w;
+    source.h = s->source_h < 0 ? static_cast<float>(th) : s->source_h;
+    source.y = static_cast<float>(th) - s->source_y - source.h;
+  }
+  if (source.x >= tw || source.y >= th) return;
+  if (source.w < 0) source.w = static_cast<float>(tw);
+  if (source.h < 0) source.h = static_cast<float>(th);
+  if (dest.w < 0) dest.w = static_cast<float>(tw);
+  if (dest.h < 0) dest.h = static_cast<float>(th);
+  SDL_Rect src = int_rect(source);
+  SDL_Rect dst = int_rect(dest);
+  if (src.w == 0 || src.h == 0 || dst.w == 0 || dst.h == 0) return;
+
+  SDL_SetTextureColorMod(texture, clamp_colour(s->r), clamp_colour(s->g), clamp_colour(s->b));
+  SDL_SetTextureAlphaMod(texture, clamp_colour(s->a));
+  // The script turns counter-clockwise; SDL turns clockwise.
+  float angle = 360.0f - s->angle;
+  SDL_Point centre = {trunc_i32(s->angle_anchor_x * dest.w), trunc_i32((1.0f - s->angle_anchor_y) * dest.h)};
+  int flip = SDL_FLIP_NONE;
+  if (s->flip_horizontally) flip |= SDL_FLIP_HORIZONTAL;
+  if (s->flip_vertically) flip |= SDL_FLIP_VERTICAL;
+  SDL_RenderCopyEx(rc->renderer, texture, &src, &dst, angle, &centre, static_cast<SDL_RendererFlip>(flip));
+}

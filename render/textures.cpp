@@ -1,0 +1,52 @@
+// The texture cache: names to SDL textures of the render context, in 256
+// hashed buckets. Main thread only (the textures belong to the renderer).
+#include "render/textures.h"
+#include "render/render_context.h"
+
+uint32_t name_cache_hash(const char *name) {
+  uint32_t h = 5381;
+  for (const unsigned char *c = reinterpret_cast<const unsigned char *>(name); *c; c++) {
+    h = (h * 33) ^ *c;
+  }
+  return h;
+}
+
+texture_cache_entry *texture_cache_get(render_context *rc, const char *name) {
+  if (!rc || !name) return NULL;
+  if (!rc->texture_cache) {
+    rc->texture_cache = static_cast<texture_cache_entry **>(
+        SDL_calloc(NAME_CACHE_BUCKETS, sizeof(texture_cache_entry *)));
+    if (!rc->texture_cache) return NULL;
+  }
+  texture_cache_entry **bucket = &rc->texture_cache[name_cache_hash(name) & 0xFF];
+  for (texture_cache_entry *entry = *bucket; entry; entry = entry->next) {
+    if (SDL_strcmp(entry->name, name) == 0) return entry;
+  }
+
+  texture_cache_entry *entry = static_cast<texture_cache_entry *>(SDL_calloc(1, sizeof *entry));
+  if (!entry) return NULL;
+  entry->name = SDL_strdup(name);
+  if (!entry->name) {
+    SDL_free(entry);
+    return NULL;
+  }
+  entry->next = *bucket;
+  *bucket = entry;
+  return entry;
+}
+
+void texture_cache_free(render_context *rc) {
+  if (!rc || !rc->texture_cache) return;
+  for (int i = 0; i < NAME_CACHE_BUCKETS; i++) {
+    texture_cache_entry *entry = rc->texture_cache[i];
+    while (entry) {
+      texture_cache_entry *next = entry->next;
+      if (entry->texture) SDL_DestroyTexture(entry->texture);
+      SDL_free(entry->name);
+      SDL_free(entry);
+      entry = next;
+    }
+  }
+  SDL_free(rc->texture_cache);
+  rc->texture_cache = NULL;
+}

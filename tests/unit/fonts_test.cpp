@@ -1,0 +1,215 @@
+// Font loading, the font cache, glyph rasterising and text measuring against
+// the default font (DejaVu Sans) in a real render context.
+#include <gtest/gtest.h>
+#include <mruby.h>
+#include <mruby/array.h>
+#include <mruby/compile.h>
+#include <mruby/string.h>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include "host/host_state.h"
+#include "render/fonts.h"
+#include "render/render_ops.h"
+#include "render/utf8.h"
+#include "render/text_bindings.h"
+#include "render_test_support.h"
+
+namespace {
+
+int glyph_count(font *f) {
+  int n = 0;
+  for (glyph_hash_entry *bucket : f->glyphs->buckets) {
+    for (glyph_hash_entry *e = bucket; e; e = e->next) n++;
+  }
+  return n;
+}
+
+std::vector<uint8_t> file_bytes(const std::string &path, size_t limit = SIZE_MAX) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() > limit) bytes.resize(limit);
+  return bytes;
+}
+
+using FontsTest = RenderTest;
+
+TEST_F(FontsTest, LoadFailuresSetTheirMessages) {
+  EXPECT_EQ(font_load(rc->renderer, "missing.ttf"), nullptr);
+  EXPECT_EQ(std::string(SDL_GetError()).rfind("Couldn't load 'missing.ttf': ", 0), 0u) << SDL_GetError();
+
+  put_file("junk.ttf", {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'});
+  EXPECT_EQ(font_load(rc->renderer, "junk.ttf"), nullptr);
+  EXPECT_STREQ(SDL_GetError(), "Font 'junk.ttf' is bogus or corrupt");
+
+  // A real font cut short: its table directory points past the end.
+  put_file("cut.ttf", file_bytes(DEFAULT_FONT_PATH, 400));
+  EXPECT_EQ(font_load(rc->renderer, "cut.ttf"), nullptr);
+  EXPECT_STREQ(SDL_GetError(), "Font 'cut.ttf' is bogus or corrupt");
+
+  put_file("empty.ttf", {});
+  EXPECT_EQ(font_load(rc->renderer, "empty.ttf"), nullptr);
+}
+
+TEST_F(FontsTest, CacheFallsBackToTheDefaultAndNeverRetries) {
+  EXPECT_EQ(font_cache_get(rc, nullptr), rc->default_font);
+  EXPECT_EQ(font_cache_get(rc, "fonts/late.ttf"), rc->default_font);
+  // The file appearing later changes nothing: the failure is remembered.
+  put_file("fonts/late.ttf", file_bytes(DEFAULT_FONT_PATH));
+  EXPECT_EQ(font_cache_get(rc, "fonts/late.ttf"), rc->default_font);
+
+  // "font.ttf" by path is a font of its own, cached.
+  font *by_path = font_cache_get(rc, "font.ttf");
+  ASSERT_NE(by_path, nullptr);
+  EXPECT_NE(by_path, rc->default_font);
+  EXPECT_EQ(font_cache_get(rc, "font.ttf"), by_path);
+}
+
+TEST_F(FontsTest, MeasuresEmptyTextAsOneLine) {
+  float w = -1, h = -1;
+  text_measure(rc->default_font, "", 22, &w, &h);
+  EXPECT_EQ(w, 0.0f);
+  EXPECT_NEAR(h, 22.0f, 1e-4);
+  text_measure(rc->default_font, "", 44, nullptr, &h);
+  EXPECT_NEAR(h, 44.0f, 1e-4);
+}
+
+TEST_F(FontsTest, MeasuredWidthIsWholeAdvancesPlusKerning) {
+  font *f = rc->default_font;
+  float a = 0, v = 0, av = 0;
+  text_measure(f, "A", 22, &a, nullptr);
+  text_measure(f, "V", 22, &v, nullptr);
+  text_measure(f, "AV", 22, &av, nullptr);
+  EXPECT_EQ(a, static_cast<float>(static_cast<int>(a)));
+  float kern = font_kern_px(f, 'A', 'V', font_pixel_scale(f, 22));
+  EXPECT_LT(kern, 0.0f) << "DejaVu Sans kerns A and V";
+  EXPECT_FLOAT_EQ(av, a + v + kern);
+
+  // A code point the font lacks, or a malformed byte, adds nothing.
+  float with_missing = 0, with_bad = 0, b = 0;
+  text_measure(f, "B", 22, &b, nullptr);
+  text_measure(f, "A\xE4\xB8\x80" "B", 22, &with_missing, nullptr);
+  text_measure(f, "A\xFF" "B", 22, &with_bad, nullptr);
+  EXPECT_FLOAT_EQ(with_missing, a + b);
+  EXPECT_FLOAT_EQ(with_bad, a + b);
+}
+
+TEST_F(FontsTest, MeasuringAboveHeight255IgnoresCachedGlyphsOfOtherKeys) {
+  font *f = rc->default_font;
+  float before = 0;
+  text_measure(f, "@", 278, &before, nullptr);
+  // The height's ninth bit lands in the code point: '@' at 278 pixels has
+  // the key of 'A' at 22.
+  ASSERT_EQ(glyph_key('@', 278), glyph_key('A', 22));
+  ASSERT_NE(glyph_get(f, 'A', 22), nullptr);
+  float after = 0;
+  text_measure(f, "@", 278, &after, nullptr);
+  EXPECT_EQ(after, before);
+  EXPECT_GT(after, 150.0f);
+}
+
+TEST_F(FontsTest, SpaceIsAGlyphWithoutPixels) {
+  glyph *space = glyph_get(rc->default_font, ' ', 22);
+  ASSERT_NE(space, nullptr);
+  EXPECT_TRUE(space->w == 0 || space->h == 0);
+  EXPECT_GT(space->advance, 0.0f);
+  EXPECT_EQ(glyph_get(rc->default_font, ' ', 22), space);
+  // No glyph for code points the font lacks or malformed input.
+  EXPECT_EQ(glyph_get(rc->default_font, 0x4E00, 22), nullptr);
+  EXPECT_EQ(glyph_get(rc->default_font, UTF8_INVALID, 22), nullptr);
+}
+
+TEST_F(FontsTest, GlyphLargerThanAPageIsSkipped) {
+  font *f = font_cache_get(rc, "font.ttf");
+  ASSERT_NE(f, rc->default_font);
+  // Small pages make an ordinary glyph too large for any page.
+  f->glyphs->page_width = 16;
+  f->glyphs->page_height = 16;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(glyph_get(f, 'W', 100), nullptr);
+  EXPECT_NE(glyph_get(f, '.', 10), nullptr);
+  message_buffer *b = frame();
+  put_default_grid(b, logical_height());
+  put_passes(b, 1, 0);
+  put_pass_header(b, {0, 0, 0, 255});
+  put_label(b, 10, 100, "W.W", "font.ttf", 30, LABEL_ALIGN_CENTER, {255, 255, 255, 255});
+  put_end_pass(b);
+  run(b);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(FontsTest, BatchIsPackedTallestFirst) {
+  font *f = font_cache_get(rc, "font.ttf");
+  const uint32_t batch[] = {'.', '|', 'a'};
+  glyphs_rasterise(f, 22, batch, 3);
+  glyph *dot = glyph_lookup(f->glyphs, glyph_key('.', 22));
+  glyph *bar = glyph_lookup(f->glyphs, glyph_key('|', 22));
+  glyph *a = glyph_lookup(f->glyphs, glyph_key('a', 22));
+  ASSERT_TRUE(dot && bar && a);
+  ASSERT_GT(bar->h, a->h);
+  ASSERT_GT(a->h, dot->h);
+  // Each later one sits right of the earlier ones on the empty page.
+  EXPECT_EQ(bar->x, 1u);
+  EXPECT_EQ(a->x, bar->w + 3);
+  EXPECT_EQ(dot->x, a->x + a->w + 2);
+}
+
+TEST_F(FontsTest, DrawingABCreatesTwoGlyphsPerHeightOnce) {
+  font *f = rc->default_font;
+  int before = glyph_count(f);
+  for (int round = 0; round < 2; round++) {
+    message_buffer *b = frame();
+    put_default_grid(b, logical_height());
+    put_passes(b, 1, 0);
+    put_pass_header(b, {0, 0, 0, 255});
+    put_label(b, 10, 100, "AB", nullptr, 0, LABEL_ALIGN_LEFT, {255, 255, 255, 255});
+    put_label(b, 10, 50, "AB", nullptr, 1, LABEL_ALIGN_LEFT, {255, 255, 255, 255});
+    put_end_pass(b);
+    run(b);
+    EXPECT_EQ(glyph_count(f), before + 4) << "round " << round;
+  }
+  for (uint32_t px : {22u, 24u}) {
+    EXPECT_NE(glyph_lookup(f->glyphs, glyph_key('A', px)), nullptr);
+    EXPECT_NE(glyph_lookup(f->glyphs, glyph_key('B', px)), nullptr);
+  }
+}
+
+mrb_value eval(mrb_state *mrb, const char *code) {
+  mrb_value result = mrb_load_string(mrb, code);
+  return result;
+}
+
+TEST_F(FontsTest, CalcstringboxAnswersWidthAndHeightAsFloats) {
+  mrb_state *mrb = mrb_open();
+  ASSERT_NE(mrb, nullptr);
+  RClass *misc = mrb_define_class(mrb, "Misc", mrb->object_class);
+  bind_text_measuring(mrb, misc);
+  render_context *saved = g_render_context;
+  g_render_context = rc;
+
+  mrb_value box = eval(mrb, "Misc.new.calcstringbox('', 0, 'font.ttf')");
+  ASSERT_FALSE(mrb->exc);
+  ASSERT_TRUE(mrb_array_p(box));
+  ASSERT_EQ(RARRAY_LEN(box), 2);
+  ASSERT_TRUE(mrb_float_p(mrb_ary_ref(mrb, box, 0)));
+  EXPECT_EQ(mrb_float(mrb_ary_ref(mrb, box, 0)), 0.0);
+  EXPECT_NEAR(mrb_float(mrb_ary_ref(mrb, box, 1)), 22.0, 1e-3);
+
+  float expected = 0;
+  text_measure(rc->default_font, "Hello", 102, &expected, nullptr);
+  box = eval(mrb, "Misc.new.calcstringbox('Hello', 40, 'no/such/font.ttf')");
+  ASSERT_FALSE(mrb->exc);
+  EXPECT_NEAR(mrb_float(mrb_ary_ref(mrb, box, 0)), expected, 1e-3);
+  EXPECT_NEAR(mrb_float(mrb_ary_ref(mrb, box, 1)), 102.0, 1e-3);
+
+  // nil is refused by the argument conversion.
+  eval(mrb, "Misc.new.calcstringbox('x', 0, nil)");
+  ASSERT_TRUE(mrb->exc);
+  EXPECT_STREQ(mrb_obj_classname(mrb, mrb_obj_value(mrb->exc)), "TypeError");
+  mrb->exc = nullptr;
+
+  g_render_context = saved;
+  mrb_close(mrb);
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// Shared set-up for rendering tests and writers for hand-made frame buffers.
+#include "render_test_support.h"
+#include <lodepng.h>
+#include <physfs.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include "host/host_state.h"
+#include "render/fonts.h"
+#include "render/render_interpreter.h"
+#include "render/render_ops.h"
+#include "render/textures.h"
+
+namespace fs = std::filesystem;
+
+std::ostream &operator<<(std::ostream &out, const rgba &c) {
+  return out << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
+}
+
+void RenderTest::SetUp() {
+  char pattern[] = "/tmp/lumenforge_render_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  game_dir = pattern;
+  fs::copy_file(DEFAULT_FONT_PATH, game_dir + "/font.ttf");
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  ASSERT_NE(PHYSFS_init(nullptr), 0);
+  ASSERT_NE(PHYSFS_mount(game_dir.c_str(), nullptr, 1), 0);
+  ASSERT_EQ(buffer_pool_init(), 1);
+  screenshot_dir = game_dir.c_str();
+  rc = render_context_create(false, true, logical_width(), logical_height(), window_width(), window_height(), -1,
+                             -1);
+  ASSERT_NE(rc, nullptr) << SDL_GetError();
+  if (window_width() != -1) {
+    // The size-change event is read by the main-thread frame; tests read the
+    // output size themselves.
+    SDL_GetRendererOutputSize(rc->renderer, &rc->output_width, &rc->output_height);
+  }
+}
+
+void RenderTest::TearDown() {
+  for (message_buffer *b : frames) buffer_release(b);
+  frames.clear();
+  if (rc) {
+    font_cache_free(rc);
+    texture_cache_free(rc);
+    render_context_destroy(rc);
+    rc = nullptr;
+  }
+  screenshot_dir = nullptr;
+  buffer_pool_destroy();
+  PHYSFS_deinit();
+  SDL_Quit();
+  std::error_code ignored;
+  fs::remove_all(game_dir, ignored);
+}
+
+void RenderTest::put_file(const std::string &path, const std::vector<uint8_t> &bytes) {
+  fs::path full = game_path(path);
+  fs::create_directories(full.parent_path());
+  std::ofstream out(full, std::ios::binary);
+  out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void RenderTest::put_png(const std::string &path, const std::vector<uint8_t> &pixels, unsigned w, unsigned h) {
+  unsigned char *png = nullptr;
+  size_t length = 0;
+  ASSERT_EQ(lodepng_encode32(&png, &length, pixels.data(), w, h), 0u);
+  put_file(path, std::vector<uint8_t>(png, png + length));
+  free(png);
+}
+
+message_buffer *RenderTest::frame() {
+  message_buffer *b = buffer_acquire();
+  frames.push_back(b);
+  return b;
+}
+
+void RenderTest::run(message_buffer *buf, bool skip, bool replay) {
+  execute_render_buffer(rc, buf, skip, replay);
+}
+
+rgba RenderTest::screen_pixel(int x, int y) {
+  uint8_t p[4] = {0, 0, 0, 0};
+  SDL_Rect rect = {x, y, 1, 1};
+  EXPECT_EQ(SDL_RenderReadPixels(rc->renderer, &rect, SDL_PIXELFORMAT_ABGR8888, p, 4), 0) << SDL_GetError();
+  return rgba{p[0], p[1], p[2], p[3]};
+}
+
+rgba RenderTest::texture_pixel(SDL_Texture *texture, int x, int y) {
+  SDL_Texture *previous = SDL_GetRenderTarget(rc->renderer);
+  EXPECT_EQ(SDL_SetRenderTarget(rc->renderer, texture), 0) << SDL_GetError();
+  rgba c = screen_pixel(x, y);
+  SDL_SetRenderTarget(rc->renderer, previous);
+  return c;
+}
+
+void put_grid(message_buffer *b, float ox, float oy, int32_t direction) {
+  buffer_write_u32(b, RENDER_OP_SET_GRID);
+  buffer_write_f32(b, ox);
+  buffer_write_f32(b, oy);
+  buffer_write_u32(b, static_cast<uint32_t>(direction));
+}
+
+void put_default_grid(message_buffer *b, int logical_height) {
+  put_grid(b, 0, static_cast<float>(logical_height), -1);
+}
+
+void put_passes(message_buffer *b, uint32_t count, uint32_t screenshot_flag) {
+  buffer_write_u32(b, RENDER_OP_PASSES);
+  buffer_write_u32(b, count);
+  buffer_write_u32(b, screenshot_flag);
+}
+
+void put_pass_header(message_buffer *b, rgba bg, const char *target, uint32_t w, uint32_t h, uint32_t transient) {
+  buffer_write_u32(b, bg.r);
+  buffer_write_u32(b, bg.g);
+  buffer_write_u32(b, bg.b);
+  buffer_write_u32(b, bg.a);
+  buffer_write_string(b, target);
+  buffer_write_u32(b, w);
+  buffer_write_u32(b, h);
+  buffer_write_u32(b, transient);
+}
+
+void put_end_pass(message_buffer *b) {
+  buffer_write_u32(b, RENDER_OP_END_PASS);
+}
+
+static void put_box(message_buffer *b, uint32_t op, float x, float y, float w, float h, rgba c) {
+  buffer_write_u32(b, op);
+  buffer_write_f32(b, x);
+  buffer_write_f32(b, y);
+  buffer_write_f32(b, w);
+  buffer_write_f32(b, h);
+  buffer_write_u32(b, c.r);
+  buffer_write_u32(b, c.g);
+  buffer_write_u32(b, c.b);
+  buffer_write_u32(b, c.a);
+}
+
+void put_solid(message_buffer *b, float x, float y, float w, float h, rgba c) {
+  put_box(b, RENDER_OP_SOLID, x, y, w, h, c);
+}
+
+void put_border(message_buffer *b, float x, float y, float w, float h, rgba c) {
+  put_box(b, RENDER_OP_BORDER, x, y, w, h, c);
+}
+
+void put_sprite(message_buffer *b, const sprite_args &s) {
+  buffer_write_u32(b, RENDER_OP_SPRITE);
+  buffer_write_string(b, s.path);
+  for (float v : {s.x, s.y, s.w, s.h, s.angle}) buffer_write_f32(b, v);
+  for (uint32_t v : {uint32_t(s.c.r), uint32_t(s.c.g), uint32_t(s.c.b), uint32_t(s.c.a)}) buffer_write_u32(b, v);
+  for (float v : {s.tile_x, s.tile_y, s.tile_w, s.tile_h, s.source_x, s.source_y, s.source_w, s.source_h}) {
+    buffer_write_f32(b, v);
+  }
+  buffer_write_u32(b, s.flip_h);
+  buffer_write_u32(b, s.flip_v);
+  buffer_write_f32(b, s.anchor_x);
+  buffer_write_f32(b, s.anchor_y);
+}
+
+void put_label(message_buffer *b, float x, float y, const char *text, const char *font_path, float size,
+               uint32_t alignment, rgba c) {
+  buffer_write_u32(b, RENDER_OP_LABEL);
+  buffer_write_f32(b, x);
+  buffer_write_f32(b, y);
+  buffer_write_string(b, text);
+  buffer_write_string(b, font_path);
+  buffer_write_f32(b, size);
+  buffer_write_u32(b, alignment);
+  buffer_write_u32(b, c.r);
+  buffer_write_u32(b, c.g);
+  buffer_write_u32(b, c.b);
+  buffer_write_u32(b, c.a);
+}
+
+void put_screenshot(message_buffer *b, const char *path, float x, float y, float w, float h, int32_t tolerance,
+                    rgba key) {
+  buffer_write_u32(b, RENDER_OP_SCREENSHOT);
+  buffer_write_string(b, path);
+  buffer_write_f32(b, x);
+  buffer_write_f32(b, y);
+  buffer_write_f32(b, w);
+  buffer_write_f32(b, h);
+  buffer_write_u32(b, static_cast<uint32_t>(tolerance));
+  buffer_write_u32(b, key.r);
+  buffer_write_u32(b, key.g);
+  buffer_write_u32(b, key.b);
+  buffer_write_u32(b, key.a);
+}
+
+void put_upload(message_buffer *b, const char *name, uint32_t w, uint32_t h, const std::vector<uint8_t> &pixels) {
+  buffer_write_u32(b, RENDER_OP_UPLOAD_PIXELS);
+  buffer_write_string(b, name);
+  buffer_write_u32(b, w);
+  buffer_write_u32(b, h);
+  buffer_write_bytes(b, pixels.data(), static_cast<uint32_t>(pixels.size()));
+}
+
+bool load_png(const std::string &file, std::vector<uint8_t> *pixels, unsigned *w, unsigned *h) {
+  unsigned char *out = nullptr;
+  if (lodepng_decode32_file(&out, w, h, file.c_str()) != 0) {
+    free(out);
+    return false;
+  }
+  pixels->assign(out, out + static_cast<size_t>(*w) * *h * 4);
+  free(out);
+  return true;
+}
+
+rgba pixel_at(const std::vector<uint8_t> &pixels, unsigned w, unsigned x, unsigned y) {
+  const uint8_t *p = pixels.data() + (static_cast<size_t>(y) * w + x) * 4;
+  return rgba{p[0], p[1], p[2], p[3]};
+}
