@@ -1,8 +1,29 @@
 # The framework's central object: one instance, made by the host at start-up
 # through TopLevelView, called by the host by method name every tick.
+# Constructed on the main thread; every other call but quit! comes on the
+# simulation thread.
+#
+# Services whose framework files are not in the image yet are looked up
+# where they are used (`__framework_class__`, `respond_to?`): an absent one
+# is skipped, never imitated.
 module Velk
   class Runtime
-    attr_reader :platform, :production, :logical_width, :logical_height, :binary_path
+    # The mixins, in the order they take part; each only once its file is in
+    # the image.
+    [[:Runtime, :CBridge], [:Runtime, :Deprecated], [:Runtime, :Hotload],
+     [:Runtime, :FramerateDiagnostics], [:Runtime, :Framerate], [:Runtime, :Draw],
+     [nil, :Backup], [:Runtime, :AsyncRequire], [:Runtime, :Autocomplete]].each do |owner, name|
+      scope = owner ? Velk::Runtime : Velk
+      include scope.const_get(name) if scope.const_defined?(name, false)
+    end
+
+    attr_accessor :argv, :required_files, :files_reloaded, :paused, :time_per_tick, :reloaded_files,
+                  :scheduled_callbacks, :suppress_hotload, :suppress_mailbox, :reload_list_history
+
+    attr_reader :ffi_file, :ffi_mrb, :ffi_misc, :input_history, :recording, :console, :reserved_primitives,
+                :ffi_draw, :args, :platform, :controller_config, :production, :logical_width, :logical_height,
+                :device_width, :device_height, :binary_path, :current_framerate_render,
+                :current_framerate_calc, :sdl_tick
 
     class << self
       def argv_window_width(argv)
@@ -34,7 +55,8 @@ module Velk
         (parse_cli_argument(argv, name) || default).to_i
       end
 
-      # "path game --speed 2 --record" => { lumenforge: "game", speed: "2", record: nil }
+      # "path game --speed 2 --record" => { lumenforge: "game", speed: "2", record: nil }.
+      # A switch marker with no name after it ("-- --x") adds nothing.
       def parse_cli_arguments(argv)
         pairs = argv.to_s.strip.split(" --").map do |piece|
           words = piece.split(" ")
@@ -57,16 +79,513 @@ module Velk
       $velk = self if $velk.nil?
       $runtime = self if $runtime.nil?
       @binary_path = binary_path.strip
+      @log_level = :on
       @platform = platform
       @production = production
+      # strip also drops the NULs the host pads the text with.
       @argv = argv.strip
+
+      @ffi_file = FFI::File.new
+      @ffi_misc = FFI::Misc.new
+      @ffi_mrb = FFI::MRB.new
+      @ffi_draw = FFI::Draw.new
+      device_size = @ffi_misc.device_size
+      @device_width = device_size[0]
+      @device_height = device_size[1]
       @logical_width = logical_width
       @logical_height = logical_height
+
+      @required_files = []
+      @files_reloaded = []
+      @reserved_primitives = []
+      @key_up_queue = []
+
+      @recording = __new_service__([:Velk, :Recording], self)
+      @console = __new_service__([:Velk, :Console])
+      @tests = __new_service__([:Velk, :Tests])
+      @args = __new_service__([:Velk, :Args], self, @recording)
       @quit_requested = false
+
+      top_level_source = @ffi_file.read("lumen/top_level.rb")
+      @rcb_release_mode = top_level_source.nil? || top_level_source.strip.empty?
+
+      @sound_queue = []
+      @legacy_sound_index = 0
+      @scheduled_callbacks = {}
+      @protect_from_gc = []
+      @http_requests = []
+      @controller_config = __new_service__([:Velk, :Controller, :Config], self)
+      @slowmo_factor = 1
+      @load_status = :lumenforge_started
+      @cursor_shown = true
+      @current_framerate_calc = 60
+      @current_framerate_render = 60
+      @current_touch_count = 0
+
+      puts "WARNING: YOU ARE IN AN UNOPTIMIZED DEV MODE." unless @rcb_release_mode
+
+      @remote_hotload_client_wrapper = __new_service__([:Velk, :RemoteHotloadClientWrapper], self)
+      @remote_hotload_client_wrapper.start if @remote_hotload_client_wrapper && @platform == "iOS"
+      @api = __new_service__([:Velk, :Api])
+
+      hotload_init
+      c_bridge_init self if respond_to?(:c_bridge_init)
+      framerate_init if respond_to?(:framerate_init)
+      async_require_init
+      __reset__
+
+      $remote_hotload_client = @remote_hotload_client_wrapper
+      $recording ||= @recording
+      $replay ||= __framework_class__(:Velk, :Replay)
+      $console ||= @console
+      $args ||= @args
+      $state ||= @args.state if @args
+      $tests ||= @tests
+      $wizards ||= @args.wizards if @args
+      $fn ||= @args.fn if @args
+      $api ||= @api
+    end
+
+    def version
+      VELK_VERSION
+    end
+
+    def seed
+      @seed
+    end
+
+    # ---- Command line ----
+
+    def cli_arguments
+      @cli_arguments ||= Velk::Runtime.parse_cli_arguments(@argv)
+    end
+
+    # Applies the switches on the first call only; of record, replay, eval
+    # and test the first present one wins.
+    def process_argsv
+      return nil if @argsv_processed
+      @argsv_processed = true
+      cli = cli_arguments
+      @simulation_speed = (cli[:speed] || "1").to_i.abs
+      @simulation_speed = 1 if @simulation_speed == 0
+
+      if cli.key?(:record)
+        seed = cli[:seed] || 100
+        __log_info__ "--record switch found. Recording will be started with a seed value of #{seed} (--seed)."
+        __start_cli_service__ :start_recording, seed.to_i
+      elsif cli.key?(:replay)
+        file = cli[:replay] || "last_replay.txt"
+        __log_info__ "--replay switch found. Replay will be started using file [#{file}] (--replay FILENAME) " \
+                     "with replay speed [#{@simulation_speed}] (--speed SPEED)."
+        __start_cli_service__ :start_replay, file
+      elsif cli.key?(:eval)
+        path = cli[:eval]
+        __log_info__ "--eval switch found. Executing code inside of #{path} before first tick executes."
+        @eval_path = __existing_cli_file__(path)
+        if cli.key?(:"no-tick")
+          __log_info__ "--no-tick switch found. Exiting."
+          @no_tick = true
+          # With no file and no ticks the run could only idle forever.
+          __end_run_with_failure__ "* ERROR: --eval file #{path} does not exist; there is nothing to run." unless @eval_path
+        end
+      elsif cli.key?(:test)
+        path = cli[:test]
+        __log_info__ "--test switch found. Executing code inside of =#{path}=."
+        @test_path = __existing_cli_file__(path)
+        @no_tick = true
+        __end_run_with_failure__ "* ERROR: --test file #{path} does not exist; no tests ran." unless @test_path
+      end
+      nil
+    end
+
+    def __existing_cli_file__ path
+      raise "File does not exist: #{path}" if path.nil? || read_file(path).nil?
+      path
+    rescue => e
+      __log__ e
+      nil
+    end
+
+    def __start_cli_service__ name, value
+      if respond_to?(name)
+        send name, value
+      else
+        __log__ "* WARNING: ~#{name}~ is not available in this build; the switch has no effect."
+      end
+    end
+
+    # Quits at the end of this tick with a failing exit code, where the host
+    # takes one.
+    def __end_run_with_failure__ message, exit_code = 1
+      __log__ message
+      @ffi_misc.exit_code = exit_code if @ffi_misc.respond_to?(:exit_code=)
+      request_quit
+    end
+
+    # ---- Files ----
+
+    def read_file file_name
+      @ffi_file.read(file_name)
+    rescue Exception => e
+      raise e.class, "* ERROR:\n~$velk.read_file~ for #{file_name} failed.\n#{e}\n"
+    end
+
+    # ---- Quitting and the random seed ----
+
+    def request_quit
+      __log_info__ "* INFO: Quit requested (#{Kernel.global_tick_count})."
+      @quit_requested = true
     end
 
     def quit_requested?
       @quit_requested
+    end
+
+    def quit!
+      if cli_arguments.key?(:record) && @recording && @recording.is_recording?
+        @recording.stop_recording "replay_#{Time.now.to_i}.txt"
+      end
+      @console.save_history if @console
+      @http_requests.dup.each(&:reject)
+      nil
+    end
+
+    def set_rng value
+      if @recording && (@recording.is_replaying? || @recording.is_recording?)
+        __log__ "* WARNING:\nAttempting to set the RNG was ignored because you are either in record or replay mode.\n\n"
+        return nil
+      end
+      @seed = value
+      srand value
+      __log_info__ "RNG seed has been set to #{value}."
+    end
+
+    # ---- The host step ----
+
+    def tick sdl_tick
+      @sdl_tick = sdl_tick
+      eval_or_create_main_rb
+      hotload_if_needed if respond_to?(:hotload_if_needed)
+      process_argsv
+      # Calls closer than 13 ms to the last simulated one are catch-up calls.
+      return nil if @last_sdl_tick && sdl_tick - @last_sdl_tick < 13
+      @last_sdl_tick = sdl_tick
+      calc_wrapper
+      (@simulation_speed - 1).abs.times { calc_wrapper }
+      nil
+    rescue Exception => e
+      __tick_failed__ e
+      nil
+    end
+
+    def __tick_failed__ e
+      if respond_to?(:__exception_seems_vague__?) && __exception_seems_vague__?(e.to_s)
+        __log_once__ :trace_tip,
+                     "* INFO: Try using ~trace!~\n" \
+                     "If the exception isn't helpful, try putting ~trace!~ near where you think the error occurred.\n" \
+                     "The built-in documentation may help too: search it with ~docs_search \"TERM\"~ in the Console.\n"
+      end
+      if respond_to?(:pretty_print_exception_and_export!)
+        tick_count = @args && @args.state ? @args.state.tick_count : Kernel.tick_count
+        __log_info__ "Game state and exception will be written to exceptions/game_state_#{tick_count}.txt " \
+                     "and exceptions/current.txt."
+      end
+      __export_exception__ e
+      pause!
+    rescue Exception => x
+      # Reporting failed too: the game must still stop.
+      @paused = true
+      puts "* EXCEPTION: #{e.inspect}", "* EXCEPTION while reporting it: #{x.inspect}"
+    end
+
+    # Written out with the game state where exception export is in the
+    # image; otherwise the exception and its backtrace go to standard output.
+    def __export_exception__ e
+      if respond_to?(:pretty_print_exception_and_export!)
+        pretty_print_exception_and_export! e
+      else
+        backtrace = (e.backtrace || []).map { |line| "*** #{line}" }.join("\n")
+        __log__ "* EXCEPTION: #{e.inspect}\n** Backtrace:\n#{backtrace}"
+      end
+    end
+
+    def eval_or_create_main_rb
+      return nil unless @load_status == :lumenforge_started
+      begin
+        if @ffi_file.path_exists("app/main.rbc")
+          reload_if_needed "app/main.rbc", true
+        elsif @ffi_file.path_exists("app/main.rb")
+          reload_if_needed "app/main.rb", true
+        end
+      ensure
+        @load_status = :main_rb_first_time_load
+      end
+    end
+
+    # ---- The engine step ----
+
+    def calc_wrapper tick_override_lambda = nil
+      if @slowmo_factor && @slowmo_factor != 1
+        @slowmo_factor_debounce = @slowmo_factor if @slowmo_factor_debounce.nil?
+        if @slowmo_factor_debounce > 0
+          @slowmo_factor_debounce -= 1
+        else
+          @slowmo_factor_debounce = nil
+        end
+      end
+      tick_cli_eval
+      return nil if @no_tick
+      tick_velk_engine_before
+      tick_usr_engine
+      tick_velk_engine_after
+    end
+
+    def skip_tick_usr_engine?
+      return true if @paused
+      return true if quit_after_startup_eval?
+      return true if @controller_config && @controller_config.should_tick?
+      return true unless @slowmo_factor_debounce.nil?
+      return true unless @load_status == :ready
+      return true if @is_reloading
+      return true if @reload_debounce > 0
+      false
+    end
+
+    def tick_velk_engine_before
+      stage_replay_values if respond_to?(:stage_replay_values)
+      clear_draw_passes if respond_to?(:clear_draw_passes)
+      next_keyboard_inputs_before_tick if respond_to?(:next_keyboard_inputs_before_tick)
+      inputs = @args && @args.inputs
+      inputs.http_requests = @http_requests.dup if inputs
+      Kernel.global_tick_count += 1 if @load_status == :ready
+      tick_console if respond_to?(:tick_console)
+      tick_notification if respond_to?(:tick_notification)
+      @controller_config.tick @args if @controller_config && @platform != "iOS"
+      @recording.tick if @recording
+      render_replay_mouse if respond_to?(:render_replay_mouse)
+      state = @args && @args.state
+      state.__touched__ = false if state
+      @remote_hotload_client_wrapper.tick if @remote_hotload_client_wrapper
+      return nil if skip_tick_usr_engine?
+      Kernel.tick_count += 1
+      state.tick_count = Kernel.tick_count if state
+      callback = @scheduled_callbacks[Kernel.tick_count]
+      callback.call if callback
+      nil
+    end
+
+    def tick_usr_engine
+      return nil if skip_tick_usr_engine?
+      @slowmo_was_invoked = false
+      $perf_counter_outputs_push_count = 0
+      $perf_counter_primitive_is_array = 0
+      tick_core
+      # Slow motion lasts only while the game asks for it on every tick.
+      @slowmo_factor = 1 unless @slowmo_was_invoked
+      nil
+    end
+
+    def tick_core
+      $top_level.tick @args if Kernel.tick_count >= 0
+    end
+
+    def tick_velk_engine_after
+      tick_api if respond_to?(:tick_api)
+      check_framerate if respond_to?(:check_framerate)
+      outputs = @args && @args.outputs
+      passes = @args && @args.passes
+      if outputs && passes
+        outputs.target = nil
+        passes << outputs
+        passes.each(&:tick)
+      end
+      expired = @http_requests.select { |request| request.ignore_tick_count <= Kernel.tick_count }
+      expired.each(&:reject)
+      if @args
+        @args.audio = {} unless @args.audio.is_a?(Hash)
+        migrate_legacy_sounds if respond_to?(:migrate_legacy_sounds)
+      end
+      next_keyboard_inputs_after_tick if respond_to?(:next_keyboard_inputs_after_tick)
+      clear_inputs if respond_to?(:clear_inputs)
+      start_server! port: 9001, enable_in_prod: false if respond_to?(:start_server!)
+      touches = @args && @args.inputs && @args.inputs.touch
+      touches.each_value { |touch| touch.first_tick_down = false } if touches
+      nil
+    end
+
+    # ---- --eval and --test ----
+
+    def tick_cli_eval
+      if @eval_path
+        if !@reload_list_history[@eval_path]
+          mark_ruby_file_for_reload @eval_path
+        elsif __reload_completed__?(@eval_path) && quit_after_startup_eval?
+          @eval_path = nil
+          request_quit
+        end
+      end
+      if @test_path
+        if !@reload_list_history[@test_path]
+          mark_ruby_file_for_reload @test_path
+        elsif __reload_completed__?(@test_path) && quit_after_startup_eval?
+          path = @test_path
+          @test_path = nil
+          __start_tests__ path
+          request_quit
+        end
+      end
+      nil
+    end
+
+    def __start_tests__ path
+      if $tests && $tests.respond_to?(:start)
+        $tests.start
+      else
+        __end_run_with_failure__ "* ERROR: This build has no test runner; the tests in =#{path}= did not run."
+      end
+    end
+
+    def quit_after_startup_eval?
+      return false unless @no_tick
+      return true if @scheduled_callbacks.empty?
+      Kernel.tick_count > @scheduled_callbacks.keys.max + 1
+    end
+
+    # ---- Callbacks, pause, slow motion ----
+
+    def schedule_callback tick_count, &callback
+      if @scheduled_callbacks.key?(tick_count)
+        raise "Callback has already been scheduled for tick #{tick_count}. " \
+              "If you meant to do this, execute $velk.scheduled_callbacks.clear first."
+      end
+      @scheduled_callbacks[tick_count] = callback
+    end
+
+    def pause!
+      @paused = true
+    end
+
+    def unpause!
+      clear_draw_passes if respond_to?(:clear_draw_passes)
+      reset_framerate_calculation if respond_to?(:reset_framerate_calculation)
+      @paused = false
+    end
+
+    def paused?
+      @paused
+    end
+
+    def slowmo! factor
+      @slowmo_was_invoked = true
+      factor = factor.to_i
+      factor = 1 if factor < 1
+      return nil if factor == @slowmo_factor
+      if factor != 1
+        __log_info__ "~def tick args~ SlowMo factor has been set to a factor of #{factor}."
+      else
+        __log_info__ "~def tick args~ SlowMo factor has been set to normal speed."
+      end
+      @slowmo_factor = factor
+      @slowmo_factor_debounce = nil
+    end
+
+    # ---- Reset ----
+
+    def reset rng_override = nil, seed: @seed
+      return nil if Kernel.tick_count <= 0
+      __reset__ rng_override, seed: seed
+    end
+
+    def __reset__ rng_override = nil, seed: @seed
+      # A reset asked for from inside a reset is ignored.
+      return nil if @is_resetting == Kernel.global_tick_count
+      @is_resetting = Kernel.global_tick_count
+      nil.unassign_method_missing if !$disable_nil_coersion && nil.respond_to?(:unassign_method_missing)
+      reset_framerate_calculation if respond_to?(:reset_framerate_calculation)
+      entity_class = __framework_class__(:Velk, :Entity)
+      entity_class.strict_entities.clear if entity_class
+      trace_class = __framework_class__(:Velk, :Trace)
+      trace_class.untrace_classes! if trace_class
+      pin_root_values
+      mark_ruby_file_for_reload "app/main.rb" if @load_status == :ready && Kernel.global_tick_count > 1000
+      __reset_game__
+      unpause!
+      if @console
+        @console.hide
+        @console.toast_ids.clear
+      end
+      set_rng(seed || rng_override || Time.now.to_i)
+      @is_resetting = false
+      grid = @args && @args.grid
+      grid.origin_bottom_left! if grid
+      if respond_to?(:write_file_root)
+        write_file_root "logs/log.txt",
+                        "Lumenforge Velk Log Messages. Set $velk.log_level = :off to disable logging to the " \
+                        "Console/HUD (log messages will still be written here). Log options are: :on, :off.\n"
+        write_file_root "logs/puts.txt", ""
+      end
+      nil
+    end
+
+    # The game's side of a reset. The game tick and the game's own `reset`
+    # do not depend on args, so they take effect whether or not args is in
+    # the image yet.
+    def __reset_game__
+      reset_state if @args
+      Kernel.tick_count = -1
+      state = @args && @args.state
+      state.tick_count = -1 if state
+      outputs = @args && @args.outputs
+      outputs.clear if outputs
+      clear_draw_passes if respond_to?(:clear_draw_passes)
+      $top_level.reset if $top_level.respond_to?(:reset)
+    end
+
+    def reset_state
+      state = @args && @args.state
+      return nil unless state
+      state.as_hash.clear
+      state.entity_id = Velk::Entity.id!
+      state
+    end
+
+    def pin_root_values
+      @files_reloaded = [] unless @files_reloaded.is_a?(Array)
+      @reloaded_files = [] unless @reloaded_files.is_a?(Array)
+      @paused = false if @paused.nil?
+      @time_per_tick = 16 unless @time_per_tick
+    end
+
+    # ---- Framework services that may not be in the image yet ----
+
+    # The class at the given constant path, or nil while it is not defined.
+    def __framework_class__ *names
+      names.inject(Object) do |scope, name|
+        scope && scope.const_defined?(name, false) ? scope.const_get(name) : nil
+      end
+    end
+
+    def __new_service__ names, *args
+      klass = __framework_class__(*names)
+      klass ? klass.new(*args) : nil
+    end
+
+    # Developer messages go through the logger where it is in the image,
+    # else straight to standard output, which is where the logger writes too.
+    def __log__ text
+      respond_to?(:log) ? log(text) : puts(text)
+    end
+
+    def __log_info__ text
+      respond_to?(:log_info) ? log_info(text) : puts(text)
+    end
+
+    def __log_once__ id, text
+      return log_once(id, text) if respond_to?(:log_once)
+      @__logged_once__ ||= {}
+      return nil if @__logged_once__[id]
+      @__logged_once__[id] = true
+      puts text
     end
   end
 end

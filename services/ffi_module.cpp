@@ -6,6 +6,7 @@
 #include <mruby/data.h>
 
 #include "render/render_context.h"
+#include "services/file_bindings.h"
 #include "services/window_bindings.h"
 
 static host_state *bound_host_state;
@@ -26,5 +27,6 @@ void bind_ffi_module(host_state *state, render_context *rc) {
   MRB_SET_INSTANCE_TT(cptr, MRB_TT_DATA);
   state->compiler_class = mrb_define_class_under(mrb, state->ffi_module, "Compiler", mrb->object_class);
 
+  bind_file_services(mrb, state->file_class);
   bind_window_services(mrb, state->misc_class);
 }

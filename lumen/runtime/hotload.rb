@@ -1,0 +1,80 @@
+# Hot reload, the runtime's side: the watched source files, their
+# modification times and the change test that sends a changed (or forced)
+# file on to the reload queue. Simulation thread.
+module Velk
+  class Runtime
+    module Hotload
+      FRAMEWORK_FILES = [
+        "lumen/docs.rb", "lumen/help.rb", "lumen/kernel_docs.rb", "lumen/kernel.rb", "lumen/easing.rb",
+        "lumen/top_level.rb", "lumen/log.rb", "lumen/geometry.rb", "lumen/attr_velk.rb", "lumen/attr_sprite.rb",
+        "lumen/object.rb", "lumen/class.rb", "lumen/string.rb", "lumen/entity.rb", "lumen/strict_entity.rb",
+        "lumen/open_entity.rb", "lumen/serialize.rb", "lumen/primitive.rb", "lumen/nil_class_false_class.rb",
+        "lumen/symbol.rb", "lumen/numeric_deprecated.rb", "lumen/numeric.rb", "lumen/hash.rb",
+        "lumen/outputs_deprecated.rb", "lumen/array_docs.rb", "lumen/array.rb", "lumen/outputs.rb",
+        "lumen/inputs.rb", "lumen/mouse_docs.rb", "lumen/recording.rb", "lumen/grid.rb", "lumen/layout.rb",
+        "lumen/args_deprecated.rb", "lumen/fn.rb", "lumen/args.rb", "lumen/console_prompt.rb",
+        "lumen/console_menu.rb", "lumen/console.rb", "lumen/assert.rb", "lumen/tests.rb",
+        "lumen/controller_config.rb", "lumen/runtime/draw.rb", "lumen/runtime/deprecated.rb",
+        "lumen/runtime/framerate.rb", "lumen/runtime/c_bridge.rb", "lumen/runtime/hotload.rb",
+        "lumen/runtime/backup.rb", "lumen/runtime/async_require.rb", "lumen/runtime/autocomplete.rb",
+        "lumen/api.rb", "lumen/runtime.rb", "lumen/trace.rb", "lumen/readme_docs.rb", "lumen/hotload_client.rb",
+        "lumen/ios_wizard.rb", "lumen/itch_wizard.rb"
+      ]
+
+      CORE_FILES = ["repl.rb", "app/main.rb", "app/repl.rb", "app/tests.rb", "app/test.rb",
+                    "app/stdin.rb"]
+
+      def hotload_init
+        @hotload_if_needed = 0
+        @mailbox_if_needed = 0
+        @file_mtimes = {}
+        @suppress_mailbox = true
+        files_to_reload.each { |file| init_mtimes file }
+        init_mtimes "app/mailbox.rb"
+      end
+
+      # Built anew on every call; the framework's own files only where their
+      # sources are present.
+      def files_to_reload
+        files = []
+        files.concat FRAMEWORK_FILES unless @rcb_release_mode
+        files.concat core_files_to_reload
+        files.concat @required_files
+        files
+      end
+
+      def core_files_to_reload
+        CORE_FILES.dup
+      end
+
+      def init_mtimes file
+        mtime = @ffi_file.mtime(file)
+        current_key, last_key = __mtime_keys__(file)
+        @file_mtimes[current_key] = mtime if @file_mtimes[current_key].nil?
+        @file_mtimes[last_key] = mtime if @file_mtimes[last_key].nil?
+      end
+
+      def on_load_succeeded file
+        @files_reloaded << file
+        @reloaded_files << file
+        Velk::Trace.untrace_classes! if Velk.const_defined?(:Trace, false)
+      end
+
+      # The change test: a file whose time moved (or any forced file) goes to
+      # reload_ruby_file; a file that failed waits until it changes again.
+      def reload_if_needed file, force = false
+        current_key, last_key = __mtime_keys__(file)
+        @file_mtimes[current_key] = nil unless @file_mtimes.key?(current_key)
+        @file_mtimes[last_key] = nil unless @file_mtimes.key?(last_key)
+        @file_mtimes[current_key] = @ffi_file.mtime(file)
+        return nil if !force && @file_mtimes[last_key] == @file_mtimes[current_key]
+        on_load_succeeded file if reload_ruby_file file
+        @file_mtimes[last_key] = @file_mtimes[current_key]
+      end
+
+      def __mtime_keys__ file
+        [:"current_#{file}", :"last_#{file}"]
+      end
+    end
+  end
+end

@@ -1,0 +1,320 @@
+// The runtime object and its tick cycle, seen through small games that print
+// what they observe and quit.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/game_runner.h"
+
+namespace {
+
+bool contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+
+size_t count_of(const std::string &text, const std::string &part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) count++;
+  return count;
+}
+
+game_run run_source(const std::string &main_rb, std::vector<std::string> extra_args = {},
+                    double sigterm_after_seconds = 0) {
+  std::string game = make_game(main_rb);
+  game_run_options options;
+  options.args = {game};
+  for (const std::string &arg : extra_args) options.args.push_back(arg);
+  options.sigterm_after_seconds = sigterm_after_seconds;
+  options.timeout_seconds = 20;
+  game_run run = run_game(options);
+  remove_tree(game);
+  return run;
+}
+
+}  // namespace
+
+TEST(RuntimeTick, GameQuitsAtTick120AfterAboutTwoSeconds) {
+  game_run run = run_source(
+      "$count = 0\n"
+      "def tick args\n"
+      "  $count += 1\n"
+      "  if Kernel.tick_count == 120\n"
+      "    puts \"ticks=#{$count} tick_count=#{Kernel.tick_count} global=#{Kernel.global_tick_count}\"\n"
+      "    $velk.request_quit\n"
+      "  end\n"
+      "end\n");
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  // The first game tick sees 0, and both clocks start together once loaded.
+  EXPECT_TRUE(contains(run.out, "ticks=121 tick_count=120 global=120\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, "Quit requested (120).")) << run.out;
+  EXPECT_TRUE(contains(run.out, "~Velk::Runtime#load_status~ set to ~:ready~.")) << run.out;
+  EXPECT_GT(run.seconds, 1.9);
+  EXPECT_LT(run.seconds, 6.0);
+}
+
+TEST(RuntimeTick, RaiseInTickPausesTheGameWhileTheEngineRuns) {
+  game_run run = run_source(
+      "module ReportAtQuit\n"
+      "  def quit!\n"
+      "    puts \"at quit: tick_count=#{Kernel.tick_count} global=#{Kernel.global_tick_count} \" \\\n"
+      "         \"paused=#{paused?}\"\n"
+      "    super\n"
+      "  end\n"
+      "end\n"
+      "$velk.extend ReportAtQuit\n"
+      "def tick args\n"
+      "  puts \"game tick #{Kernel.tick_count}\"\n"
+      "  raise 'boom at ten' if Kernel.tick_count == 10\n"
+      "end\n",
+      {}, 1.5);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(contains(run.out, "game tick 10\n")) << run.out;
+  EXPECT_FALSE(contains(run.out, "game tick 11\n")) << run.out;
+  // Reported once: the paused game does not raise again.
+  EXPECT_EQ(count_of(run.out, "boom at ten (RuntimeError)"), 1u) << run.out;
+  EXPECT_TRUE(contains(run.out, "app/main.rb:11")) << run.out;
+  size_t at = run.out.find("at quit: tick_count=10 global=");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  int global = std::stoi(run.out.substr(at + 30));
+  EXPECT_GT(global, 40) << run.out;
+  EXPECT_TRUE(contains(run.out.substr(at), "paused=true")) << run.out;
+}
+
+TEST(RuntimeTick, SpeedRunsSeveralEngineStepsPerHostStep) {
+  game_run run = run_source(
+      "$host_steps = {}\n"
+      "def tick args\n"
+      "  $host_steps[$velk.sdl_tick] = true\n"
+      "  if Kernel.tick_count == 120\n"
+      "    puts \"host steps=#{$host_steps.size} global=#{Kernel.global_tick_count}\"\n"
+      "    $velk.request_quit\n"
+      "  end\n"
+      "end\n",
+      {"--speed", "3"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  // 121 game ticks, three to a host step.
+  EXPECT_TRUE(contains(run.out, "host steps=41 global=120\n")) << run.out;
+  EXPECT_LT(run.seconds, 4.0);
+}
+
+TEST(RuntimeTick, ScheduledCallbackRunsOnceBeforeItsGameTick) {
+  game_run run = run_source(
+      "$runs = 0\n"
+      "$velk.schedule_callback(5) { $runs += 1; puts \"callback at #{Kernel.tick_count} after #{$last_tick}\" }\n"
+      "def tick args\n"
+      "  $last_tick = Kernel.tick_count\n"
+      "  if Kernel.tick_count == 1\n"
+      "    begin\n"
+      "      $velk.schedule_callback(5) { }\n"
+      "    rescue => e\n"
+      "      puts \"again: #{e.message}\"\n"
+      "    end\n"
+      "  end\n"
+      "  if Kernel.tick_count == 12\n"
+      "    puts \"runs=#{$runs} kept=#{$velk.scheduled_callbacks.keys}\"\n"
+      "    $velk.request_quit\n"
+      "  end\n"
+      "end\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(contains(run.out, "callback at 5 after 4\n")) << run.out;
+  EXPECT_TRUE(contains(run.out,
+                       "again: Callback has already been scheduled for tick 5. If you meant to do this, "
+                       "execute $velk.scheduled_callbacks.clear first.\n"))
+      << run.out;
+  EXPECT_TRUE(contains(run.out, "runs=1 kept=[5]\n")) << run.out;
+}
+
+TEST(RuntimeTick, SlowmoRunsTheGameOnEveryThirdEngineStep) {
+  game_run run = run_source(
+      "$globals = []\n"
+      "def tick args\n"
+      "  t = Kernel.tick_count\n"
+      "  $globals << Kernel.global_tick_count if t >= 10\n"
+      "  $velk.slowmo!(2) if t >= 10 && t < 20\n"
+      "  $velk.slowmo!(0) if t == 20\n"
+      "  if t == 22\n"
+      "    steps = $globals.each_cons(2).map { |a, b| b - a }\n"
+      "    puts \"steps=#{steps.join(',')}\"\n"
+      "    $velk.request_quit\n"
+      "  end\n"
+      "end\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(contains(run.out, "steps=3,3,3,3,3,3,3,3,3,3,1,1\n")) << run.out;
+  EXPECT_EQ(count_of(run.out, "SlowMo factor has been set to a factor of 2."), 1u) << run.out;
+  EXPECT_EQ(count_of(run.out, "SlowMo factor has been set to normal speed."), 1u) << run.out;
+}
+
+TEST(RuntimeTick, PausedGameResumesAfterAReload) {
+  std::string game = make_game(
+      "def tick args\n"
+      "  puts \"game tick #{Kernel.tick_count} at #{Kernel.global_tick_count}\"\n"
+      "  if Kernel.tick_count == 5\n"
+      "    $velk.pause!\n"
+      "    $velk.require 'app/other.rb'\n"
+      "  end\n"
+      "  $velk.request_quit if Kernel.tick_count == 6\n"
+      "end\n");
+  write_text_file(game + "/app/other.rb",
+                  "puts \"other loaded, paused=#{$velk.paused?} at #{Kernel.global_tick_count}\"\n");
+  game_run_options options;
+  options.args = {game};
+  options.timeout_seconds = 20;
+  game_run run = run_game(options);
+  remove_tree(game);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(contains(run.out, "game tick 5 at 5\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, "=app/other.rb= queued to load via ~require~. (5, 5)")) << run.out;
+  EXPECT_TRUE(contains(run.out, "other loaded, paused=true at 5\n")) << run.out;
+  // One engine step ran paused (the reload's), then the game went on.
+  EXPECT_TRUE(contains(run.out, "game tick 6 at 7\n")) << run.out;
+}
+
+TEST(RuntimeTick, ResetRestartsTheGameTickAndUnpauses) {
+  game_run run = run_source(
+      "$resets = 0\n"
+      "$phase = 1\n"
+      "def reset\n"
+      "  $resets += 1\n"
+      "  puts \"game reset #{$resets}\"\n"
+      "  $velk.reset\n"
+      "end\n"
+      "def tick args\n"
+      "  t = Kernel.tick_count\n"
+      "  if t == 0\n"
+      "    puts \"phase #{$phase} starts at #{Kernel.global_tick_count}\"\n"
+      "    puts \"reset at tick 0 answers #{$velk.reset.inspect}\" if $phase == 1\n"
+      "  end\n"
+      "  if t == 30 && $phase == 1\n"
+      "    $phase = 2\n"
+      "    $velk.pause!\n"
+      "    $velk.reset seed: 42\n"
+      "    puts \"after reset: tick_count=#{Kernel.tick_count} paused=#{$velk.paused?} seed=#{$velk.seed}\"\n"
+      "  end\n"
+      "  if $phase == 2 && t == 3\n"
+      "    puts \"phase 2 tick 3 at #{Kernel.global_tick_count}\"\n"
+      "    $velk.request_quit\n"
+      "  end\n"
+      "end\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(contains(run.out, "phase 1 starts at 0\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, "reset at tick 0 answers nil\n")) << run.out;
+  EXPECT_EQ(count_of(run.out, "game reset"), 1u) << run.out;
+  EXPECT_TRUE(contains(run.out, "RNG seed has been set to 42.")) << run.out;
+  EXPECT_TRUE(contains(run.out, "after reset: tick_count=-1 paused=false seed=42\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, "phase 2 starts at 31\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, "phase 2 tick 3 at 34\n")) << run.out;
+}
+
+TEST(RuntimeLoad, RequireQueuesEachFileOnceAndReportsMissingOnes) {
+  std::string game = make_game(
+      "require 'app/lib.rb'\n"
+      "require 'app/lib.rb'\n"
+      "begin\n"
+      "  require 'app/missing.rb'\n"
+      "rescue => e\n"
+      "  puts \"require failed: #{e.message}\"\n"
+      "end\n"
+      "def tick args\n"
+      "  puts \"LIB=#{LIB} required=#{$velk.required_files}\"\n"
+      "  $velk.request_quit\n"
+      "end\n");
+  write_text_file(game + "/app/lib.rb", "LIB = 7\nputs 'lib loaded'\n");
+  game_run_options options;
+  options.args = {game};
+  options.timeout_seconds = 20;
+  game_run run = run_game(options);
+  remove_tree(game);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(count_of(run.out, "lib loaded\n"), 1u) << run.out;
+  EXPECT_TRUE(contains(run.out, "require failed: app/missing.rb does not exist.\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, "LIB=7 required=[\"app/lib.rb\"]\n")) << run.out;
+  // The required file loaded in the same pass as the main file.
+  EXPECT_TRUE(contains(run.out, "* INFO: =app/lib.rb= reloaded. (-1, -1)")) << run.out;
+}
+
+TEST(RuntimeLoad, WithoutAMainFileTheGameWaits) {
+  std::string game = make_temp_dir("lumen-game-");
+  write_text_file(game + "/app/probe.rb",
+                  "puts \"status=#{$velk.load_status} tick=#{Kernel.tick_count}\"\n"
+                  "def tick args\n"
+                  "  puts 'game tick ran'\n"
+                  "end\n");
+  game_run_options options;
+  options.args = {game, "--eval", "app/probe.rb"};
+  options.sigterm_after_seconds = 1.0;
+  game_run run = run_game(options);
+  remove_tree(game);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(contains(run.out, "status=main_rb_first_time_load tick=-1\n")) << run.out;
+  EXPECT_FALSE(contains(run.out, "game tick ran")) << run.out;
+}
+
+TEST(RuntimeCli, CommandLineTable) {
+  game_run_options options;
+  options.args = {fixture_path("runtime_cli")};
+  options.timeout_seconds = 20;
+  game_run run = run_game(options);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(contains(run.out, "DONE\n")) << run.out;
+  EXPECT_FALSE(contains(run.out, "FAIL")) << run.out;
+  EXPECT_GE(count_of(run.out, "PASS "), 45u) << run.out;
+}
+
+TEST(RuntimeCli, EvalWithNoTickRunsTheFileAndQuits) {
+  std::string game = make_game("def tick args\n  puts 'game tick ran'\nend\n");
+  write_text_file(game + "/app/job.rb", "puts \"job ran, status=#{$velk.load_status}\"\n");
+  game_run_options options;
+  options.args = {game, "--eval", "app/job.rb", "--no-tick"};
+  options.timeout_seconds = 20;
+  game_run run = run_game(options);
+  remove_tree(game);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(contains(run.out, "--no-tick switch found. Exiting.")) << run.out;
+  EXPECT_EQ(count_of(run.out, "job ran, status="), 1u) << run.out;
+  EXPECT_FALSE(contains(run.out, "game tick ran")) << run.out;
+  EXPECT_TRUE(contains(run.out, "Quit requested")) << run.out;
+  EXPECT_LT(run.seconds, 3.0);
+}
+
+// A run that cannot do what was asked ends at once instead of idling.
+TEST(RuntimeCli, MissingFileEndsAnEvalOrTestRun) {
+  struct row {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const row rows[] = {
+      {{"--test", "app/nope.rb"}, "* ERROR: --test file app/nope.rb does not exist; no tests ran."},
+      {{"--eval", "app/nope.rb", "--no-tick"}, "* ERROR: --eval file app/nope.rb does not exist;"},
+  };
+  for (const row &r : rows) {
+    game_run run = run_source("def tick args\nend\n", r.args);
+    EXPECT_FALSE(run.timed_out) << r.message;
+    EXPECT_TRUE(contains(run.out, "File does not exist: app/nope.rb")) << run.out;
+    EXPECT_TRUE(contains(run.out, r.message)) << run.out;
+    EXPECT_TRUE(contains(run.out, "Quit requested")) << run.out;
+    EXPECT_LT(run.seconds, 3.0) << r.message;
+  }
+}
+
+TEST(RuntimeCli, TestRunWithoutATestRunnerSaysSoAndQuits) {
+  std::string game = make_game("def tick args\n  puts 'game tick ran'\nend\n");
+  write_text_file(game + "/app/tests.rb", "puts 'tests file loaded'\n");
+  game_run_options options;
+  options.args = {game, "--test", "app/tests.rb"};
+  options.timeout_seconds = 20;
+  game_run run = run_game(options);
+  remove_tree(game);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_TRUE(contains(run.out, "tests file loaded\n")) << run.out;
+  EXPECT_FALSE(contains(run.out, "game tick ran")) << run.out;
+  EXPECT_TRUE(contains(run.out, "no test runner; the tests in =app/tests.rb= did not run.")) << run.out;
+}
+
+// Needs the host to take an exit code from the framework (see
+// __end_run_with_failure__ in lumen/runtime.rb); enable once it does.
+TEST(RuntimeCli, DISABLED_FailedRunsExitWithACodeOtherThanZero) {
+  game_run run = run_source("def tick args\nend\n", {"--test", "app/nope.rb"});
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_NE(run.exit_code, 0) << run.out;
+}
