@@ -96,6 +96,8 @@ SDL_Texture *sprite_texture(render_context *rc, const char *path) {
 void draw_solid(render_context *rc, float x, float y, float w, float h, uint32_t r, uint32_t g, uint32_t b,
                 uint32_t a) {
   SDL_Rect rect = int_rect(grid_transform_rect(rc, x, y, w, h));
+  // SDL fills one pixel for an empty rectangle; an empty solid draws nothing.
+  if (rect.w <= 0 || rect.h <= 0) return;
   set_draw_colour(rc, r, g, b, a);
   SDL_RenderFillRect(rc->renderer, &rect);
 }

@@ -5,7 +5,9 @@
 #include <mruby/array.h>
 #include <mruby/compile.h>
 #include <mruby/string.h>
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include "host/host_state.h"
@@ -172,6 +174,40 @@ TEST_F(FontsTest, DrawingABCreatesTwoGlyphsPerHeightOnce) {
     EXPECT_NE(glyph_lookup(f->glyphs, glyph_key('A', px)), nullptr);
     EXPECT_NE(glyph_lookup(f->glyphs, glyph_key('B', px)), nullptr);
   }
+}
+
+// Measuring on another thread while labels are drawn (and glyphs inserted)
+// on this one, both through the shared font cache.
+TEST_F(FontsTest, MeasuringWhileDrawingAgreesWithMeasuringAlone) {
+  float expected = 0;
+  text_measure(rc->default_font, "Lumen forge", 40, &expected, nullptr);
+  std::atomic<bool> stop{false};
+  std::atomic<int> mismatches{0};
+  std::thread measurer([&]() {
+    while (!stop.load()) {
+      for (const char *path : {"font.ttf", "missing.ttf", "font.ttf"}) {
+        font *f = font_cache_get(rc, path);
+        float w = 0;
+        text_measure(f, "Lumen forge", 40, &w, nullptr);
+        if (f == rc->default_font && w != expected) mismatches++;
+      }
+    }
+  });
+  for (int size = 0; size < 24; size++) {
+    message_buffer *b = frame();
+    put_default_grid(b, logical_height());
+    put_passes(b, 1, 0);
+    put_pass_header(b, {0, 0, 0, 255});
+    put_label(b, 0, 100, "Lumen forge", nullptr, static_cast<float>(size) - 4, LABEL_ALIGN_CENTER,
+              {255, 255, 255, 255});
+    put_label(b, 0, 50, "Lumen forge", "font.ttf", static_cast<float>(size) - 4, LABEL_ALIGN_LEFT,
+              {255, 255, 255, 255});
+    put_end_pass(b);
+    run(b);
+  }
+  stop = true;
+  measurer.join();
+  EXPECT_EQ(mismatches.load(), 0);
 }
 
 mrb_value eval(mrb_state *mrb, const char *code) {

@@ -94,6 +94,16 @@ rgba RenderTest::texture_pixel(SDL_Texture *texture, int x, int y) {
   return c;
 }
 
+std::vector<uint8_t> RenderTest::output_pixels(int *w, int *h) {
+  SDL_RenderSetLogicalSize(rc->renderer, 0, 0);
+  SDL_GetRendererOutputSize(rc->renderer, w, h);
+  std::vector<uint8_t> pixels(static_cast<size_t>(*w) * *h * 4);
+  EXPECT_EQ(SDL_RenderReadPixels(rc->renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, pixels.data(), *w * 4), 0)
+      << SDL_GetError();
+  SDL_RenderSetLogicalSize(rc->renderer, rc->logical_width, rc->logical_height);
+  return pixels;
+}
+
 void put_grid(message_buffer *b, float ox, float oy, int32_t direction) {
   buffer_write_u32(b, RENDER_OP_SET_GRID);
   buffer_write_f32(b, ox);
@@ -150,7 +160,7 @@ void put_sprite(message_buffer *b, const sprite_args &s) {
   buffer_write_u32(b, RENDER_OP_SPRITE);
   buffer_write_string(b, s.path);
   for (float v : {s.x, s.y, s.w, s.h, s.angle}) buffer_write_f32(b, v);
-  for (uint32_t v : {uint32_t(s.c.r), uint32_t(s.c.g), uint32_t(s.c.b), uint32_t(s.c.a)}) buffer_write_u32(b, v);
+  for (uint32_t v : {s.r, s.g, s.b, s.a}) buffer_write_u32(b, v);
   for (float v : {s.tile_x, s.tile_y, s.tile_w, s.tile_h, s.source_x, s.source_y, s.source_w, s.source_h}) {
     buffer_write_f32(b, v);
   }

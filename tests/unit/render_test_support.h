@@ -40,6 +40,9 @@ class RenderTest : public ::testing::Test {
   // Pixel of the screen (logical coordinates, y from the top) or of a texture.
   rgba screen_pixel(int x, int y);
   rgba texture_pixel(SDL_Texture *texture, int x, int y);
+  // The whole screen in output pixels (the logical size is switched off while
+  // reading), rows from the top.
+  std::vector<uint8_t> output_pixels(int *w, int *h);
 
   render_context *rc = nullptr;
   std::string game_dir;
@@ -60,7 +63,7 @@ void put_border(message_buffer *b, float x, float y, float w, float h, rgba c);
 struct sprite_args {
   const char *path = nullptr;
   float x = 0, y = 0, w = 0, h = 0, angle = 0;
-  rgba c = {255, 255, 255, 255};
+  uint32_t r = 255, g = 255, b = 255, a = 255;  // as written: clamped by the reader
   float tile_x = 0, tile_y = 0, tile_w = -1, tile_h = -1;
   float source_x = 0, source_y = 0, source_w = -1, source_h = -1;
   uint32_t flip_h = 0, flip_v = 0;
