@@ -1,7 +1,5 @@
-// TrueType fonts, the font cache and per-font glyph atlases. Labels are drawn
-// on the main thread, text is measured on the simulation thread: the font
-// cache is used under render_context::font_lock, each font's glyph buckets
-// under the font's own lock. Only the main thread rasterises (page textures).
+// TrueType fonts, the font cache and per-font glyph atlases. Any thread for
+// lookups and measuring (under locks); rasterising on the main thread only.
 #pragma once
 #include <SDL.h>
 #include <cstdint>
@@ -39,6 +37,8 @@ struct glyph_hash_entry {
   glyph_hash_entry *next;
 };
 
+// The font cache is guarded by render_context::font_lock; each font's glyph
+// buckets by the cache's own lock, since fonts are loaded without a context.
 struct glyph_cache {
   SDL_Renderer *renderer;
   uint32_t page_width;
