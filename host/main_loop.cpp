@@ -15,6 +15,7 @@
 #include "input/controllers.h"
 #include "render/render_context.h"
 #include "render/render_frame.h"
+#include "services/process_bindings.h"
 
 SDL_atomic_t quit_flag;
 
@@ -59,5 +60,5 @@ void run(void) {
   while (!SDL_AtomicGet(&quit_flag)) run_render_frame(g_render_context);
   SDL_WaitThread(thread, NULL);
   shutdown();
-  exit(0);
+  exit(requested_exit_code());
 }

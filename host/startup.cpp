@@ -22,6 +22,7 @@
 #include "render/draw_bindings.h"
 #include "render/render_context.h"
 #include "services/ffi_module.h"
+#include "services/process_bindings.h"
 
 extern "C" const uint8_t lumen_image[];
 
@@ -214,6 +215,7 @@ void boot(int argc, char **argv) {
   if (!audio_init()) startup_fatal("Couldn't initialize audio");
 
   bind_ffi_module(&g_host, g_render_context);
+  bind_process_services(mrb, g_host.misc_class);
   screenshot_dir = g_host.game_dir;
   g_render_context->grid_set = 0;
   bind_draw_class(&g_host);

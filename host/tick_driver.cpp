@@ -23,12 +23,14 @@ static mrb_value call_runtime(const char *name, bool *raised, mrb_int argc, cons
 
 static mrb_value call_runtime0(const char *name) { return call_runtime(name, NULL, 0, NULL); }
 
+static bool runtime_responds_to(const char *name) {
+  return mrb_respond_to(g_host.mrb, g_host.runtime_object, mrb_intern_cstr(g_host.mrb, name));
+}
+
 // Input and diagnostics callbacks: a runtime without the input layer simply
 // does not hear about events.
 static void call_callback(const char *name, mrb_int argc, const mrb_value *argv) {
-  mrb_state *mrb = g_host.mrb;
-  if (!mrb_respond_to(mrb, g_host.runtime_object, mrb_intern_cstr(mrb, name))) return;
-  call_runtime(name, NULL, argc, argv);
+  if (runtime_responds_to(name)) call_runtime(name, NULL, argc, argv);
 }
 
 static mrb_value int_value(int64_t n) { return mrb_int_value(g_host.mrb, n); }
@@ -275,10 +277,12 @@ static void write_pass_header(message_buffer *frame, mrb_value pass) {
 
 static void write_render_passes(message_buffer *frame, bool *screenshot_out) {
   buffer_write_u32(frame, RENDER_OP_PASSES);
-  mrb_value passes = call_runtime0("passes");
+  // A runtime without the draw walk describes no passes.
+  bool draws = runtime_responds_to("passes");
+  mrb_value passes = draws ? call_runtime0("passes") : mrb_nil_value();
   mrb_int count = host_answer_array_length(passes);
   buffer_write_u32(frame, (uint32_t)count);
-  bool screenshot = mrb_test(call_runtime0("take_screenshot"));
+  bool screenshot = draws && mrb_test(call_runtime0("take_screenshot"));
   buffer_write_u32(frame, screenshot ? 1 : 0);
   for (mrb_int i = 0; i < count; i++) {
     int arena = mrb_gc_arena_save(g_host.mrb);
@@ -309,7 +313,7 @@ int simulation_tick(void) {
   mrb_value now = int_value((int64_t)SDL_GetTicks64());
   call_runtime("tick", NULL, 1, &now);
   if (reloaded > 0) call_runtime0("reload_complete");
-  call_runtime0("pixel_arrays");
+  if (runtime_responds_to("pixel_arrays")) call_runtime0("pixel_arrays");
 
   bool screenshot = false;
   write_render_passes(current_frame_buffer, &screenshot);

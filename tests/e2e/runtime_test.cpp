@@ -313,7 +313,7 @@ TEST(RuntimeCli, TestRunWithoutATestRunnerSaysSoAndQuits) {
 
 // Needs the host to take an exit code from the framework (see
 // __end_run_with_failure__ in lumen/runtime.rb); enable once it does.
-TEST(RuntimeCli, DISABLED_FailedRunsExitWithACodeOtherThanZero) {
+TEST(RuntimeCli, FailedRunsExitWithACodeOtherThanZero) {
   game_run run = run_source("def tick args\nend\n", {"--test", "app/nope.rb"});
   EXPECT_FALSE(run.timed_out);
   EXPECT_NE(run.exit_code, 0) << run.out;

@@ -1,0 +1,8 @@
+// FFI::Misc#exit_code=: the code the process ends with after a normal
+// shutdown (a failed test run ends non-zero). Simulation thread writes it,
+// the main thread reads it after the simulation thread has ended.
+#pragma once
+#include <mruby.h>
+
+void bind_process_services(mrb_state *mrb, RClass *misc_class);
+int requested_exit_code(void);
