@@ -7,6 +7,7 @@
 #include "host/metadata.h"
 #include "render/fonts.h"
 #include "render/images.h"
+#include "render/textures.h"
 
 static const int PLACEHOLDER_SIZE = 256;
 
@@ -160,6 +161,8 @@ render_context *render_context_create(bool fullscreen, bool hidden, int32_t logi
 
 void render_context_destroy(render_context *rc) {
   if (!rc) return;
+  font_cache_free(rc);
+  texture_cache_free(rc);
   font_free(rc->default_font);
   if (rc->placeholder_texture) SDL_DestroyTexture(rc->placeholder_texture);
   if (rc->canvas_texture) SDL_DestroyTexture(rc->canvas_texture);

@@ -1,0 +1,16 @@
+#!/bin/sh
+# Runs one Ruby test file inside the executable, headless, from a private
+# copy of the installation folder (logs and saves never collide between
+# parallel tests). Usage: run_ruby_test.sh <dist dir> <game dir> <test file>
+set -u
+dist=$1
+game=$2
+test_file=$3
+scratch=$(mktemp -d /tmp/lumen-rubytest-XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+cp -a "$dist/." "$scratch/install/" 2>/dev/null || { mkdir -p "$scratch/install" && cp -a "$dist/." "$scratch/install/"; }
+mkdir -p "$scratch/data"
+env -u DISPLAY -u WAYLAND_DISPLAY \
+  SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null \
+  SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1 XDG_DATA_HOME="$scratch/data" \
+  timeout -s KILL 120 "$scratch/install/lumenforge" "$game" --test "$test_file"
