@@ -1,11 +1,13 @@
-// Module FFI, its classes and their method tables.
+// Module FFI, its classes and their binding tables, class by class in binding
+// order. Main thread at start-up; the bound methods run on the simulation thread.
 #include "services/ffi_module.h"
 
-#include <mruby/array.h>
 #include <mruby/class.h>
-#include <mruby/data.h>
 
+#include "extensions/cptr.h"
+#include "extensions/eval_bindings.h"
 #include "render/render_context.h"
+#include "render/text_bindings.h"
 #include "services/file_bindings.h"
 #include "services/window_bindings.h"
 
@@ -15,18 +17,56 @@ static render_context *bound_render_context;
 host_state *ffi_host_state(void) { return bound_host_state; }
 render_context *ffi_render_context(void) { return bound_render_context; }
 
+void ffi_define_methods(mrb_state *mrb, RClass *klass, const ffi_method *table, size_t count) {
+  for (size_t i = 0; i < count; i++) {
+    int arena = mrb_gc_arena_save(mrb);
+    if (table[i].bind) {
+      table[i].bind(mrb, klass);
+    } else {
+      mrb_define_method(mrb, klass, table[i].name, table[i].func, table[i].aspec);
+    }
+    mrb_gc_arena_restore(mrb, arena);
+  }
+}
+
+// FFI::Misc gathers services from several files; the rows bound elsewhere
+// come with their own binding function.
+static const ffi_method misc_methods[] = {
+    {"calcstringbox",    NULL,                  MRB_ARGS_REQ(3), bind_text_measuring},
+    {"set_window_title", misc_set_window_title, MRB_ARGS_REQ(1), NULL},
+    {"device_size",      misc_device_size,      MRB_ARGS_NONE(), NULL},
+};
+
+// Looks the class up under FFI and reuses it (the framework image may have
+// opened it already); a constant of that name with another superclass raises.
+static RClass *ffi_class(mrb_state *mrb, RClass *ffi_module, const char *name) {
+  int arena = mrb_gc_arena_save(mrb);
+  RClass *klass = mrb_define_class_under(mrb, ffi_module, name, mrb->object_class);
+  mrb_gc_arena_restore(mrb, arena);
+  return klass;
+}
+
 void bind_ffi_module(host_state *state, render_context *rc) {
   mrb_state *mrb = state->mrb;
   bound_host_state = state;
   bound_render_context = rc;
+  int arena = mrb_gc_arena_save(mrb);
   state->ffi_module = mrb_define_module(mrb, "FFI");
-  state->file_class = mrb_define_class_under(mrb, state->ffi_module, "File", mrb->object_class);
-  state->misc_class = mrb_define_class_under(mrb, state->ffi_module, "Misc", mrb->object_class);
-  state->mrb_class = mrb_define_class_under(mrb, state->ffi_module, "MRB", mrb->object_class);
-  RClass *cptr = mrb_define_class_under(mrb, state->ffi_module, "CPtr", mrb->object_class);
-  MRB_SET_INSTANCE_TT(cptr, MRB_TT_DATA);
-  state->compiler_class = mrb_define_class_under(mrb, state->ffi_module, "Compiler", mrb->object_class);
+  mrb_gc_arena_restore(mrb, arena);
 
+  state->file_class = ffi_class(mrb, state->ffi_module, "File");
   bind_file_services(mrb, state->file_class);
-  bind_window_services(mrb, state->misc_class);
+
+  state->misc_class = ffi_class(mrb, state->ffi_module, "Misc");
+  ffi_define_methods(mrb, state->misc_class, misc_methods);
+
+  state->mrb_class = ffi_class(mrb, state->ffi_module, "MRB");
+  bind_mrb_class(mrb, state->mrb_class);
+
+  bind_cptr_class(mrb, state->ffi_module);
+
+  state->compiler_class = ffi_class(mrb, state->ffi_module, "Compiler");
+  bind_compiler_class(mrb, state->compiler_class);
+
+  bind_array_value(mrb);
 }

@@ -1,27 +1,34 @@
-// FFI::File's reading services over the virtual file system's search path.
+// FFI::File over PhysicsFS: reads through the search path, writes below the
+// game or base directory (selected under the write-directory lock). Every
+// path a script gives stays a PhysicsFS path, never joined onto a native one.
 // Bound on the main thread at start-up; called on the simulation thread.
 #include "services/file_bindings.h"
 
 #include <SDL.h>
+#include <mruby/array.h>
 #include <mruby/string.h>
 
 #include "host/file_utils.h"
+#include "render/images.h"
+#include "services/ffi_module.h"
+
+namespace {
 
 // Seconds as the file system gives them; -1 when the path cannot be examined.
-static mrb_value file_mtime(mrb_state *mrb, mrb_value self) {
+mrb_value file_mtime(mrb_state *mrb, mrb_value self) {
   const char *path = NULL;
   mrb_get_args(mrb, "z", &path);
   return mrb_int_value(mrb, file_modified_time(path));
 }
 
-static mrb_value file_path_exists(mrb_state *mrb, mrb_value self) {
+mrb_value file_path_exists(mrb_state *mrb, mrb_value self) {
   const char *path = NULL;
   mrb_get_args(mrb, "z", &path);
   return mrb_bool_value(file_exists(path) != 0);
 }
 
 // The whole file, byte for byte; nil when it is missing or cannot be read whole.
-static mrb_value file_read(mrb_state *mrb, mrb_value self) {
+mrb_value file_read(mrb_state *mrb, mrb_value self) {
   const char *path = NULL;
   mrb_get_args(mrb, "z", &path);
   uint64_t length = 0;
@@ -32,10 +39,83 @@ static mrb_value file_read(mrb_state *mrb, mrb_value self) {
   return text;
 }
 
+const char *game_dir(void) {
+  host_state *state = ffi_host_state();
+  return state ? state->game_dir : NULL;
+}
+
+const char *base_dir(void) {
+  host_state *state = ffi_host_state();
+  return state ? state->base_dir : NULL;
+}
+
+// True only when the directory could be selected and every byte was written.
+mrb_value write_below(mrb_state *mrb, const char *directory, bool append) {
+  const char *path = NULL;
+  const char *bytes = NULL;
+  mrb_int length = 0;
+  mrb_get_args(mrb, "zs", &path, &bytes, &length);
+  int ok = append ? append_file_in(directory, path, bytes, (uint64_t)length)
+                  : write_file_in(directory, path, bytes, (uint64_t)length);
+  return mrb_bool_value(ok != 0);
+}
+
+mrb_value file_write(mrb_state *mrb, mrb_value self) { return write_below(mrb, game_dir(), false); }
+mrb_value file_append(mrb_state *mrb, mrb_value self) { return write_below(mrb, game_dir(), true); }
+mrb_value file_write_root(mrb_state *mrb, mrb_value self) { return write_below(mrb, base_dir(), false); }
+mrb_value file_append_root(mrb_state *mrb, mrb_value self) { return write_below(mrb, base_dir(), true); }
+
+mrb_value directory_string(mrb_state *mrb, const char *directory) {
+  mrb_get_args(mrb, "");
+  return directory ? mrb_str_new_cstr(mrb, directory) : mrb_nil_value();
+}
+
+mrb_value file_get_base_dir(mrb_state *mrb, mrb_value self) { return directory_string(mrb, base_dir()); }
+mrb_value file_get_game_dir(mrb_state *mrb, mrb_value self) { return directory_string(mrb, game_dir()); }
+
+// [pixels, width, height]: one Integer per pixel, rows from the top, each the
+// little-endian reading of its R, G, B, A bytes.
+mrb_value file_load_image(mrb_state *mrb, mrb_value self) {
+  const char *path = NULL;
+  mrb_get_args(mrb, "z", &path);
+  int width = 0, height = 0;
+  uint8_t *rgba = lmf_load_image(path, &width, &height);
+  if (!rgba) return mrb_nil_value();
+  int64_t count = (int64_t)width * height;
+  if (width <= 0 || height <= 0 || count > MRB_INT_MAX / (int64_t)sizeof(mrb_value)) {
+    lmf_free_image(rgba);
+    return mrb_nil_value();
+  }
+  // Allocation raises only when memory runs out; the decoded pixels would
+  // then be lost, not corrupted.
+  mrb_value pixels = mrb_ary_new_capa(mrb, (mrb_int)count);
+  mrb_value *slots = RARRAY_PTR(pixels);
+  for (int64_t i = 0; i < count; i++) {
+    const uint8_t *p = rgba + i * 4;
+    uint32_t word = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+    slots[i] = mrb_int_value(mrb, (mrb_int)word);
+  }
+  ARY_SET_LEN(mrb_ary_ptr(pixels), (mrb_int)count);
+  lmf_free_image(rgba);
+  mrb_value result[3] = {pixels, mrb_int_value(mrb, width), mrb_int_value(mrb, height)};
+  return mrb_ary_new_from_values(mrb, 3, result);
+}
+
+const ffi_method file_methods[] = {
+    {"mtime",        file_mtime,        MRB_ARGS_REQ(1), NULL},
+    {"path_exists",  file_path_exists,  MRB_ARGS_REQ(1), NULL},
+    {"read",         file_read,         MRB_ARGS_REQ(1), NULL},
+    {"write",        file_write,        MRB_ARGS_REQ(2), NULL},
+    {"append",       file_append,       MRB_ARGS_REQ(2), NULL},
+    {"write_root",   file_write_root,   MRB_ARGS_REQ(2), NULL},
+    {"append_root",  file_append_root,  MRB_ARGS_REQ(2), NULL},
+    {"get_base_dir", file_get_base_dir, MRB_ARGS_NONE(), NULL},
+    {"get_game_dir", file_get_game_dir, MRB_ARGS_NONE(), NULL},
+    {"load_image",   file_load_image,   MRB_ARGS_REQ(1), NULL},
+};
+
+}  // namespace
+
 void bind_file_services(mrb_state *mrb, RClass *file_class) {
-  int arena = mrb_gc_arena_save(mrb);
-  mrb_define_method(mrb, file_class, "mtime",       file_mtime,       MRB_ARGS_REQ(1));
-  mrb_define_method(mrb, file_class, "path_exists", file_path_exists, MRB_ARGS_REQ(1));
-  mrb_define_method(mrb, file_class, "read",        file_read,        MRB_ARGS_REQ(1));
-  mrb_gc_arena_restore(mrb, arena);
+  ffi_define_methods(mrb, file_class, file_methods);
 }

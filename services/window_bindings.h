@@ -2,4 +2,5 @@
 #pragma once
 #include <mruby.h>
 
-void bind_window_services(mrb_state *mrb, RClass *misc_class);
+mrb_value misc_set_window_title(mrb_state *mrb, mrb_value self);
+mrb_value misc_device_size(mrb_state *mrb, mrb_value self);
