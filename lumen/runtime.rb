@@ -150,6 +150,10 @@ module Velk
       VELK_VERSION
     end
 
+    def tests
+      @tests
+    end
+
     def seed
       @seed
     end
@@ -193,7 +197,12 @@ module Velk
         __log_info__ "--test switch found. Executing code inside of =#{path}=."
         @test_path = __existing_cli_file__(path)
         @no_tick = true
-        __end_run_with_failure__ "* ERROR: --test file #{path} does not exist; no tests ran." unless @test_path
+        if !@test_path
+          __end_run_with_failure__ "* ERROR: --test file #{path} does not exist; no tests ran."
+        elsif (problem = __syntax_problem__(@test_path))
+          @test_path = nil
+          __end_run_with_failure__ "* ERROR: --test file #{path} does not parse; no tests ran.\n#{problem}"
+        end
       end
       nil
     end
@@ -217,9 +226,23 @@ module Velk
     # Quits at the end of this tick with a failing exit code, where the host
     # takes one.
     def __end_run_with_failure__ message, exit_code = 1
+      __fail_run__ message, exit_code
+      request_quit
+    end
+
+    # The run goes on, but the process will end with a failing exit code.
+    def __fail_run__ message, exit_code = 1
       __log__ message
       @ffi_misc.exit_code = exit_code if @ffi_misc.respond_to?(:exit_code=)
-      request_quit
+      nil
+    end
+
+    # The parser's complaint about a Ruby source file, or nil when it parses
+    # (or cannot be checked: compiled files, no parser bound).
+    def __syntax_problem__ path
+      return nil unless path.end_with?(".rb") && @ffi_mrb.respond_to?(:parse)
+      result = @ffi_mrb.parse(read_file(path) || "")
+      result.nil? || result == "Syntax OK" ? nil : result.to_s.strip
     end
 
     # ---- Files ----
@@ -295,7 +318,7 @@ module Velk
     rescue Exception => x
       # Reporting failed too: the game must still stop.
       @paused = true
-      puts "* EXCEPTION: #{e.inspect}", "* EXCEPTION while reporting it: #{x.inspect}"
+      Kernel.__stdout_puts__ "* EXCEPTION: #{e.inspect}", "* EXCEPTION while reporting it: #{x.inspect}"
     end
 
     # Written out with the game state where exception export is in the
@@ -437,12 +460,21 @@ module Velk
       nil
     end
 
+    # A --test run ends with a failing exit code unless its tests were found
+    # and all of them ran without failing.
     def __start_tests__ path
-      if $tests && $tests.respond_to?(:start)
-        $tests.start
-      else
-        __end_run_with_failure__ "* ERROR: This build has no test runner; the tests in =#{path}= did not run."
+      tests = $tests
+      unless tests && tests.respond_to?(:start)
+        return __fail_run__ "* ERROR: This build has no test runner; the tests in =#{path}= did not run."
       end
+      tests.start
+      if tests.respond_to?(:passing?) && !tests.passing?
+        __fail_run__ "* ERROR: The tests in =#{path}= did not pass (#{tests.failed.length} failed, " \
+                     "#{tests.invalid_signatures.length} with a wrong signature)."
+      end
+      nil
+    rescue Exception => e
+      __fail_run__ "* ERROR: The test run of =#{path}= stopped: #{e.inspect}"
     end
 
     def quit_after_startup_eval?
@@ -570,22 +602,18 @@ module Velk
       klass ? klass.new(*args) : nil
     end
 
-    # Developer messages go through the logger where it is in the image,
-    # else straight to standard output, which is where the logger writes too.
+    # Developer messages: the runtime's own log (the console's, once it is
+    # in the image) and the logger.
     def __log__ text
-      respond_to?(:log) ? log(text) : puts(text)
+      log text
     end
 
     def __log_info__ text
-      respond_to?(:log_info) ? log_info(text) : puts(text)
+      log_info text
     end
 
     def __log_once__ id, text
-      return log_once(id, text) if respond_to?(:log_once)
-      @__logged_once__ ||= {}
-      return nil if @__logged_once__[id]
-      @__logged_once__[id] = true
-      puts text
+      log_once id, text
     end
   end
 end

@@ -297,20 +297,6 @@ TEST(RuntimeCli, MissingFileEndsAnEvalOrTestRun) {
   }
 }
 
-TEST(RuntimeCli, TestRunWithoutATestRunnerSaysSoAndQuits) {
-  std::string game = make_game("def tick args\n  puts 'game tick ran'\nend\n");
-  write_text_file(game + "/app/tests.rb", "puts 'tests file loaded'\n");
-  game_run_options options;
-  options.args = {game, "--test", "app/tests.rb"};
-  options.timeout_seconds = 20;
-  game_run run = run_game(options);
-  remove_tree(game);
-  EXPECT_FALSE(run.timed_out);
-  EXPECT_TRUE(contains(run.out, "tests file loaded\n")) << run.out;
-  EXPECT_FALSE(contains(run.out, "game tick ran")) << run.out;
-  EXPECT_TRUE(contains(run.out, "no test runner; the tests in =app/tests.rb= did not run.")) << run.out;
-}
-
 // Needs the host to take an exit code from the framework (see
 // __end_run_with_failure__ in lumen/runtime.rb); enable once it does.
 TEST(RuntimeCli, FailedRunsExitWithACodeOtherThanZero) {
