@@ -103,7 +103,7 @@ module Velk
       @recording = __new_service__([:Velk, :Recording], self)
       @console = __new_service__([:Velk, :Console])
       @tests = __new_service__([:Velk, :Tests])
-      @args = __new_service__([:Velk, :Args], self, @recording)
+      @args = Velk::Args.new(self, @recording)
       @quit_requested = false
 
       top_level_source = @ffi_file.read("lumen/top_level.rb")
@@ -251,6 +251,69 @@ module Velk
       @ffi_file.read(file_name)
     rescue Exception => e
       raise e.class, "* ERROR:\n~$velk.read_file~ for #{file_name} failed.\n#{e}\n"
+    end
+
+    # The writers answer what the hot reload answers for the written file;
+    # whether the write itself succeeded is the FFI::File binding's answer.
+    def write_file file_name, text
+      @ffi_file.write(file_name, text)
+      hotload_on_write_file file_name if respond_to?(:hotload_on_write_file)
+    rescue Exception => e
+      raise e.class, "* ERROR:\n~$velk.write_file~ for #{file_name} failed.\n#{e}\n"
+    end
+
+    def append_file file_name, text
+      @ffi_file.append(file_name, text)
+      hotload_on_write_file file_name if respond_to?(:hotload_on_write_file)
+    rescue Exception => e
+      raise e.class, "* ERROR:\n~$velk.append_file~ for #{file_name} failed.\n#{e}\n"
+    end
+
+    def write_file_root file_name, text
+      @ffi_file.write_root(file_name, text)
+      hotload_on_write_file file_name if respond_to?(:hotload_on_write_file)
+    end
+
+    def append_file_root file_name, text
+      @ffi_file.append_root(file_name, text)
+      hotload_on_write_file file_name if respond_to?(:hotload_on_write_file)
+    end
+
+    def load_image file_name
+      @ffi_file.load_image(file_name)
+    end
+
+    def get_base_dir
+      (@ffi_file.get_base_dir || "").strip
+    end
+
+    def get_game_dir
+      (@ffi_file.get_game_dir || "").strip.gsub("//", "/")
+    end
+
+    # A game file's path as the game's own directory names it.
+    def game_directory file_name
+      directory = "mygame"
+      directory = cli_arguments[:lumenforge] if cli_arguments[:lumenforge]
+      directory = "" if @production
+      name = file_name.start_with?("/") ? file_name[1..-1] : file_name
+      directory.empty? ? name : File.join(directory, name)
+    end
+
+    # ---- Window title and shell commands ----
+
+    def set_window_title newtitle
+      @ffi_misc.set_window_title newtitle
+      nil
+    end
+
+    # The command's standard output (run by /bin/sh).
+    def exec cmd
+      `#{cmd}`
+    end
+
+    def system cmd
+      puts exec(cmd)
     end
 
     # ---- Quitting and the random seed ----
