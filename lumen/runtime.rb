@@ -9,12 +9,12 @@
 module Velk
   class Runtime
     # The mixins, in the order they take part; each only once its file is in
-    # the image.
+    # the image, except the draw walk, which always is.
     [[:Runtime, :CBridge], [:Runtime, :Deprecated], [:Runtime, :Hotload],
      [:Runtime, :FramerateDiagnostics], [:Runtime, :Framerate], [:Runtime, :Draw],
      [nil, :Backup], [:Runtime, :AsyncRequire], [:Runtime, :Autocomplete]].each do |owner, name|
       scope = owner ? Velk::Runtime : Velk
-      include scope.const_get(name) if scope.const_defined?(name, false)
+      include scope.const_get(name) if name == :Draw || scope.const_defined?(name, false)
     end
 
     attr_accessor :argv, :required_files, :files_reloaded, :paused, :time_per_tick, :reloaded_files,
@@ -439,7 +439,7 @@ module Velk
 
     def tick_velk_engine_before
       stage_replay_values if respond_to?(:stage_replay_values)
-      clear_draw_passes if respond_to?(:clear_draw_passes)
+      clear_draw_passes
       next_keyboard_inputs_before_tick if respond_to?(:next_keyboard_inputs_before_tick)
       inputs = @args && @args.inputs
       inputs.http_requests = @http_requests.dup if inputs
@@ -561,7 +561,7 @@ module Velk
     end
 
     def unpause!
-      clear_draw_passes if respond_to?(:clear_draw_passes)
+      clear_draw_passes
       reset_framerate_calculation if respond_to?(:reset_framerate_calculation)
       @paused = false
     end
@@ -632,7 +632,7 @@ module Velk
       state.tick_count = -1 if state
       outputs = @args && @args.outputs
       outputs.clear if outputs
-      clear_draw_passes if respond_to?(:clear_draw_passes)
+      clear_draw_passes
       $top_level.reset if $top_level.respond_to?(:reset)
     end
 
