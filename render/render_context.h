@@ -36,6 +36,9 @@ struct render_context {
   uint8_t clear_b;
   int32_t grid_origin_x;
   int32_t grid_origin_y;
+  // The y origin the last grid command gave the screen; render-target
+  // passes change grid_origin_y, and the screen gets this one back.
+  int32_t grid_screen_origin_y;
   int32_t grid_y_direction;
   int32_t grid_set;
   fps_meter render_fps_meter;

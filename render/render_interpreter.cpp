@@ -173,7 +173,19 @@ void return_to_screen(render_context *rc, SDL_Texture **current) {
   if (!*current) return;
   SDL_SetRenderTarget(rc->renderer, NULL);
   *current = NULL;
-  if (rc->grid_y_direction < 0) rc->grid_origin_y = rc->logical_height;
+  if (rc->grid_y_direction < 0) rc->grid_origin_y = rc->grid_screen_origin_y;
+}
+
+// A target keeps the screen's distance between its bottom edge and the
+// origin (the bottom-left origin becomes the target's height); the canvas is
+// the screen itself.
+void take_target_origin(render_context *rc, bool screen_sized, uint32_t target_height) {
+  if (rc->grid_y_direction >= 0) return;
+  if (screen_sized) {
+    rc->grid_origin_y = rc->grid_screen_origin_y;
+  } else {
+    rc->grid_origin_y = static_cast<int32_t>(target_height) - (rc->logical_height - rc->grid_screen_origin_y);
+  }
 }
 
 // Executes one RENDER_OP_PASSES record; false when the buffer ended or
@@ -219,7 +231,7 @@ bool execute_passes(render_context *rc, message_buffer *buf, bool skip_mode) {
       } else if (chosen != current) {
         SDL_SetRenderTarget(rc->renderer, chosen);
         current = chosen;
-        if (rc->grid_y_direction < 0) rc->grid_origin_y = static_cast<int32_t>(header.height);
+        take_target_origin(rc, canvas_run || chosen == NULL, header.height);
       }
 
       if (!skip_draw) {
@@ -310,6 +322,7 @@ void execute_render_buffer(render_context *rc, message_buffer *buf, bool skip_mo
         if (!replay_mode) {
           rc->grid_origin_x = trunc_i32(origin_x);
           rc->grid_origin_y = trunc_i32(origin_y);
+          rc->grid_screen_origin_y = rc->grid_origin_y;
           rc->grid_y_direction = direction;
           rc->grid_set = 1;
         }

@@ -115,7 +115,7 @@ end
 // screenshot frame draws its screen pass into the canvas) and to the
 // logical height when it returns to the screen, which moves a centred grid
 // down by half the screen, here and in every frame after.
-TEST(GridScreenshot, DISABLED_CentredGridPutsZeroInTheMiddle) {
+TEST(GridScreenshot, CentredGridPutsZeroInTheMiddle) {
   picture shot;
   game_run run;
   ASSERT_TRUE(run_and_load(std::string(MARKS) + R"RB(

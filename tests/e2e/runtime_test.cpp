@@ -71,7 +71,7 @@ TEST(RuntimeTick, RaiseInTickPausesTheGameWhileTheEngineRuns) {
   EXPECT_TRUE(contains(run.out, "game tick 10\n")) << run.out;
   EXPECT_FALSE(contains(run.out, "game tick 11\n")) << run.out;
   // Reported once: the paused game does not raise again.
-  EXPECT_EQ(count_of(run.out, "boom at ten (RuntimeError)"), 1u) << run.out;
+  EXPECT_EQ(count_of(run.out, "* EXCEPTION: boom at ten\n"), 1u) << run.out;
   EXPECT_TRUE(contains(run.out, "app/main.rb:11")) << run.out;
   size_t at = run.out.find("at quit: tick_count=10 global=");
   ASSERT_NE(at, std::string::npos) << run.out;

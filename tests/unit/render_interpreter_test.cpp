@@ -404,3 +404,26 @@ TEST_F(InterpreterTest, ReplayKeepsTheGrid) {
 }
 
 }  // namespace
+
+// With the origin at the centre, a render-target pass must not move the
+// screen's origin: the screen pass after it is drawn where the grid says.
+TEST_F(InterpreterTest, CentredGridSurvivesARenderTargetPass) {
+  message_buffer *b = frame();
+  const float half_height = logical_height() / 2.0f;
+  put_grid(b, 0, half_height, -1);
+  put_passes(b, 2, 0);
+  put_pass_header(b, BLUE, "tgt", 40, 40);
+  // The target keeps the screen's distance between its bottom and the
+  // origin: logical y = -half_height is the target's bottom row.
+  put_solid(b, 0, -half_height, 4, 4, RED);
+  put_end_pass(b);
+  put_pass_header(b, BLACK);
+  put_solid(b, 0, 0, 4, 4, GREEN);
+  put_end_pass(b);
+  run(b);
+  EXPECT_EQ(rc->grid_origin_y, (int32_t)half_height);
+  // The solid's bottom-left is at the origin; it covers the rows above it.
+  EXPECT_EQ(screen_pixel(1, (int)half_height - 2), GREEN);
+  EXPECT_EQ(texture_pixel(texture_cache_get(rc, "tgt")->texture, 1, 38), RED);
+  EXPECT_EQ(texture_pixel(texture_cache_get(rc, "tgt")->texture, 1, 34), BLUE);
+}

@@ -1,0 +1,396 @@
+# Saved state as text: writes values in the interpreter's literal syntax and
+# reads that text back without evaluating it, so a save file (shared or
+# downloaded) can hold data only, never code. Simulation thread.
+#
+# Accepted: Hashes, Arrays, Strings (with their escapes), Symbols, Integers,
+# Floats, nil, true and false; state entities are written as their property
+# Hashes. Everything else is refused, when writing as when reading.
+module Velk
+  class Literal
+    MAX_DEPTH = 512 unless const_defined?(:MAX_DEPTH, false)
+
+    # Symbols that are operators, longest first.
+    OPERATOR_SYMBOLS = ["[]=", "[]", "<=>", "===", "==", "=~", "!=", "!~", "<<", ">>", "<=", ">=", "**",
+                        "+@", "-@", "!", "<", ">", "+", "-", "*", "/", "%", "&", "|", "^", "~"].freeze unless const_defined?(:OPERATOR_SYMBOLS, false)
+
+    ESCAPES = { "n" => "\n", "t" => "\t", "r" => "\r", "f" => "\f", "v" => "\v", "a" => "\a", "b" => "\b",
+                "e" => "\e", "s" => " " }.freeze unless const_defined?(:ESCAPES, false)
+
+    class << self
+      # The text of value, as the interpreter's inspect writes it, except
+      # that a value met twice is written out in full each time (inspect
+      # writes "[...]", which no reader can take back).
+      def write(value)
+        out = []
+        __write__ value, out, [], []
+        out.join
+      end
+
+      # The value the text holds; raises with the place of the first thing
+      # that is not a literal.
+      def read(text)
+        new(text.to_s).read_all
+      end
+
+      def __write__(value, out, open, keys)
+        if value.nil? || value == true || value == false || value.is_a?(Integer) || value.is_a?(String) ||
+           value.is_a?(Symbol)
+          out << value.inspect
+        elsif value.is_a?(Float)
+          if (value - value) != 0.0
+            __refuse__ keys, "the number #{value}, which a save cannot hold: only finite numbers can be read back"
+          end
+          out << value.inspect
+        elsif value.is_a?(Hash) || value.is_a?(Array)
+          __write_container__ value, value, out, open, keys
+        elsif (hash = __entity_hash__(value))
+          __write_container__ value, hash, out, open, keys
+        else
+          __refuse__ keys, "an object of class #{value.class.name || value.class.inspect}, which has no literal form " \
+                           "that a save can be read back from"
+        end
+      end
+
+      def __write_container__(owner, value, out, open, keys)
+        if open.any? { |o| o.equal?(owner) || o.equal?(value) }
+          __refuse__ keys, "itself (the value contains itself), and a save cannot hold a cycle"
+        end
+        open.push owner
+        open.push value unless value.equal?(owner)
+        if value.is_a?(Hash)
+          out << "{"
+          first = true
+          value.each do |key, element|
+            out << ", " unless first
+            first = false
+            keys.push [:key, key]
+            __write__ key, out, open, keys
+            keys.pop
+            out << "=>"
+            keys.push [:value, key]
+            __write__ element, out, open, keys
+            keys.pop
+          end
+          out << "}"
+        else
+          out << "["
+          value.each_with_index do |element, index|
+            out << ", " unless index == 0
+            keys.push [:value, index]
+            __write__ element, out, open, keys
+            keys.pop
+          end
+          out << "]"
+        end
+        open.pop
+        open.pop unless value.equal?(owner)
+        nil
+      end
+
+      # The property Hash of a state entity (its references brought up to
+      # date first), or nil for any other object.
+      def __entity_hash__(value)
+        if Velk.const_defined?(:OpenEntity, false) && value.is_a?(Velk::OpenEntity)
+          value.update_entity_keys_by_ref if value.respond_to?(:update_entity_keys_by_ref)
+          value.as_hash
+        elsif Velk.const_defined?(:StrictEntity, false) && value.is_a?(Velk::StrictEntity)
+          value.to_hash
+        end
+      end
+
+      def __refuse__(keys, what)
+        place = "the state"
+        keys.each do |kind, key|
+          place = kind == :key ? "a key of #{place}" : "#{place}[#{key.inspect}]"
+        end
+        raise "* ERROR:\nThe state cannot be saved: #{place} holds #{what}.\n"
+      end
+    end
+
+    def initialize(text)
+      @text = text
+      @at = 0
+      @depth = 0
+    end
+
+    def read_all
+      __blanks__
+      value = __value__
+      __blanks__
+      __fail__ "more text after the value" if @at < @text.length
+      value
+    end
+
+    def __value__(key_position = false)
+      c = __peek__
+      case c
+      when "{" then __nested__ { __hash__ }
+      when "[" then __nested__ { __array__ }
+      when "\"" then __string__
+      when ":" then __symbol__(key_position)
+      when "-", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9" then __number__
+      when nil then __fail__ "the end of the text where a value was expected"
+      else
+        word = __word__
+        return nil if word == "nil"
+        return true if word == "true"
+        return false if word == "false"
+        __fail__ word.empty? ? "#{c.inspect}" : "#{word.inspect}"
+      end
+    end
+
+    def __nested__
+      @depth += 1
+      __fail__ "values nested more than #{MAX_DEPTH} deep" if @depth > MAX_DEPTH
+      value = yield
+      @depth -= 1
+      value
+    end
+
+    def __hash__
+      @at += 1
+      result = {}
+      __blanks__
+      if __peek__ == "}"
+        @at += 1
+        return result
+      end
+      loop do
+        key = __value__(true)
+        __blanks__
+        __expect__ "=>"
+        __blanks__
+        result[key] = __value__
+        __blanks__
+        c = __peek__
+        @at += 1
+        return result if c == "}"
+        @at -= 1
+        __expect__ ","
+        __blanks__
+      end
+    end
+
+    def __array__
+      @at += 1
+      result = []
+      __blanks__
+      if __peek__ == "]"
+        @at += 1
+        return result
+      end
+      loop do
+        result << __value__
+        __blanks__
+        c = __peek__
+        @at += 1
+        return result if c == "]"
+        @at -= 1
+        __expect__ ","
+        __blanks__
+      end
+    end
+
+    # A double-quoted string and its escapes. "#{", "#$" and "#@" would run
+    # code in Ruby: the writer always escapes them, so here they are refused.
+    def __string__
+      start = @at
+      @at += 1
+      out = []
+      loop do
+        c = @text[@at]
+        __fail__ "a string that does not end", start if c.nil?
+        @at += 1
+        case c
+        when "\""
+          return out.join
+        when "\\"
+          out << __escape__
+        when "#"
+          following = @text[@at]
+          if following == "{" || following == "$" || following == "@"
+            @at -= 1
+            __fail__ "code inside a string (\"##{following}\")"
+          end
+          out << c
+        else
+          out << c
+        end
+      end
+    end
+
+    def __escape__
+      c = @text[@at]
+      __fail__ "a string that does not end" if c.nil?
+      @at += 1
+      return ESCAPES[c] if ESCAPES.key?(c)
+      case c
+      when "x"
+        digits = __digits_of__("0123456789abcdefABCDEF", 2)
+        __fail__ "\\x without hex digits" if digits.empty?
+        digits.to_i(16).chr
+      when "u"
+        if @text[@at] == "{"
+          @at += 1
+          codes = []
+          loop do
+            __skip_spaces__
+            break if @text[@at] == "}"
+            digits = __digits_of__("0123456789abcdefABCDEF", 6)
+            __fail__ "a \\u{...} escape without hex digits" if digits.empty?
+            codes << __utf8__(digits.to_i(16))
+          end
+          @at += 1
+          codes.join
+        else
+          digits = __digits_of__("0123456789abcdefABCDEF", 4)
+          __fail__ "a \\u escape without four hex digits" unless digits.length == 4
+          __utf8__(digits.to_i(16))
+        end
+      when "0", "1", "2", "3", "4", "5", "6", "7"
+        @at -= 1
+        (__digits_of__("01234567", 3).to_i(8) & 0xFF).chr
+      when "\n"
+        ""
+      else
+        c
+      end
+    end
+
+    def __utf8__(code)
+      __fail__ "a \\u escape beyond Unicode" if code > 0x10FFFF
+      bytes = if code < 0x80
+                [code]
+              elsif code < 0x800
+                [0xC0 | (code >> 6), 0x80 | (code & 0x3F)]
+              elsif code < 0x10000
+                [0xE0 | (code >> 12), 0x80 | ((code >> 6) & 0x3F), 0x80 | (code & 0x3F)]
+              else
+                [0xF0 | (code >> 18), 0x80 | ((code >> 12) & 0x3F), 0x80 | ((code >> 6) & 0x3F), 0x80 | (code & 0x3F)]
+              end
+      bytes.map(&:chr).join
+    end
+
+    # Operator symbols and a trailing "=" can run into a following "=>"
+    # (":a==>1" is :a= before "=>"): of the possible ends, the longest one
+    # that the surroundings allow is taken.
+    def __symbol__(key_position)
+      start = @at
+      @at += 1
+      return __string__.to_sym if __peek__ == "\""
+      candidates = OPERATOR_SYMBOLS.select { |op| @text[@at, op.length] == op }
+      if candidates.empty?
+        prefix = if @text[@at] == "$" then "$"
+                 elsif @text[@at, 2] == "@@" then "@@"
+                 elsif @text[@at] == "@" then "@"
+                 else ""
+                 end
+        at = @at + prefix.length
+        if prefix == "$" && @text[at] == "-" && @text[at + 1]
+          candidates = [@text[@at, 3]]
+        else
+          name_end = at
+          name_end += 1 while name_end < @text.length && __word_char__?(@text[name_end])
+          __fail__ "a Symbol without a name", start if name_end == at
+          name = @text[@at...name_end]
+          suffix = @text[name_end]
+          candidates = [name]
+          candidates.unshift(name + suffix) if prefix.empty? && (suffix == "?" || suffix == "!" || suffix == "=")
+        end
+      end
+      candidates.each do |candidate|
+        next unless __symbol_ends_at__?(@at + candidate.length, key_position)
+        @at += candidate.length
+        return candidate.to_sym
+      end
+      __fail__ "a Symbol that is not followed by #{key_position ? '"=>"' : 'a separator'}", start
+    end
+
+    def __symbol_ends_at__?(at, key_position)
+      if key_position
+        at += 1 while at < @text.length && " \t\r\n".include?(@text[at])
+        @text[at, 2] == "=>"
+      else
+        at >= @text.length || " \t\r\n,]}".include?(@text[at])
+      end
+    end
+
+    def __number__
+      start = @at
+      @at += 1 if __peek__ == "-"
+      whole = __digits_of__("0123456789")
+      __fail__ "a number without digits", start if whole.empty?
+      float = false
+      if @text[@at] == "." && "0123456789".include?(@text[@at + 1].to_s) && !@text[@at + 1].to_s.empty?
+        float = true
+        @at += 1
+        __digits_of__("0123456789")
+      end
+      if @text[@at] == "e" || @text[@at] == "E"
+        float = true
+        @at += 1
+        @at += 1 if @text[@at] == "+" || @text[@at] == "-"
+        __fail__ "a number whose exponent has no digits", start if __digits_of__("0123456789").empty?
+      end
+      text = @text[start...@at]
+      c = @text[@at]
+      __fail__ "#{(text + c).inspect}", start if c && __word_char__?(c)
+      if float
+        value = text.to_f
+        __fail__ "a number too large to hold (#{text})", start if (value - value) != 0.0
+        value
+      else
+        begin
+          text.to_i
+        rescue StandardError
+          __fail__ "a number too large to hold (#{text})", start
+        end
+      end
+    end
+
+    def __word__
+      start = @at
+      @at += 1 while @at < @text.length && __word_char__?(@text[@at])
+      @text[start...@at]
+    end
+
+    def __word_char__?(c)
+      c == "_" || ("a" <= c && c <= "z") || ("A" <= c && c <= "Z") || ("0" <= c && c <= "9") || c.getbyte(0) >= 0x80
+    end
+
+    def __digits_of__(allowed, most = nil)
+      start = @at
+      while @at < @text.length && allowed.include?(@text[@at]) && (most.nil? || @at - start < most)
+        @at += 1
+      end
+      @text[start...@at]
+    end
+
+    def __expect__(token)
+      __fail__ "#{(@text[@at, token.length] || '').inspect} where #{token.inspect} was expected" unless @text[@at, token.length] == token
+      @at += token.length
+    end
+
+    def __peek__
+      @text[@at]
+    end
+
+    def __blanks__
+      @at += 1 while @at < @text.length && " \t\r\n".include?(@text[@at])
+    end
+
+    def __skip_spaces__
+      @at += 1 while @at < @text.length && @text[@at] == " "
+    end
+
+    # Saves hold data only; the message says where the first thing that is
+    # not a literal stands.
+    def __fail__(what, at = @at)
+      before = @text[0, at]
+      line = before.count("\n") + 1
+      column = at - (before.rindex("\n") || -1)
+      raise "* ERROR:\nThe save data holds #{what} at line #{line}, column #{column}. A save is read as data only: " \
+            "Hashes, Arrays, Strings, Symbols, numbers, nil, true and false.\n"
+    end
+  end
+end

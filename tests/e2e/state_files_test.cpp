@@ -1,0 +1,173 @@
+// Saving and loading args.state through files, and the exception dumps a
+// failing tick leaves, seen through small games.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <string>
+
+#include "e2e/game_runner.h"
+
+namespace {
+
+bool contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+
+bool starts_with(const std::string &text, const std::string &part) { return text.compare(0, part.size(), part) == 0; }
+
+// Names in a directory that start with the prefix.
+std::vector<std::string> files_starting_with(const std::string &dir, const std::string &prefix) {
+  std::vector<std::string> names;
+  DIR *d = opendir(dir.c_str());
+  if (!d) return names;
+  while (dirent *entry = readdir(d)) {
+    std::string name = entry->d_name;
+    if (starts_with(name, prefix)) names.push_back(name);
+  }
+  closedir(d);
+  return names;
+}
+
+game_run run_in(const std::string &game, const std::string &install_dir = "", double sigterm_after_seconds = 0) {
+  game_run_options options;
+  options.args = {game};
+  options.install_dir = install_dir;
+  options.sigterm_after_seconds = sigterm_after_seconds;
+  options.timeout_seconds = 20;
+  return run_game(options);
+}
+
+}  // namespace
+
+TEST(StateFiles, SaveChangeLoadBringsTheSavedStateBack) {
+  std::string game = make_game(
+      "def tick args\n"
+      "  s = args.state\n"
+      "  if Kernel.tick_count == 3 && !$loaded\n"
+      "    shared = [1, 2]\n"
+      "    s.score = 10\n"
+      "    s.a = shared\n"
+      "    s.b = shared\n"
+      "    s.name = \"say \\\"hi\\\" \\#{x}\"\n"
+      "    s.player = s.new_entity(:player, hp: 5)\n"
+      "    $velk.save_state\n"
+      "  elsif Kernel.tick_count == 5 && !$loaded\n"
+      "    $loaded = true\n"
+      "    s.score = 99\n"
+      "    s.a << 3\n"
+      "    loaded = $velk.load_state\n"
+      "    s = args.state\n"
+      "    puts \"loaded=#{loaded.equal?(s)} score=#{s.score} a=#{s.a} shared=#{s.a.equal?(s.b)} \" \\\n"
+      "         \"name=#{s.name} hp=#{s.player.hp} tick=#{Kernel.tick_count}\"\n"
+      "  elsif $loaded\n"
+      "    puts \"next game tick=#{Kernel.tick_count} score=#{args.state.score}\"\n"
+      "    $velk.request_quit\n"
+      "  end\n"
+      "end\n");
+  game_run run = run_in(game);
+  std::string saved = read_text_file(game + "/game_state.txt");
+  std::vector<std::string> stamped = files_starting_with(game, "game_state_");
+  remove_tree(game);
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_TRUE(contains(run.out, "saved to file game_state.txt.")) << run.out;
+  EXPECT_TRUE(contains(run.out,
+                       "loaded=true score=10 a=[1, 2] shared=true name=say \"hi\" #{x} hp=5 tick=3\n"))
+      << run.out;
+  // The game tick goes on from the saved one.
+  EXPECT_TRUE(contains(run.out, "next game tick=4 score=10\n")) << run.out;
+  EXPECT_TRUE(starts_with(saved, "{:entity_id=>")) << saved;
+  EXPECT_TRUE(contains(saved, ":a=>[1, 2], :b=>[1, 2]")) << saved;
+  EXPECT_EQ(stamped.size(), 1u);
+}
+
+TEST(StateFiles, ACycleIsRefusedAndNothingIsWritten) {
+  std::string game = make_game(
+      "def tick args\n"
+      "  return unless Kernel.tick_count == 1\n"
+      "  args.state.ring = [1]\n"
+      "  args.state.ring << args.state.ring\n"
+      "  begin\n"
+      "    $velk.save_state\n"
+      "    puts 'save went through'\n"
+      "  rescue => e\n"
+      "    puts \"save refused: #{e.message}\"\n"
+      "  end\n"
+      "  $velk.request_quit\n"
+      "end\n");
+  game_run run = run_in(game);
+  bool written = file_exists_at(game + "/game_state.txt") || !files_starting_with(game, "game_state_").empty();
+  remove_tree(game);
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(contains(run.out, "save went through")) << run.out;
+  EXPECT_FALSE(contains(run.out, "saved to file")) << run.out;
+  EXPECT_TRUE(contains(run.out, "save refused: * ERROR:\nThe state cannot be saved: the state[:ring][1] holds itself"))
+      << run.out;
+}
+
+TEST(StateFiles, ASaveHoldingCodeIsRefusedAndRunsNothing) {
+  std::string game = make_game(
+      "def tick args\n"
+      "  return unless Kernel.tick_count == 1\n"
+      "  args.state.score = 1\n"
+      "  begin\n"
+      "    $velk.load_state\n"
+      "  rescue => e\n"
+      "    puts \"load refused: #{e.class}\"\n"
+      "  end\n"
+      "  puts \"score after=#{args.state.score} ran=#{$ran.inspect} quit=#{$velk.quit_requested?}\"\n"
+      "  $velk.request_quit\n"
+      "end\n");
+  write_text_file(game + "/game_state.txt",
+                  "{:entity_id=>1, :score=>`touch pwned`, :x=>$ran = ($velk.request_quit; 1)}");
+  game_run run = run_in(game);
+  bool pwned = file_exists_at(game + "/pwned");
+  remove_tree(game);
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_FALSE(pwned);
+  EXPECT_TRUE(contains(run.out, "load refused: RuntimeError\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, "score after=1 ran=nil quit=false\n")) << run.out;
+}
+
+TEST(StateFiles, LoadingAMissingSaveKeepsTheGameRunning) {
+  std::string game = make_game(
+      "def tick args\n"
+      "  if Kernel.tick_count == 1\n"
+      "    args.state.score = 7\n"
+      "    puts \"load answered #{$velk.load_state.inspect}\"\n"
+      "  elsif Kernel.tick_count == 3\n"
+      "    puts \"still ticking, score=#{args.state.score}\"\n"
+      "    $velk.request_quit\n"
+      "  end\n"
+      "end\n");
+  game_run run = run_in(game);
+  remove_tree(game);
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_TRUE(contains(run.out, "load answered nil\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, "* WARNING: ~load_state~ found no saved state in game_state.txt")) << run.out;
+  EXPECT_TRUE(contains(run.out, "still ticking, score=7\n")) << run.out;
+}
+
+TEST(StateFiles, AFailingTickLeavesTheSameDumpTwice) {
+  std::string install = make_install_copy();
+  std::string game = make_game(
+      "def tick args\n"
+      "  args.state.hero = 'kept'\n"
+      "  raise 'broke at forty-two' if Kernel.tick_count == 42\n"
+      "end\n");
+  // The paused game never ticks again: the run is ended from outside.
+  game_run run = run_in(game, install, 2.0);
+  std::string dump = read_text_file(install + "/exceptions/game_state_42.txt");
+  std::string current = read_text_file(install + "/exceptions/current.txt");
+  std::string log = read_text_file(install + "/logs/log.txt");
+  remove_tree(game);
+  remove_tree(install);
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_TRUE(contains(run.out, "Game state and exception will be written to exceptions/game_state_42.txt and "
+                                "exceptions/current.txt."))
+      << run.out;
+  EXPECT_TRUE(starts_with(dump, "# * EXCEPTION: broke at forty-two\n# ** Backtrace:\n# *** app/main.rb:3")) << dump;
+  EXPECT_TRUE(contains(dump, "\n\nGame State:\n{")) << dump;
+  EXPECT_TRUE(contains(dump, ":hero=>\"kept\"")) << dump;
+  EXPECT_EQ(current, dump);
+  EXPECT_TRUE(contains(log, "* EXCEPTION: broke at forty-two\n** Backtrace:\n")) << log;
+}

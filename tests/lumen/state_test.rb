@@ -1,0 +1,184 @@
+# Exception dumps, the state's text form and reading it back: shared
+# values, cycles, values a save cannot hold, and save data holding code.
+
+def read_root(path)
+  $velk.ffi_file.read(path)
+end
+
+def error_in
+  yield
+  nil
+rescue Exception => e
+  e
+end
+
+def test_vague_exception_messages args, assert
+  [
+    ["undefined method 'x'", true],
+    ["* EXCEPTION:\nundefined method 'x'", true],
+    ["first line\nsecond line", false],
+    ["app/foo.rb does not exist.", false],
+  ].each do |message, vague|
+    assert.equal! $velk.__exception_seems_vague__?(message), vague, message
+  end
+end
+
+def test_export_writes_both_dumps_for_the_tick args, assert
+  state = $velk.args.state
+  saved_tick = state.tick_count
+  state.tick_count = 42
+  file = $velk.export!("  first comment  \nsecond")
+  assert.equal! file, "exceptions/game_state_42.txt"
+  text = read_root("exceptions/game_state_42.txt")
+  assert.equal! read_root("exceptions/current.txt"), text
+  assert.true! text.start_with?("# first comment\n# second\n\nGame State:\n{"), text
+  assert.equal! $velk.export!(nil, "exceptions/named.txt"), "exceptions/named.txt"
+  assert.true! read_root("exceptions/named.txt").start_with?("Game State:\n{")
+ensure
+  state.tick_count = saved_tick if state
+end
+
+def test_failing_export_is_logged_not_raised args, assert
+  before = read_root("logs/log.txt") || ""
+  assert.nil! $velk.export!("comment", "../outside.txt")
+  logged = (read_root("logs/log.txt") || "")[before.length..-1]
+  assert.true! logged.include?("* ERROR:\nExporting the game state failed:\n\nExport exception: "), logged
+  assert.true! logged.include?("Original comments: comment.\n"), logged
+end
+
+def test_exception_export_marks_the_runtime_and_writes_the_dump args, assert
+  state = $velk.args.state
+  saved_tick = state.tick_count
+  state.tick_count = 7
+  e = error_in { raise "exported on purpose" }
+  $velk.instance_variable_set(:@exception_occured, false)
+  $velk.pretty_print_exception_and_export!(e)
+  assert.true! $velk.instance_variable_get(:@exception_occured)
+  text = read_root("exceptions/game_state_7.txt")
+  assert.true! text.start_with?("# * EXCEPTION: exported on purpose\n# ** Backtrace:\n# *** "), text
+  assert.true! text.include?("\n\nGame State:\n"), text
+ensure
+  state.tick_count = saved_tick if state
+  $velk.instance_variable_set(:@exception_occured, false)
+end
+
+def test_only_documentation_calls_reach_the_prompt args, assert
+  [
+    ["** docs: $velk.docs.rect\n", "$velk.docs.rect"],
+    ["** value: 1\n** docs: $velk.docs.intersect_rect?\n", "$velk.docs.intersect_rect?"],
+    ["** docs: $velk.reset; $velk.ffi_file.write_root('x', 'y')", nil],
+    ["** docs: $velk.docs.rect; `rm -rf /`", nil],
+    ["** docs: $velk.docs.\n", nil],
+    ["no docs here", nil],
+  ].each do |message, command|
+    assert.equal! $velk.__docs_command_in__(message), command, message
+  end
+end
+
+def test_state_text_writes_shared_values_in_full args, assert
+  shared = [1, { deep: "x" }]
+  state = { a: shared, b: shared, c: { d: shared } }
+  text = $velk.serialize_state(state)
+  assert.equal! text, '{:a=>[1, {:deep=>"x"}], :b=>[1, {:deep=>"x"}], :c=>{:d=>[1, {:deep=>"x"}]}}'
+  assert.equal! $velk.deserialize_state(text), state
+end
+
+def test_state_text_refuses_what_cannot_be_read_back args, assert
+  cyclic = [1]
+  cyclic << cyclic
+  looped = { name: "loop" }
+  looped[:self] = looped
+  [
+    [{ list: cyclic }, "the state[:list][1] holds itself"],
+    [looped, "the state[:self] holds itself"],
+    [{ speed: 1.0 / 0 }, "the state[:speed] holds the number Infinity"],
+    [{ speed: -1.0 / 0 }, "the state[:speed] holds the number -Infinity"],
+    [{ ratio: 0.0 / 0 }, "the state[:ratio] holds the number NaN"],
+    [{ items: [1, Object.new] }, "the state[:items][1] holds an object of class Object"],
+    [{ (1..2) => 3 }, "a key of the state holds an object of class Range"],
+  ].each do |state, message|
+    e = error_in { $velk.serialize_state(state) }
+    assert.true! e && e.message.start_with?("* ERROR:\nThe state cannot be saved: #{message}"), "#{message}: #{e}"
+  end
+end
+
+def test_state_text_round_trips_literals args, assert
+  bytes = (0..255).map(&:chr).join
+  state = {
+    bytes: bytes,
+    marks: "\#{not code} \#$x \#@y #plain",
+    numbers: [0, -7, 1099511627776, 1.5, -0.0, 1.0e+20, 1.5e-07, 0.1],
+    flags: [nil, true, false],
+    :"a b" => :"c d",
+    :a= => :b?,
+    :[] => :[]=,
+    :<=> => [:==, :<, :-@, :!, :**],
+    :@ivar => :$global,
+    "string key" => { 1 => [], [] => {} },
+  }
+  text = $velk.serialize_state(state)
+  assert.equal! text, state.inspect
+  assert.equal! $velk.deserialize_state(text), state
+  assert.equal! $velk.deserialize_state("[1, \"\\u00e9\\u{41 42}\\x41\\101\\e\\s\"]"), [1, "\xC3\xA9ABAA\e "]
+end
+
+def test_save_data_holding_code_is_refused_and_runs_nothing args, assert
+  $state_test_ran = nil
+  [
+    '{:a=>`touch state_test_ran`}',
+    '{:a=>$state_test_ran = 1}',
+    '{:a=>"#{$state_test_ran = 1}"}',
+    '{:a=>:"#{$state_test_ran = 1}"}',
+    '{:a=>system("true")}',
+    '{:a=>Object.new}',
+    '{:a=>1}; $state_test_ran = 1',
+    '[1, 2].each { $state_test_ran = 1 }',
+    '{:a=>1..2}',
+    '{:a=>0x10}',
+    '{:a=>%w[x]}',
+    "{:a=>'single'}",
+    '{:a=>1',
+    '{:a=>"open}',
+    '{:a=>Infinity}',
+    '$state_test_ran = 1',
+  ].each do |data|
+    e = error_in { $velk.deserialize_state(data) }
+    assert.true! e && e.message.start_with?("Failed to eval: #{data}. * ERROR:\nThe save data holds "), "#{data}: #{e}"
+    assert.true! e.message.end_with?("Serialization data may be corrupt."), data
+  end
+  assert.nil! $state_test_ran
+  assert.nil! read_root("state_test_ran")
+end
+
+def test_reading_state_text args, assert
+  saved_tick = Kernel.tick_count
+  loaded = $velk.deserialize_state('{:entity_id=>1, :score=>5, :tick_count=>12}')
+  assert.equal! loaded.score, 5
+  assert.equal! loaded.entity_id, 1
+  assert.equal! Kernel.tick_count, 12
+  assert.equal! $velk.deserialize_state("  {:a=>[1,2] ,\n :b => {} }  "), { a: [1, 2], b: {} }
+  assert.nil! $velk.deserialize_state("missing_state_test.txt")
+  assert.equal! $velk.deserialize_state("nil"), nil
+ensure
+  Kernel.tick_count = saved_tick
+end
+
+def test_loading_a_missing_save_keeps_the_state args, assert
+  state = $velk.args.state
+  before = read_root("logs/log.txt") || ""
+  assert.nil! $velk.load_state
+  assert.true! $velk.args.state.equal?(state)
+  logged = (read_root("logs/log.txt") || "")[before.length..-1]
+  assert.true! logged.include?("* WARNING: ~load_state~ found no saved state in game_state.txt"), logged
+end
+
+def test_a_save_that_cannot_be_written_raises args, assert
+  e = error_in { $velk.serialize_state("../outside.txt", { a: 1 }) }
+  assert.true! e && e.message.include?("The state could not be saved: writing the file ../outside.txt failed."),
+               e.to_s
+end
+
+def test_runtime_serialize args, assert
+  assert.equal! $velk.serialize.keys, [:argv, :platform, :required_files, :reload_list_history]
+  assert.equal! $velk.serialize[:argv], $velk.argv
+end
