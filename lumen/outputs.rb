@@ -66,7 +66,7 @@ module Velk
 
     def resolved?(o)
       return true if o.is_a?(Hash)
-      return true if Velk.const_defined?(:OpenEntity, false) && o.is_a?(Velk::OpenEntity)
+      return true if o.is_a?(Velk::OpenEntity)
       return true if o.respond_to?(:draw_override)
       marker = o.primitive_marker
       marker ? marker != :pending : marker
@@ -95,10 +95,20 @@ module Velk
     # rect followed by a colour, or it starts with a point tuple.
     def __single_primitive__?(os)
       if os.is_a?(Array)
-        return true if os.any? { |o| o.is_a?(ValueType) }
+        return true if __holds_a_value__?(os)
         return true if !os.empty? && __numbers__?(os.at(1), 3)
       end
       __numbers__?(os.at(0), 2)
+    end
+
+    def __holds_a_value__?(list)
+      i = 0
+      count = list.length
+      while i < count
+        return true if list.at(i).is_a?(ValueType)
+        i += 1
+      end
+      false
     end
 
     def __numbers__?(value, count)

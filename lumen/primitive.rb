@@ -676,6 +676,13 @@ module Velk
     # array as the kind that field implies, and the kind module answers from
     # then on.
     module ConversionCapabilities
+      # Each kind's modules, searched first to last once marked.
+      SOLID_CHAIN = [Rect, Point, Color, Solid, Common]
+      BORDER_CHAIN = [Rect, Point, Color, Border, Common]
+      LINE_CHAIN = [Color, Line, Point, Common]
+      LABEL_CHAIN = [Point, Label, Common]
+      SPRITE_CHAIN = [Rect, Point, Sprite, Common]
+
       def point
         mark_as_point!
       end
@@ -723,7 +730,23 @@ module Velk
         mark_as_primitive!(Velk::Primitive::Rect)
       end
 
+      # A fresh array takes its whole chain in one extend, in the order the
+      # step-by-step marking below would give it.
+      def __mark_fresh__(chain)
+        i = 0
+        count = length
+        while i < count
+          if at(i).is_a?(Array)
+            flatten!
+            break
+          end
+          i += 1
+        end
+        extend(*chain)
+      end
+
       def mark_as_solid!
+        return __mark_fresh__(SOLID_CHAIN) unless is_a?(Velk::Primitive::Common)
         mark_as_common!
         mark_as_primitive!(Velk::Primitive::Solid)
         mark_as_primitive!(Velk::Primitive::Color)
@@ -731,6 +754,7 @@ module Velk
       end
 
       def mark_as_border!
+        return __mark_fresh__(BORDER_CHAIN) unless is_a?(Velk::Primitive::Common)
         mark_as_common!
         mark_as_primitive!(Velk::Primitive::Border)
         mark_as_primitive!(Velk::Primitive::Color)
@@ -738,6 +762,7 @@ module Velk
       end
 
       def mark_as_line!
+        return __mark_fresh__(LINE_CHAIN) unless is_a?(Velk::Primitive::Common)
         mark_as_common!
         mark_as_point!
         mark_as_primitive!(Velk::Primitive::Line)
@@ -745,12 +770,14 @@ module Velk
       end
 
       def mark_as_label!
+        return __mark_fresh__(LABEL_CHAIN) unless is_a?(Velk::Primitive::Common)
         mark_as_common!
         mark_as_primitive!(Velk::Primitive::Label)
         mark_as_point!
       end
 
       def mark_as_sprite!
+        return __mark_fresh__(SPRITE_CHAIN) unless is_a?(Velk::Primitive::Common)
         mark_as_common!
         mark_as_primitive!(Velk::Primitive::Sprite)
         mark_as_rect!

@@ -61,6 +61,9 @@ module Velk
 
   class Runtime
     module Draw
+      # What a missing text or path is drawn with; one String for all.
+      NO_TEXT = "".freeze
+
       # ---- Host calls, once per tick ----
 
       def pixel_arrays
@@ -190,7 +193,7 @@ module Velk
         else
           text = l.text
           font = l.font
-          @ffi_draw.draw_label(l.x, l.y, text ? text.to_s : "", l.size_enum, l.alignment_enum,
+          @ffi_draw.draw_label(l.x, l.y, text ? text.to_s : NO_TEXT, l.size_enum, l.alignment_enum,
                                l.r, l.g, l.b, l.a, font ? font.to_s : nil)
         end
         nil
@@ -204,7 +207,7 @@ module Velk
           s.draw_override(@ffi_draw)
         else
           path = s.path
-          @ffi_draw.draw_sprite_3(s.x, s.y, s.w, s.h, path ? path.to_s : "", s.angle, s.a, s.r, s.g, s.b,
+          @ffi_draw.draw_sprite_3(s.x, s.y, s.w, s.h, path ? path.to_s : NO_TEXT, s.angle, s.a, s.r, s.g, s.b,
                                   s.tile_x, s.tile_y, s.tile_w, s.tile_h,
                                   s.flip_horizontally ? true : false, s.flip_vertically ? true : false,
                                   s.angle_anchor_x, s.angle_anchor_y,
@@ -223,7 +226,7 @@ module Velk
           s.draw_override(@ffi_draw)
         else
           path = s.path
-          @ffi_draw.draw_screenshot(path ? path.to_s : "", s.x, s.y, s.w, s.h, s.angle, s.a, s.r, s.g, s.b,
+          @ffi_draw.draw_screenshot(path ? path.to_s : NO_TEXT, s.x, s.y, s.w, s.h, s.angle, s.a, s.r, s.g, s.b,
                                     s.tile_x, s.tile_y, s.tile_w, s.tile_h,
                                     s.flip_horizontally ? true : false, s.flip_vertically ? true : false,
                                     s.angle_anchor_x, s.angle_anchor_y,

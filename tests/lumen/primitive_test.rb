@@ -249,3 +249,27 @@ def test_primitive_mark_assert args, assert
   assert.true!(e.message.include?("The symbol marker has been deprecated."), e.message)
   assert.true!(e.message.include?("\n[0, 0, 10, 10].solid\n"), e.message)
 end
+
+# The kind modules a marked array searches, first to last, up to Common; the
+# same whether the array was fresh or already a common primitive.
+def test_primitive_lookup_order_per_mark args, assert
+  p = Velk::Primitive
+  [
+    [:mark_as_common!, [p::Common]],
+    [:mark_as_point!, [p::Point, Velk::Geometry, p::Common]],
+    [:mark_as_rect!, [p::Rect, p::RectDeprecated, p::Point, Velk::Geometry, p::Common]],
+    [:mark_as_solid!, [p::Rect, p::RectDeprecated, p::Point, Velk::Geometry, p::Color, p::Solid, p::Determined, p::Common]],
+    [:mark_as_border!, [p::Rect, p::RectDeprecated, p::Point, Velk::Geometry, p::Color, p::Border, p::Determined, p::Common]],
+    [:mark_as_line!, [p::Color, p::Line, p::Determined, p::Point, Velk::Geometry, p::Common]],
+    [:mark_as_label!, [p::Point, Velk::Geometry, p::Label, p::Determined, p::Common]],
+    [:mark_as_sprite!, [p::Rect, p::RectDeprecated, p::Point, Velk::Geometry, p::Sprite, p::Determined, p::Common]],
+  ].each do |mark, chain|
+    [[[1, 2], 3, 4, 5], [[1, 2], 3, 4, 5].mark_as_common!].each_with_index do |array, i|
+      array.send(mark)
+      ancestors = array.singleton_class.ancestors
+      found = ancestors[1..ancestors.index(p::Common)]
+      assert.equal!(found, chain, "#{mark}, #{i == 0 ? 'fresh' : 'already common'}")
+      assert.equal!(array, [1, 2, 3, 4, 5], "#{mark} flattens in place")
+    end
+  end
+end
