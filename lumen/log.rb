@@ -8,7 +8,7 @@
 # back to standard output.
 module Velk
   class Log
-    LOG_FILE = "logs/log.txt"
+    LOG_FILE = "logs/log.txt" unless const_defined?(:LOG_FILE, false)
 
     class << self
       def write_to_log_and_puts(*args)

@@ -84,7 +84,10 @@ TEST(TestRunner, FailingTestExitsNonZeroAndIsNamedInTheSummary) {
                        "actual:\n(nil)\n\ndid not equal\n\nexpected:\n1.\nthe score\n"))
       << run.out;
   // "* ERROR:" is taken out of the exception's text.
-  EXPECT_TRUE(contains(run.out, "**** Test name: :test_raises\nbroken on purpose\n")) << run.out;
+  // Followed by where the test failed.
+  EXPECT_TRUE(contains(run.out, "**** Test name: :test_raises\nbroken on purpose\n** Backtrace:\n"
+                                "*** app/tests.rb:5:in test_raises\n"))
+      << run.out;
   EXPECT_TRUE(contains(run.out, "did not pass (2 failed, 0 with a wrong signature).")) << run.out;
 }
 
