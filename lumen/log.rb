@@ -59,7 +59,7 @@ module Velk
       end
 
       def puts_once(*ids, message)
-        id = __text__(ids.inspect)
+        id = __inspect_text__(ids)
         return nil if once.key?(id)
         once[id] = id
         return nil if __production__?
@@ -71,7 +71,7 @@ module Velk
       end
 
       def puts_once_info(*ids, message)
-        id = __text__(ids.inspect)
+        id = __inspect_text__(ids)
         return nil if once.key?(id)
         once[id] = id
         puts_info message
@@ -107,7 +107,7 @@ module Velk
         elsif multiline?(title)
           headline("#{word}: ") { dynamic_block { args } }
         else
-          shown = additional.is_a?(Array) ? __text__(additional.inspect) : additional
+          shown = additional.is_a?(Array) ? __inspect_text__(additional) : additional
           "* #{word}: #{title} #{shown}".strip
         end
       end
@@ -129,6 +129,12 @@ module Velk
         rescue Exception
           "#<?>"
         end
+      end
+
+      def __inspect_text__(value)
+        __text__(value.inspect)
+      rescue Exception
+        value.is_a?(Array) ? "[#{value.map { |element| __inspect_text__(element) }.join(', ')}]" : __text__(value)
       end
 
       def __production__?

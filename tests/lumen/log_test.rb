@@ -20,6 +20,16 @@ class RaisingText
   end
 end
 
+class RaisingInspect
+  def to_s
+    "#<RaisingInspect>"
+  end
+
+  def inspect
+    raise "no inspect for you"
+  end
+end
+
 def test_log_levels_append_exact_bytes args, assert
   [
     [-> { log "plain" }, "plain\n"],
@@ -77,6 +87,7 @@ def test_logging_never_raises args, assert
   assert.equal! appended_to_log { log_info 42, 7 }, "* INFO: 42 [7]\n"
   assert.equal! appended_to_log { log RaisingText.new }, "#<RaisingText>\n"
   assert.equal! appended_to_log { log_once RaisingText.new, "x" }.include?("[Message ID: "), true
+  assert.equal! appended_to_log { log_info "t", RaisingInspect.new }, "* INFO: t [#<RaisingInspect>]\n"
 end
 
 def test_log_with_color_resets_even_when_logging_raises args, assert
