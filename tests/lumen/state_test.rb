@@ -182,3 +182,16 @@ def test_runtime_serialize args, assert
   assert.equal! $velk.serialize.keys, [:argv, :platform, :required_files, :reload_list_history]
   assert.equal! $velk.serialize[:argv], $velk.argv
 end
+
+def test_a_large_state_still_saves_with_a_warning args, assert
+  before = read_root("logs/log.txt") || ""
+  text = $velk.serialize_state({ big: "x" * 20001 })
+  assert.equal! text.length, 20001 + '{:big=>""}'.length
+  logged = (read_root("logs/log.txt") || "")[before.length..-1]
+  help = Velk.const_defined?(:Help, false) && Velk::Help.respond_to?(:serialization_too_large)
+  expected = help ? Velk::Help.serialization_too_large : "* WARNING: The saved state is 20011 characters long."
+  assert.true! logged.start_with?(expected), logged
+  small_before = read_root("logs/log.txt") || ""
+  $velk.serialize_state({ small: 1 })
+  assert.equal! (read_root("logs/log.txt") || "")[small_before.length..-1], ""
+end
