@@ -52,32 +52,33 @@ TEST(RuntimeTick, GameQuitsAtTick120AfterAboutTwoSeconds) {
 }
 
 TEST(RuntimeTick, RaiseInTickPausesTheGameWhileTheEngineRuns) {
+  // The engine keeps stepping while the game is paused; the runtime's own
+  // tick asks to quit once 40 engine steps have passed.
   game_run run = run_source(
-      "module ReportAtQuit\n"
+      "module QuitLater\n"
+      "  def tick(ms)\n"
+      "    super\n"
+      "    request_quit if Kernel.global_tick_count == 40\n"
+      "  end\n"
       "  def quit!\n"
       "    puts \"at quit: tick_count=#{Kernel.tick_count} global=#{Kernel.global_tick_count} \" \\\n"
       "         \"paused=#{paused?}\"\n"
       "    super\n"
       "  end\n"
       "end\n"
-      "$velk.extend ReportAtQuit\n"
+      "$velk.extend QuitLater\n"
       "def tick args\n"
       "  puts \"game tick #{Kernel.tick_count}\"\n"
       "  raise 'boom at ten' if Kernel.tick_count == 10\n"
-      "end\n",
-      {}, 1.5);
+      "end\n");
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(contains(run.out, "game tick 10\n")) << run.out;
   EXPECT_FALSE(contains(run.out, "game tick 11\n")) << run.out;
   // Reported once: the paused game does not raise again.
   EXPECT_EQ(count_of(run.out, "* EXCEPTION: boom at ten\n"), 1u) << run.out;
-  EXPECT_TRUE(contains(run.out, "app/main.rb:11")) << run.out;
-  size_t at = run.out.find("at quit: tick_count=10 global=");
-  ASSERT_NE(at, std::string::npos) << run.out;
-  int global = std::stoi(run.out.substr(at + 30));
-  EXPECT_GT(global, 40) << run.out;
-  EXPECT_TRUE(contains(run.out.substr(at), "paused=true")) << run.out;
+  EXPECT_TRUE(contains(run.out, "app/main.rb:15")) << run.out;
+  EXPECT_TRUE(contains(run.out, "at quit: tick_count=10 global=40 paused=true")) << run.out;
 }
 
 TEST(RuntimeTick, SpeedRunsSeveralEngineStepsPerHostStep) {
