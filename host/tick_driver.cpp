@@ -277,12 +277,10 @@ static void write_pass_header(message_buffer *frame, mrb_value pass) {
 
 static void write_render_passes(message_buffer *frame, bool *screenshot_out) {
   buffer_write_u32(frame, RENDER_OP_PASSES);
-  // A runtime without the draw walk describes no passes.
-  bool draws = runtime_responds_to("passes");
-  mrb_value passes = draws ? call_runtime0("passes") : mrb_nil_value();
+  mrb_value passes = call_runtime0("passes");
   mrb_int count = host_answer_array_length(passes);
   buffer_write_u32(frame, (uint32_t)count);
-  bool screenshot = draws && mrb_test(call_runtime0("take_screenshot"));
+  bool screenshot = mrb_test(call_runtime0("take_screenshot"));
   buffer_write_u32(frame, screenshot ? 1 : 0);
   for (mrb_int i = 0; i < count; i++) {
     int arena = mrb_gc_arena_save(g_host.mrb);
@@ -313,7 +311,7 @@ int simulation_tick(void) {
   mrb_value now = int_value((int64_t)SDL_GetTicks64());
   call_runtime("tick", NULL, 1, &now);
   if (reloaded > 0) call_runtime0("reload_complete");
-  if (runtime_responds_to("pixel_arrays")) call_runtime0("pixel_arrays");
+  call_runtime0("pixel_arrays");
 
   bool screenshot = false;
   write_render_passes(current_frame_buffer, &screenshot);
