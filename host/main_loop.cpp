@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "audio/audio_engine.h"
+#include "host/bench_timing.h"
 #include "host/host_calls.h"
 #include "host/host_state.h"
 #include "host/startup.h"
@@ -27,6 +28,9 @@ int simulation_thread(void *) {
   while (!SDL_AtomicGet(&quit_flag)) {
     if (!simulation_tick()) break;
     deadline += step;
+    // Benchmarks measure the work of every tick: a late tick moves the
+    // deadlines instead of being caught up by short ticks.
+    if (bench_enabled && (int64_t)(deadline - SDL_GetPerformanceCounter()) < 0) deadline = SDL_GetPerformanceCounter();
     // A signed difference: when the thread falls behind, the deadline lies
     // in the past and the next tick runs at once.
     for (;;) {
@@ -59,6 +63,7 @@ void run(void) {
   if (!thread) startup_fatal("Couldn't create simulation thread: %s", SDL_GetError());
   while (!SDL_AtomicGet(&quit_flag)) run_render_frame(g_render_context);
   SDL_WaitThread(thread, NULL);
+  if (bench_enabled) bench_report();
   shutdown();
   exit(requested_exit_code());
 }

@@ -8,6 +8,7 @@
 #include <mruby/irep.h>
 #include <mruby/string.h>
 
+#include "host/bench_timing.h"
 #include "host/file_utils.h"
 #include "host/host_calls.h"
 #include "host/host_state.h"
@@ -275,6 +276,10 @@ static void write_pass_header(message_buffer *frame, mrb_value pass) {
   buffer_write_u32(frame, mrb_test(transient) ? 1 : 0);
 }
 
+// Time spent in the draw walk this tick, summed over the passes (benchmark
+// runs only).
+static double bench_walk_ms = 0;
+
 static void write_render_passes(message_buffer *frame, bool *screenshot_out) {
   buffer_write_u32(frame, RENDER_OP_PASSES);
   mrb_value passes = call_runtime0("passes");
@@ -286,7 +291,9 @@ static void write_render_passes(message_buffer *frame, bool *screenshot_out) {
     int arena = mrb_gc_arena_save(g_host.mrb);
     mrb_value pass = mrb_array_p(passes) ? mrb_ary_entry(passes, i) : mrb_nil_value();
     write_pass_header(frame, pass);
+    uint64_t walk_start = bench_enabled ? bench_clock() : 0;
     call_runtime("primitives", NULL, 1, &pass);
+    if (bench_enabled) bench_walk_ms += bench_ms_since(walk_start);
     buffer_write_u32(frame, RENDER_OP_END_PASS);
     mrb_gc_arena_restore(g_host.mrb, arena);
   }
@@ -295,6 +302,7 @@ static void write_render_passes(message_buffer *frame, bool *screenshot_out) {
 
 int simulation_tick(void) {
   mrb_state *mrb = g_host.mrb;
+  uint64_t step_start = bench_enabled ? bench_clock() : 0;
   current_frame_buffer = buffer_acquire();
   if (!current_frame_buffer) return 0;
   int simulation_fps = fps_meter_tick(&simulation_fps_meter);
@@ -309,13 +317,17 @@ int simulation_tick(void) {
   report_sticks();
 
   mrb_value now = int_value((int64_t)SDL_GetTicks64());
+  uint64_t tick_start = bench_enabled ? bench_clock() : 0;
   call_runtime("tick", NULL, 1, &now);
+  double tick_ms = bench_enabled ? bench_ms_since(tick_start) : 0;
   if (reloaded > 0) call_runtime0("reload_complete");
   call_runtime0("pixel_arrays");
 
   bool screenshot = false;
+  bench_walk_ms = 0;
   write_render_passes(current_frame_buffer, &screenshot);
   if (screenshot) call_runtime0("draw_screenshots");
+  uint64_t frame_bytes = current_frame_buffer->size;
 
   if (current_frame_buffer->failed) {
     buffer_release(current_frame_buffer);
@@ -329,6 +341,7 @@ int simulation_tick(void) {
   bool raised = false;
   bool quit = mrb_test(call_runtime("quit_requested?", &raised, 0, NULL)) || raised;
   mrb_gc_arena_restore(mrb, arena);
+  if (bench_enabled) bench_record_tick(tick_ms, bench_walk_ms, bench_ms_since(step_start), frame_bytes);
   if (g_host.player1_keys[CONTROLLER_KEY_QUIT] != KEY_STATE_NONE) return 0;
   if (g_host.player2_keys[CONTROLLER_KEY_QUIT] != KEY_STATE_NONE) return 0;
   return quit ? 0 : 1;

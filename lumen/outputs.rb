@@ -15,9 +15,19 @@ module Velk
       define_singleton_method(:outputs_with_ids) { outputs_with_ids }
     end
 
+    # The host's native push does the same for the common shapes (a plain
+    # Hash, a fresh Array of values, an Array of marked Hashes) and answers
+    # false, having done nothing, for everything else.
     def <<(other)
+      return self if __push_natively__(other)
       $perf_counter_outputs_push_count += 1
       add_dwim(other)
+    end
+
+    unless method_defined?(:__push_natively__)
+      def __push_natively__(other)
+        false
+      end
     end
 
     # A Symbol looks a primitive up by its id.

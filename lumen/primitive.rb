@@ -730,9 +730,19 @@ module Velk
         mark_as_primitive!(Velk::Primitive::Rect)
       end
 
+      # The host marks a fresh array natively, giving it the same chain
+      # without invalidating the interpreter's method cache; false when it
+      # cannot prove the result would be the same.
+      unless method_defined?(:__mark_fresh_natively__)
+        def __mark_fresh_natively__(chain)
+          false
+        end
+      end
+
       # A fresh array takes its whole chain in one extend, in the order the
       # step-by-step marking below would give it.
       def __mark_fresh__(chain)
+        return self if __mark_fresh_natively__(chain)
         i = 0
         count = length
         while i < count

@@ -7,6 +7,8 @@
 #include <mruby/class.h>
 #include <mruby/string.h>
 
+#include "render/draw_values.h"
+#include "render/primitive_natives.h"
 #include "render/render_ops.h"
 #include "services/ffi_module.h"
 
@@ -28,15 +30,9 @@ mrb_value draw_rect_record(mrb_state *mrb, uint32_t opcode) {
   mrb_get_args(mrb, "oooooooo", &x, &y, &w, &h, &r, &g, &b, &a);
   message_buffer *frame = current_frame_buffer;
   if (!frame) return mrb_nil_value();
-  buffer_write_u32(frame, opcode);
-  put_f32(frame, x, 0.0f);
-  put_f32(frame, y, 0.0f);
-  put_f32(frame, w, 0.0f);
-  put_f32(frame, h, 0.0f);
-  put_u32(frame, r, 0);
-  put_u32(frame, g, 0);
-  put_u32(frame, b, 0);
-  put_u32(frame, a, 255);
+  rect_record record;
+  fill_rect_record(record, x, y, w, h, r, g, b, a);
+  write_rect_record(frame, opcode, record);
   return mrb_nil_value();
 }
 
@@ -44,68 +40,41 @@ mrb_value draw_solid(mrb_state *mrb, mrb_value self) { return draw_rect_record(m
 mrb_value draw_line(mrb_state *mrb, mrb_value self) { return draw_rect_record(mrb, RENDER_OP_LINE); }
 mrb_value draw_border(mrb_state *mrb, mrb_value self) { return draw_rect_record(mrb, RENDER_OP_BORDER); }
 
-// The sprite arguments in the order of the longest call; the shorter forms
-// leave the rest nil, which writes each field's default.
-enum sprite_arg {
-  SP_X, SP_Y, SP_W, SP_H, SP_PATH, SP_ANGLE, SP_A, SP_R, SP_G, SP_B,
-  SP_TILE_X, SP_TILE_Y, SP_TILE_W, SP_TILE_H,
-  SP_ANCHOR_X, SP_ANCHOR_Y, SP_SOURCE_X, SP_SOURCE_Y, SP_SOURCE_W, SP_SOURCE_H,
-  SPRITE_ARG_COUNT
-};
-
+// The shorter sprite forms leave the rest nil, which writes each field's
+// default.
 void nil_fill(mrb_value *values, int count) {
   for (int i = 0; i < count; i++) values[i] = mrb_nil_value();
 }
 
 void write_sprite(message_buffer *frame, const mrb_value *v, mrb_bool flip_h, mrb_bool flip_v) {
-  buffer_write_u32(frame, RENDER_OP_SPRITE);
-  buffer_write_value_string(frame, v[SP_PATH]);
-  put_f32(frame, v[SP_X], 0.0f);
-  put_f32(frame, v[SP_Y], 0.0f);
-  put_f32(frame, v[SP_W], 0.0f);
-  put_f32(frame, v[SP_H], 0.0f);
-  put_f32(frame, v[SP_ANGLE], 0.0f);
-  put_u32(frame, v[SP_R], 255);
-  put_u32(frame, v[SP_G], 255);
-  put_u32(frame, v[SP_B], 255);
-  put_u32(frame, v[SP_A], 255);
-  put_f32(frame, v[SP_TILE_X], 0.0f);
-  put_f32(frame, v[SP_TILE_Y], 0.0f);
-  put_f32(frame, v[SP_TILE_W], -1.0f);
-  put_f32(frame, v[SP_TILE_H], -1.0f);
-  put_f32(frame, v[SP_SOURCE_X], 0.0f);
-  put_f32(frame, v[SP_SOURCE_Y], 0.0f);
-  put_f32(frame, v[SP_SOURCE_W], -1.0f);
-  put_f32(frame, v[SP_SOURCE_H], -1.0f);
-  buffer_write_u32(frame, flip_h ? 1 : 0);
-  buffer_write_u32(frame, flip_v ? 1 : 0);
-  put_f32(frame, v[SP_ANCHOR_X], 0.5f);
-  put_f32(frame, v[SP_ANCHOR_Y], 0.5f);
+  sprite_record record;
+  fill_sprite_record(record, v, flip_h, flip_v);
+  write_sprite_record(frame, record);
 }
 
 mrb_value draw_sprite(mrb_state *mrb, mrb_value self) {
-  mrb_value v[SPRITE_ARG_COUNT];
-  nil_fill(v, SPRITE_ARG_COUNT);
-  mrb_get_args(mrb, "ooooS", &v[SP_X], &v[SP_Y], &v[SP_W], &v[SP_H], &v[SP_PATH]);
+  mrb_value v[SPRITE_VALUE_COUNT];
+  nil_fill(v, SPRITE_VALUE_COUNT);
+  mrb_get_args(mrb, "ooooS", &v[SV_X], &v[SV_Y], &v[SV_W], &v[SV_H], &v[SV_PATH]);
   if (current_frame_buffer) write_sprite(current_frame_buffer, v, FALSE, FALSE);
   return mrb_nil_value();
 }
 
 mrb_value draw_sprite_2(mrb_state *mrb, mrb_value self) {
-  mrb_value v[SPRITE_ARG_COUNT];
-  nil_fill(v, SPRITE_ARG_COUNT);
-  mrb_get_args(mrb, "ooooSoo", &v[SP_X], &v[SP_Y], &v[SP_W], &v[SP_H], &v[SP_PATH], &v[SP_ANGLE], &v[SP_A]);
+  mrb_value v[SPRITE_VALUE_COUNT];
+  nil_fill(v, SPRITE_VALUE_COUNT);
+  mrb_get_args(mrb, "ooooSoo", &v[SV_X], &v[SV_Y], &v[SV_W], &v[SV_H], &v[SV_PATH], &v[SV_ANGLE], &v[SV_A]);
   if (current_frame_buffer) write_sprite(current_frame_buffer, v, FALSE, FALSE);
   return mrb_nil_value();
 }
 
 mrb_value draw_sprite_3(mrb_state *mrb, mrb_value self) {
-  mrb_value v[SPRITE_ARG_COUNT];
+  mrb_value v[SPRITE_VALUE_COUNT];
   mrb_bool flip_h = FALSE, flip_v = FALSE;
-  mrb_get_args(mrb, "ooooSooooooooobboooooo", &v[SP_X], &v[SP_Y], &v[SP_W], &v[SP_H], &v[SP_PATH],
-               &v[SP_ANGLE], &v[SP_A], &v[SP_R], &v[SP_G], &v[SP_B], &v[SP_TILE_X], &v[SP_TILE_Y],
-               &v[SP_TILE_W], &v[SP_TILE_H], &flip_h, &flip_v, &v[SP_ANCHOR_X], &v[SP_ANCHOR_Y],
-               &v[SP_SOURCE_X], &v[SP_SOURCE_Y], &v[SP_SOURCE_W], &v[SP_SOURCE_H]);
+  mrb_get_args(mrb, "ooooSooooooooobboooooo", &v[SV_X], &v[SV_Y], &v[SV_W], &v[SV_H], &v[SV_PATH],
+               &v[SV_ANGLE], &v[SV_A], &v[SV_R], &v[SV_G], &v[SV_B], &v[SV_TILE_X], &v[SV_TILE_Y],
+               &v[SV_TILE_W], &v[SV_TILE_H], &flip_h, &flip_v, &v[SV_ANCHOR_X], &v[SV_ANCHOR_Y],
+               &v[SV_SOURCE_X], &v[SV_SOURCE_Y], &v[SV_SOURCE_W], &v[SV_SOURCE_H]);
   if (current_frame_buffer) write_sprite(current_frame_buffer, v, flip_h, flip_v);
   return mrb_nil_value();
 }
@@ -115,18 +84,9 @@ mrb_value draw_label(mrb_state *mrb, mrb_value self) {
   mrb_get_args(mrb, "ooSooooooo", &x, &y, &text, &size, &alignment, &r, &g, &b, &a, &font);
   message_buffer *frame = current_frame_buffer;
   if (!frame) return mrb_nil_value();
-  buffer_write_u32(frame, RENDER_OP_LABEL);
-  put_f32(frame, x, 0.0f);
-  put_f32(frame, y, 0.0f);
-  buffer_write_value_string(frame, text);
-  // A font that is not a String is the default font, like nil.
-  buffer_write_value_string(frame, font);
-  put_f32(frame, size, 0.0f);
-  put_u32(frame, alignment, LABEL_ALIGN_LEFT);
-  put_u32(frame, r, 0);
-  put_u32(frame, g, 0);
-  put_u32(frame, b, 0);
-  put_u32(frame, a, 255);
+  label_record record;
+  fill_label_record(record, x, y, text, size, alignment, r, g, b, a, font);
+  write_label_record(frame, record);
   return mrb_nil_value();
 }
 
@@ -253,4 +213,5 @@ void bind_draw_class(host_state *state) {
   state->draw_class = mrb_define_class_under(mrb, state->ffi_module, "Draw", mrb->object_class);
   mrb_gc_arena_restore(mrb, arena);
   ffi_define_methods(mrb, state->draw_class, draw_methods);
+  bind_primitive_natives(state);
 }

@@ -3,6 +3,7 @@
 // the picture is presented. Main thread only.
 #include "render/render_frame.h"
 
+#include "host/bench_timing.h"
 #include "render/render_context.h"
 #include "render/render_interpreter.h"
 
@@ -65,7 +66,9 @@ static void draw_frame(render_context *rc, message_buffer *frame, bool replay) {
     return;
   }
   rc->screen_not_cleared = 1;
+  uint64_t execute_start = bench_enabled && !replay ? bench_clock() : 0;
   execute_render_buffer(rc, frame, false, replay);
+  if (execute_start) bench_record_frame(bench_ms_since(execute_start));
   if (rc->screen_not_cleared) {
     SDL_SetRenderDrawColor(rc->renderer, rc->clear_r, rc->clear_g, rc->clear_b, 255);
     SDL_RenderClear(rc->renderer);

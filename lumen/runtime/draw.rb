@@ -114,9 +114,14 @@ module Velk
 
       # The draw walk. Later layers cover earlier ones; the overlays of the
       # framework (reserved) come last.
+      # The host's native walk draws the pass the same way, reading plain
+      # Hashes, marked Arrays and attr_sprite objects itself and calling the
+      # methods below for every other primitive; it answers false, having
+      # drawn nothing, when it cannot stand in for this walk.
       def primitives(pass)
         return $top_level.tick_render(@args, pass) if $top_level.respond_to?(:primitives_override)
         return nil unless pass
+        return nil if __draw_pass_natively__(pass)
         pass.solids.each { |p| draw_solid(p) }
         pass.static_solids.each { |p| draw_solid(p) }
         pass.sprites.each { |p| draw_sprite(p) }
@@ -141,6 +146,17 @@ module Velk
         # in SystemStackError, and the walk must survive that too.
         __draw_failed__ e
         nil
+      end
+
+      unless method_defined?(:__draw_pass_natively__)
+        def __draw_pass_natively__(pass)
+          false
+        end
+      end
+
+      # One layer as the walk above draws it, for the native walk.
+      def __draw_collection__(collection, method_name)
+        collection.each { |p| send(method_name, p) }
       end
 
       def draw_screenshots

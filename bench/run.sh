@@ -1,0 +1,86 @@
+#!/bin/sh
+# Draw-path benchmarks: runs each fixture game in bench/cases headless for a
+# fixed number of ticks with LUMENFORGE_BENCH set, and prints the medians the
+# host measured. Not a test: nothing here is timed by CI.
+#
+#   bench/run.sh                 every case at N = 1000, 10000 and 20000,
+#                                then the moving-sprites search
+#   bench/run.sh CASE [N...]     one case at the given sizes
+#
+# BUILD_DIR (default build-bench) is configured as RelWithDebInfo and built
+# first; TICKS (default 360, the first 60 are warm-up) sets the run length.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-bench}
+ticks=${TICKS:-360}
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target lumenforge >/dev/null
+
+scratch=$(mktemp -d /tmp/lumen-bench-XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+cp -a "$build/dist" "$scratch/install"
+mkdir -p "$scratch/data"
+
+# run_case NAME N: prints the host's BENCH line for one run.
+run_case() {
+  game="$scratch/game-$1-$2"
+  rm -rf "$game"
+  mkdir -p "$game/app" "$game/sprites"
+  cp "$root/bench/assets/dot.png" "$game/sprites/dot.png"
+  { echo "BENCH_N = $2"; echo "BENCH_TICKS = $ticks"; cat "$root/bench/cases/$1.rb"; } > "$game/app/main.rb"
+  line=$(env -u DISPLAY -u WAYLAND_DISPLAY \
+    SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null \
+    SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1 XDG_DATA_HOME="$scratch/data" LUMENFORGE_BENCH=1 \
+    timeout -s KILL 600 "$scratch/install/lumenforge" "$game" 2>&1 >/dev/null | grep '^BENCH' || true)
+  rm -rf "$game"
+  echo "$line"
+}
+
+field() { echo "$1" | tr ' ' '\n' | sed -n "s/^$2=//p"; }
+
+header() {
+  printf '%-16s %7s %9s %9s %9s %9s %11s %9s\n' case N tick_ms walk_ms step_ms step_p95 bytes/frame main_ms
+}
+
+report() {
+  line=$(run_case "$1" "$2")
+  if [ -z "$line" ]; then
+    printf '%-16s %7s  (no result: the run failed)\n' "$1" "$2"
+    return
+  fi
+  printf '%-16s %7s %9s %9s %9s %9s %11s %9s\n' "$1" "$2" "$(field "$line" tick_ms)" "$(field "$line" walk_ms)" \
+    "$(field "$line" step_ms)" "$(field "$line" step_p95_ms)" "$(field "$line" bytes)" "$(field "$line" main_ms)"
+}
+
+# The largest N whose ticks still fit in 1/60 s: 95 % of the simulation
+# steps under 16.67 ms, found by bisection.
+moving_sprites_limit() {
+  low=0
+  high=${MAX_N:-100000}
+  while [ $((high - low)) -gt $((low / 50 + 250)) ]; do
+    mid=$(((low + high) / 2))
+    line=$(run_case moving_sprites "$mid")
+    p95=$(field "$line" step_p95_ms)
+    if [ -n "$p95" ] && awk "BEGIN { exit !($p95 < 16.667) }"; then low=$mid; else high=$mid; fi
+    printf '  moving_sprites N=%-7s step_ms=%-8s step_p95=%s\n' "$mid" "$(field "$line" step_ms)" "$p95"
+  done
+  echo "moving_sprites: largest N holding 60 ticks per second: about $low"
+}
+
+if [ $# -gt 0 ]; then
+  name=$1
+  shift
+  header
+  if [ "$name" = moving_sprites_limit ]; then moving_sprites_limit; exit 0; fi
+  sizes=${*:-1000 10000 20000}
+  for n in $sizes; do report "$name" "$n"; done
+  exit 0
+fi
+
+header
+report empty 0
+for name in hash_sprites array_solids attr_sprites static_sprites labels; do
+  for n in 1000 10000 20000; do report "$name" "$n"; done
+done
+moving_sprites_limit

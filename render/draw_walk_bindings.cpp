@@ -1,0 +1,338 @@
+// The native draw walk: Velk::Runtime::Draw#__draw_pass_natively__(pass)
+// draws a pass's layers in the walk's order, reading plain Hashes, marked
+// Arrays and attr_sprite objects here and handing every other primitive
+// to the runtime's Ruby method for its kind. Simulation thread.
+#include <mruby.h>
+#include <mruby/array.h>
+#include <mruby/class.h>
+#include <mruby/string.h>
+#include <mruby/variable.h>
+
+#include "host/host_state.h"
+#include "render/draw_records.h"
+#include "render/draw_values.h"
+#include "render/primitive_natives.h"
+#include "render/render_ops.h"
+
+namespace {
+
+struct walk_state {
+  mrb_state *mrb;
+  mrb_value runtime;
+  message_buffer *frame;
+  bool native;  // the readers may stand in for the Ruby methods
+  bool dirty;   // Ruby ran since the methods were last checked
+};
+
+bool runtime_answers(mrb_state *mrb, mrb_value runtime) {
+  RClass *klass = mrb_class(mrb, runtime);
+  for (int k = 0; k < PRIMITIVE_KIND_COUNT; k++) {
+    if (answering_method(mrb, klass, g_natives.draw_methods[k]) != g_natives.runtime_draw_methods[k]) return false;
+  }
+  if (answering_method(mrb, klass, g_natives.draw_primitive) != g_natives.runtime_draw_primitive) return false;
+  // The draw object: an FFI::Draw itself, answering with the host's methods.
+  mrb_value ffi = mrb_iv_get(mrb, runtime, g_natives.ffi_draw_ivar);
+  if (mrb_type(ffi) != MRB_TT_OBJECT || mrb_basic_ptr(ffi)->c != g_natives.draw_class) return false;
+  for (int k = 0; k < PRIMITIVE_KIND_COUNT; k++) {
+    if (answering_method(mrb, g_natives.draw_class, g_natives.ffi_method_names[k]) != g_natives.ffi_methods[k]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void recheck(walk_state &w) {
+  w.native = primitive_methods_unchanged(w.mrb) && runtime_answers(w.mrb, w.runtime);
+  forget_attr_sprite_classes();
+  w.dirty = false;
+}
+
+bool pass_answers(mrb_state *mrb, mrb_value pass) {
+  if (mrb_type(pass) != MRB_TT_OBJECT || mrb_basic_ptr(pass)->c != g_natives.outputs) return false;
+  for (int i = 0; i < DRAW_LAYER_COUNT; i++) {
+    if (answering_method(mrb, g_natives.outputs, g_natives.layer_readers[i]) != g_natives.layer_reader_methods[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Array#each over the collection: index by index, the length read again
+// before every step.
+bool collection_answers(mrb_state *mrb, mrb_value collection) {
+  if (!mrb_array_p(collection)) return false;
+  RClass *klass = mrb_class(mrb, collection);
+  const void *aref = answering_method(mrb, klass, g_natives.sym_aref);
+  return answering_method(mrb, klass, g_natives.sym_each) == g_natives.array_each &&
+         answering_method(mrb, klass, g_natives.sym_length) == g_natives.array_length &&
+         (aref == g_natives.flat_aref || aref == g_natives.array_aref);
+}
+
+bool exact_string(mrb_state *mrb, mrb_value value) {
+  return mrb_string_p(value) && mrb_basic_ptr(value)->c == mrb->string_class;
+}
+
+// `text ? text.to_s : ""`, for Strings and missing texts only.
+bool text_field(mrb_state *mrb, mrb_value value, record_text *out) {
+  if (!mrb_test(value)) {
+    *out = record_text{"", 0};
+    return true;
+  }
+  if (!exact_string(mrb, value)) return false;
+  *out = field_text(value);
+  return true;
+}
+
+// `font ? font.to_s : nil`.
+bool font_field(mrb_state *mrb, mrb_value value, record_text *out) {
+  if (!mrb_test(value)) {
+    *out = record_text{NULL, 0};
+    return true;
+  }
+  if (!exact_string(mrb, value)) return false;
+  *out = field_text(value);
+  return true;
+}
+
+// Hash#x and Hash#y: the key, else a :rect's or :point's (left to Ruby).
+bool hash_point_field(const primitive_fields &f, int key, mrb_value *out) {
+  if (mrb_test(f.v[key])) {
+    *out = f.v[key];
+    return true;
+  }
+  if (mrb_test(f.v[KEY_RECT]) || mrb_test(f.v[KEY_POINT])) return false;
+  *out = mrb_nil_value();
+  return true;
+}
+
+// Hash#w and Hash#h: the key, else a :rect's.
+bool hash_size_field(const primitive_fields &f, int key, mrb_value *out) {
+  if (mrb_test(f.v[key])) {
+    *out = f.v[key];
+    return true;
+  }
+  if (mrb_test(f.v[KEY_RECT])) return false;
+  *out = mrb_nil_value();
+  return true;
+}
+
+// Hash#r ... Hash#a: the key, else taken from :rgb or :rgba.
+bool hash_color_field(const primitive_fields &f, int key, mrb_value *out) {
+  if (mrb_test(f.v[key])) {
+    *out = f.v[key];
+    return true;
+  }
+  if (mrb_test(f.v[KEY_RGB]) || mrb_test(f.v[KEY_RGBA])) return false;
+  *out = mrb_nil_value();
+  return true;
+}
+
+// The fields one draw call of a kind reads, as the primitive answers them.
+struct kind_values {
+  mrb_value v[PRIMITIVE_KEY_COUNT];
+  record_text text, font;  // labels: text and font; sprites: path in text
+};
+
+bool hash_values(mrb_state *mrb, const primitive_fields &f, int kind, kind_values *out) {
+  mrb_value *v = out->v;
+  if (!hash_point_field(f, KEY_X, &v[KEY_X]) || !hash_point_field(f, KEY_Y, &v[KEY_Y])) return false;
+  if (kind == PRIMITIVE_LINE) {
+    v[KEY_X2] = f.v[KEY_X2];
+    v[KEY_Y2] = f.v[KEY_Y2];
+  } else if (kind != PRIMITIVE_LABEL) {
+    if (!hash_size_field(f, KEY_W, &v[KEY_W]) || !hash_size_field(f, KEY_H, &v[KEY_H])) return false;
+  }
+  for (int key = KEY_A; key <= KEY_B; key++) {
+    if (!hash_color_field(f, key, &v[key])) return false;
+  }
+  if (kind == PRIMITIVE_LABEL) {
+    v[KEY_SIZE_ENUM] = f.v[KEY_SIZE_ENUM];
+    v[KEY_ALIGNMENT_ENUM] = f.v[KEY_ALIGNMENT_ENUM];
+    return text_field(mrb, f.v[KEY_TEXT], &out->text) && font_field(mrb, f.v[KEY_FONT], &out->font);
+  }
+  if (kind == PRIMITIVE_SPRITE) {
+    for (int key = KEY_ANGLE; key <= KEY_SOURCE_H; key++) {
+      if (key < KEY_A || key > KEY_B) v[key] = f.v[key];
+    }
+    return text_field(mrb, f.v[KEY_PATH], &out->text);
+  }
+  return true;
+}
+
+mrb_value element(mrb_value array, mrb_int i) {
+  return i < RARRAY_LEN(array) ? RARRAY_PTR(array)[i] : mrb_nil_value();
+}
+
+mrb_value or_zero(mrb_value value) { return mrb_test(value) ? value : mrb_fixnum_value(0); }
+
+// The kind modules' readers on a marked array.
+bool array_values(mrb_state *mrb, mrb_value array, int kind, kind_values *out) {
+  mrb_value *v = out->v;
+  v[KEY_X] = element(array, 0);
+  v[KEY_Y] = element(array, 1);
+  if (kind == PRIMITIVE_SOLID || kind == PRIMITIVE_BORDER || kind == PRIMITIVE_LINE) {
+    mrb_value fifth = element(array, 4);
+    // Color#looks_like_a_sprite? asks element 4 is_a?(String).
+    if (!plain_value(mrb, fifth)) return false;
+    bool sprite_like = mrb_string_p(fifth);
+    v[KEY_R] = sprite_like ? mrb_fixnum_value(0) : fifth;
+    v[KEY_G] = sprite_like ? mrb_fixnum_value(0) : element(array, 5);
+    v[KEY_B] = sprite_like ? mrb_fixnum_value(0) : element(array, 6);
+    v[KEY_A] = sprite_like ? mrb_fixnum_value(255) : element(array, 7);
+    if (kind == PRIMITIVE_LINE) {
+      v[KEY_X2] = element(array, 2);
+      v[KEY_Y2] = element(array, 3);
+    } else {
+      v[KEY_W] = or_zero(element(array, 2));
+      v[KEY_H] = or_zero(element(array, 3));
+    }
+    return true;
+  }
+  if (kind == PRIMITIVE_LABEL) {
+    mrb_int length = RARRAY_LEN(array);
+    bool enums = !(length < 3 || length == 6 || length == 7 || length == 3);
+    v[KEY_SIZE_ENUM] = enums ? element(array, 3) : mrb_fixnum_value(0);
+    v[KEY_ALIGNMENT_ENUM] = enums ? element(array, 4) : mrb_fixnum_value(0);
+    v[KEY_R] = element(array, enums ? 5 : 3);
+    v[KEY_G] = element(array, enums ? 6 : 4);
+    v[KEY_B] = element(array, enums ? 7 : 5);
+    v[KEY_A] = element(array, enums ? 8 : 6);
+    return text_field(mrb, element(array, 2), &out->text) && font_field(mrb, element(array, 9), &out->font);
+  }
+  // Sprites: Rect's w and h, the Sprite module's fields by position.
+  v[KEY_W] = or_zero(element(array, 2));
+  v[KEY_H] = or_zero(element(array, 3));
+  for (int key = KEY_ANGLE; key <= KEY_SOURCE_H; key++) v[key] = element(array, key);
+  return text_field(mrb, element(array, KEY_PATH), &out->text);
+}
+
+// AttrSprite's accessors: the instance variables as they are.
+bool attr_values(mrb_state *mrb, const primitive_fields &f, int kind, kind_values *out) {
+  for (int key = 0; key < ATTR_SPRITE_FIELD_COUNT; key++) out->v[key] = f.v[key];
+  if (kind == PRIMITIVE_SPRITE) return text_field(mrb, f.v[KEY_PATH], &out->text);
+  return kind == PRIMITIVE_SOLID || kind == PRIMITIVE_BORDER;
+}
+
+void write_kind(message_buffer *frame, int kind, const kind_values &values) {
+  const mrb_value *v = values.v;
+  if (kind == PRIMITIVE_SOLID || kind == PRIMITIVE_BORDER || kind == PRIMITIVE_LINE) {
+    rect_record record;
+    bool line = kind == PRIMITIVE_LINE;
+    fill_rect_record(record, v[KEY_X], v[KEY_Y], line ? v[KEY_X2] : v[KEY_W], line ? v[KEY_Y2] : v[KEY_H],
+                     v[KEY_R], v[KEY_G], v[KEY_B], v[KEY_A]);
+    uint32_t opcode = kind == PRIMITIVE_SOLID ? RENDER_OP_SOLID : line ? RENDER_OP_LINE : RENDER_OP_BORDER;
+    write_rect_record(frame, opcode, record);
+  } else if (kind == PRIMITIVE_LABEL) {
+    label_record record;
+    fill_label_record(record, v[KEY_X], v[KEY_Y], mrb_nil_value(), v[KEY_SIZE_ENUM], v[KEY_ALIGNMENT_ENUM],
+                      v[KEY_R], v[KEY_G], v[KEY_B], v[KEY_A], mrb_nil_value());
+    record.text = values.text;
+    record.font = values.font;
+    write_label_record(frame, record);
+  } else {
+    mrb_value s[SPRITE_VALUE_COUNT] = {
+        v[KEY_X],        v[KEY_Y],        v[KEY_W],        v[KEY_H],        mrb_nil_value(), v[KEY_ANGLE],
+        v[KEY_A],        v[KEY_R],        v[KEY_G],        v[KEY_B],        v[KEY_TILE_X],  v[KEY_TILE_Y],
+        v[KEY_TILE_W],   v[KEY_TILE_H],   v[KEY_ANCHOR_X], v[KEY_ANCHOR_Y], v[KEY_SOURCE_X], v[KEY_SOURCE_Y],
+        v[KEY_SOURCE_W], v[KEY_SOURCE_H]};
+    sprite_record record;
+    fill_sprite_record(record, s, mrb_test(v[KEY_FLIP_H]), mrb_test(v[KEY_FLIP_V]));
+    record.path = values.text;
+    write_sprite_record(frame, record);
+  }
+}
+
+// Hash#primitive_marker's answer as a kind; -1 when it is none of them.
+int hash_marker_kind(const primitive_fields &f) {
+  mrb_value marker = f.v[KEY_PRIMITIVE_MARKER];
+  if (mrb_test(marker)) {
+    if (!mrb_symbol_p(marker)) return -1;
+    for (int k = 0; k < PRIMITIVE_KIND_COUNT; k++) {
+      if (mrb_symbol(marker) == g_natives.kind_markers[k]) return k;
+    }
+    return -1;
+  }
+  if (mrb_test(f.v[KEY_TEXT])) return PRIMITIVE_LABEL;
+  if (mrb_test(f.v[KEY_PATH])) return PRIMITIVE_SPRITE;
+  if (mrb_test(f.v[KEY_X2])) return PRIMITIVE_LINE;
+  return -1;
+}
+
+// Draws one primitive of a layer here; false when Ruby must.
+bool draw_here(walk_state &w, mrb_value p, primitive_kind layer_kind) {
+  mrb_state *mrb = w.mrb;
+  primitive_fields f;
+  kind_values values;
+  if (gather_plain_hash(mrb, p, &f)) {
+    int kind = layer_kind == PRIMITIVE_BY_MARKER ? hash_marker_kind(f) : layer_kind;
+    if (kind < 0 || !hash_values(mrb, f, kind, &values)) return false;
+    write_kind(w.frame, kind, values);
+    return true;
+  }
+  int marked = marked_array_kind(mrb, p);
+  if (marked >= 0) {
+    if (layer_kind != PRIMITIVE_BY_MARKER && layer_kind != marked) return false;
+    if (!array_values(mrb, p, marked, &values)) return false;
+    write_kind(w.frame, marked, values);
+    return true;
+  }
+  if (attr_sprite_object(mrb, p)) {
+    int kind = layer_kind == PRIMITIVE_BY_MARKER ? PRIMITIVE_SPRITE : layer_kind;
+    gather_attr_sprite(mrb, p, &f);
+    if (!attr_values(mrb, f, kind, &values)) return false;
+    write_kind(w.frame, kind, values);
+    return true;
+  }
+  return false;
+}
+
+void walk_layer(walk_state &w, mrb_value collection, const draw_layer &layer) {
+  mrb_state *mrb = w.mrb;
+  mrb_sym method = layer.kind == PRIMITIVE_BY_MARKER ? g_natives.draw_primitive : g_natives.draw_methods[layer.kind];
+  for (mrb_int i = 0; i < RARRAY_LEN(collection); i++) {
+    int arena = mrb_gc_arena_save(mrb);
+    mrb_value p = RARRAY_PTR(collection)[i];
+    if (w.dirty) recheck(w);
+    bool drawn = w.native && (!mrb_test(p) || draw_here(w, p, layer.kind));
+    if (!drawn) {
+      mrb_funcall_argv(mrb, w.runtime, method, 1, &p);
+      w.dirty = true;
+    }
+    mrb_gc_arena_restore(mrb, arena);
+  }
+}
+
+mrb_value draw_pass_natively(mrb_state *mrb, mrb_value self) {
+  mrb_value pass = mrb_get_arg1(mrb);
+  if (!primitive_natives_enabled() || !current_frame_buffer || !pass_answers(mrb, pass)) return mrb_false_value();
+  walk_state w = {mrb, self, current_frame_buffer, false, false};
+  recheck(w);
+  if (!w.native) return mrb_false_value();
+  // Every collection must iterate as Array#each before anything is drawn.
+  for (int l = 0; l < DRAW_LAYER_COUNT; l++) {
+    if (!collection_answers(mrb, mrb_iv_get(mrb, pass, g_natives.layer_ivars[l]))) return mrb_false_value();
+  }
+  mrb_sym production = mrb_intern_lit(mrb, "@production");
+  mrb_sym each_layer = mrb_intern_lit(mrb, "__draw_collection__");
+  for (int l = 0; l < DRAW_LAYER_COUNT; l++) {
+    const draw_layer &layer = DRAW_LAYERS[l];
+    if (layer.debug && mrb_test(mrb_iv_get(mrb, self, production))) continue;
+    mrb_value collection = mrb_iv_get(mrb, pass, g_natives.layer_ivars[l]);
+    if (w.dirty && !collection_answers(mrb, collection)) {
+      // Changed by a primitive's own drawing: the layer as Ruby walks it.
+      mrb_value args[2] = {collection, mrb_symbol_value(layer.kind == PRIMITIVE_BY_MARKER
+                                                            ? g_natives.draw_primitive
+                                                            : g_natives.draw_methods[layer.kind])};
+      mrb_funcall_argv(mrb, self, each_layer, 2, args);
+      continue;
+    }
+    walk_layer(w, collection, layer);
+  }
+  return mrb_true_value();
+}
+
+}  // namespace
+
+void bind_draw_walk(mrb_state *mrb) {
+  mrb_define_method(mrb, g_natives.runtime_draw, "__draw_pass_natively__", draw_pass_natively, MRB_ARGS_REQ(1));
+}

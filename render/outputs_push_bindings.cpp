@@ -1,0 +1,188 @@
+// Native steps of the output collections: Velk::FlatArray#__push_natively__
+// does what << does for a plain Hash, a fresh Array of values or an Array
+// of marked Hashes, and Array#__mark_fresh_natively__ marks a fresh Array
+// as a kind. Each answers false, having done nothing, for anything else.
+// Simulation thread.
+#include <mruby.h>
+#include <mruby/array.h>
+#include <mruby/class.h>
+#include <mruby/hash.h>
+#include <mruby/variable.h>
+
+#include "render/primitive_natives.h"
+
+namespace {
+
+bool answers(mrb_state *mrb, RClass *klass, mrb_sym mid, const void *method) {
+  return answering_method(mrb, klass, mid) == method;
+}
+
+// The steps of FlatArray#<< as the framework defined them.
+bool flat_steps_answer(mrb_state *mrb, mrb_value self) {
+  RClass *klass = mrb_class(mrb, self);
+  for (int i = 0; i < g_natives.flat_step_count; i++) {
+    if (!answers(mrb, klass, g_natives.flat_steps[i], g_natives.flat_step_methods[i])) return false;
+  }
+  return true;
+}
+
+// A counter `+= 1` can add to without leaving Integers.
+bool countable(mrb_state *mrb, mrb_sym counter) {
+  mrb_value value = mrb_gv_get(mrb, counter);
+  return mrb_integer_p(value) && mrb_integer(value) < MRB_INT_MAX;
+}
+
+void count(mrb_state *mrb, mrb_sym counter) {
+  mrb_gv_set(mrb, counter, mrb_int_value(mrb, mrb_integer(mrb_gv_get(mrb, counter)) + 1));
+}
+
+mrb_value hash_get(mrb_state *mrb, mrb_value hash, mrb_sym key) {
+  return mrb_hash_fetch(mrb, hash, mrb_symbol_value(key), mrb_nil_value());
+}
+
+bool plain_hash(mrb_state *mrb, mrb_value value) {
+  if (!mrb_hash_p(value)) return false;
+  struct RHash *h = mrb_hash_ptr(value);
+  return h->c == mrb->hash_class && !(h->flags & (MRB_HASH_DEFAULT | MRB_HASH_PROC_DEFAULT));
+}
+
+// resolve_collection, resolved? and mark_and_id! ask a plain Array these.
+bool array_answers(mrb_state *mrb) {
+  RClass *array = mrb->array_class;
+  const primitive_natives_state &n = g_natives;
+  return answers(mrb, array, n.sym_not, n.basic_not) && answers(mrb, array, n.sym_is_a, n.kernel_is_a) &&
+         answers(mrb, array, n.sym_empty, n.array_empty) &&
+         answers(mrb, array, n.sym_respond_to, n.kernel_respond_to) &&
+         answers(mrb, array, n.sym_respond_to_missing, n.kernel_respond_to_missing) &&
+         answers(mrb, array, n.sym_draw_override, NULL) &&
+         answers(mrb, array, n.sym_primitive_marker, n.object_primitive_marker) &&
+         answers(mrb, array, n.sym_length, n.array_length) && answers(mrb, array, n.sym_at, n.array_at) &&
+         answers(mrb, array, n.sym_each, n.array_each);
+}
+
+// __mark_fresh__ asks each element is_a?(Array) and flattens when one is.
+bool elements_unnested(mrb_state *mrb, mrb_value array) {
+  for (mrb_int i = 0; i < RARRAY_LEN(array); i++) {
+    mrb_value e = RARRAY_PTR(array)[i];
+    if (!answers(mrb, mrb_class(mrb, e), g_natives.sym_is_a, g_natives.kernel_is_a)) return false;
+    if (mrb_obj_is_kind_of(mrb, e, mrb->array_class)) return false;
+  }
+  return true;
+}
+
+// The keys Hash#primitive_marker looks at, in its order.
+mrb_sym marker_keys[4];
+
+// Hash#primitive_marker is truthy.
+bool hash_marked(mrb_state *mrb, mrb_value hash) {
+  for (mrb_sym key : marker_keys) {
+    if (mrb_test(hash_get(mrb, hash, key))) return true;
+  }
+  return false;
+}
+
+// << of one plain Hash: counted and pushed as it is (ids are left to Ruby).
+bool push_hash(mrb_state *mrb, mrb_value self, mrb_value hash) {
+  const primitive_natives_state &n = g_natives;
+  RClass *klass = mrb->hash_class;
+  if (!answers(mrb, klass, n.sym_not, n.basic_not) || !answers(mrb, klass, n.sym_is_a, n.kernel_is_a) ||
+      !answers(mrb, klass, n.sym_id, n.hash_id)) {
+    return false;
+  }
+  if (mrb_test(hash_get(mrb, hash, n.sym_id))) return false;
+  count(mrb, n.push_counter);
+  mrb_ary_push(mrb, self, hash);
+  return true;
+}
+
+// << of an Array whose every element is a plain, marked Hash without id.
+bool push_marked_hashes(mrb_state *mrb, mrb_value self, mrb_value list) {
+  const primitive_natives_state &n = g_natives;
+  RClass *klass = mrb->hash_class;
+  if (!answers(mrb, klass, n.sym_primitive_marker, n.hash_primitive_marker) ||
+      !answers(mrb, klass, n.sym_is_a, n.kernel_is_a) || !answers(mrb, klass, n.sym_id, n.hash_id) ||
+      !answers(mrb, klass, n.sym_respond_to, n.kernel_respond_to) ||
+      !answers(mrb, mrb_class(mrb, self), n.sym_concat, n.array_concat)) {
+    return false;
+  }
+  for (mrb_int i = 0; i < RARRAY_LEN(list); i++) {
+    mrb_value e = RARRAY_PTR(list)[i];
+    if (!plain_hash(mrb, e) || !hash_marked(mrb, e) || mrb_test(hash_get(mrb, e, n.sym_id))) return false;
+  }
+  count(mrb, n.push_counter);
+  mrb_ary_concat(mrb, self, list);
+  return true;
+}
+
+// << of a fresh Array of values: one primitive, marked by the collection's
+// mark method and pushed.
+bool push_fresh_array(mrb_state *mrb, mrb_value self, mrb_value array) {
+  const primitive_natives_state &n = g_natives;
+  mrb_value first = RARRAY_PTR(array)[0];
+  // __all_marked__? stops at a first element without a marker, and
+  // __holds_a_value__? at a first element that is a plain value.
+  if (!plain_value(mrb, first) || !mrb_obj_is_kind_of(mrb, first, n.value_type)) return false;
+  if (!answers(mrb, mrb_class(mrb, first), n.sym_primitive_marker, n.object_primitive_marker)) return false;
+  if (!answers(mrb, mrb->array_class, n.sym_id, n.object_id) ||
+      !answers(mrb, mrb->array_class, n.sym_send, n.kernel_send) ||
+      !answers(mrb, mrb->array_class, n.sym_mark_fresh, n.mark_fresh_method)) {
+    return false;
+  }
+  if (!countable(mrb, n.array_counter) || mrb_obj_is_kind_of(mrb, array, n.common)) return false;
+  if (!elements_unnested(mrb, array)) return false;
+  mrb_value mark = mrb_funcall_argv(mrb, self, n.sym_mark_method, 0, NULL);
+  if (!mrb_symbol_p(mark)) return false;
+  int kind = -1;
+  for (int k = 0; k < PRIMITIVE_KIND_COUNT; k++) {
+    if (mrb_symbol(mark) == n.mark_methods[k]) kind = k;
+  }
+  if (kind < 0 || !answers(mrb, mrb->array_class, n.mark_methods[kind], n.mark_method_ids[kind])) return false;
+  if (!mark_fresh_array(mrb, array, kind)) return false;
+  count(mrb, n.push_counter);
+  count(mrb, n.array_counter);
+  mrb_ary_push(mrb, self, array);
+  return true;
+}
+
+mrb_value push_natively(mrb_state *mrb, mrb_value self) {
+  mrb_value other = mrb_get_arg1(mrb);
+  if (!primitive_natives_enabled() || !mrb_array_p(self) || MRB_FROZEN_P(mrb_basic_ptr(self))) {
+    return mrb_false_value();
+  }
+  if (!countable(mrb, g_natives.push_counter) || !flat_steps_answer(mrb, self)) return mrb_false_value();
+  if (!answers(mrb, mrb_class(mrb, self), g_natives.sym_push, g_natives.array_push)) return mrb_false_value();
+  if (plain_hash(mrb, other)) return mrb_bool_value(push_hash(mrb, self, other));
+  if (!mrb_array_p(other) || mrb_basic_ptr(other)->c != mrb->array_class || RARRAY_LEN(other) == 0) {
+    return mrb_false_value();
+  }
+  if (!array_answers(mrb)) return mrb_false_value();
+  if (plain_hash(mrb, RARRAY_PTR(other)[0])) return mrb_bool_value(push_marked_hashes(mrb, self, other));
+  return mrb_bool_value(push_fresh_array(mrb, self, other));
+}
+
+// The start of __mark_fresh__(chain), for a chain the framework marks with.
+mrb_value mark_fresh_natively(mrb_state *mrb, mrb_value self) {
+  mrb_value chain = mrb_get_arg1(mrb);
+  if (!primitive_natives_enabled() || !mrb_array_p(self) || mrb_basic_ptr(self)->c != mrb->array_class) {
+    return mrb_false_value();
+  }
+  int kind = -1;
+  for (int k = 0; k < PRIMITIVE_KIND_COUNT; k++) {
+    if (mrb_obj_eq(mrb, chain, g_natives.chain_constants[k])) kind = k;
+  }
+  if (kind < 0) return mrb_false_value();
+  if (!answers(mrb, mrb->array_class, g_natives.sym_length, g_natives.array_length) ||
+      !answers(mrb, mrb->array_class, g_natives.sym_at, g_natives.array_at) || !elements_unnested(mrb, self)) {
+    return mrb_false_value();
+  }
+  return mrb_bool_value(mark_fresh_array(mrb, self, kind));
+}
+
+}  // namespace
+
+void bind_outputs_push(mrb_state *mrb) {
+  static const char *const keys[4] = {"primitive_marker", "text", "path", "x2"};
+  for (int i = 0; i < 4; i++) marker_keys[i] = mrb_intern_cstr(mrb, keys[i]);
+  mrb_define_method(mrb, g_natives.flat_array, "__push_natively__", push_natively, MRB_ARGS_REQ(1));
+  mrb_define_method(mrb, g_natives.conversion, "__mark_fresh_natively__", mark_fresh_natively, MRB_ARGS_REQ(1));
+}

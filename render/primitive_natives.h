@@ -1,0 +1,112 @@
+// What the native draw walk and the native output-collection pushes stand
+// on: the framework's methods as the framework defined them at start-up,
+// the checks that a value still answers through exactly those methods, and
+// native readers and marking that give what those methods would. Anything a
+// check cannot prove goes to the Ruby methods, which stay the reference.
+// Simulation thread.
+#pragma once
+#include <mruby.h>
+
+#include "host/host_state.h"
+#include "render/draw_layers.h"
+
+// Hash keys (and, for the first 22, attr_sprite instance variables) the
+// readers know.
+enum primitive_key {
+  KEY_X, KEY_Y, KEY_W, KEY_H, KEY_PATH, KEY_ANGLE, KEY_A, KEY_R, KEY_G, KEY_B,
+  KEY_TILE_X, KEY_TILE_Y, KEY_TILE_W, KEY_TILE_H, KEY_FLIP_H, KEY_FLIP_V,
+  KEY_ANCHOR_X, KEY_ANCHOR_Y, KEY_SOURCE_X, KEY_SOURCE_Y, KEY_SOURCE_W, KEY_SOURCE_H,
+  KEY_TEXT, KEY_FONT, KEY_SIZE_ENUM, KEY_ALIGNMENT_ENUM, KEY_X2, KEY_Y2,
+  KEY_RECT, KEY_POINT, KEY_RGB, KEY_RGBA, KEY_PRIMITIVE_MARKER, KEY_ID,
+  PRIMITIVE_KEY_COUNT
+};
+constexpr int ATTR_SPRITE_FIELD_COUNT = KEY_SOURCE_H + 1;
+
+// Set up after the framework image has loaded and FFI::Draw is bound:
+// captures the framework's methods and defines the native methods the
+// framework's Ruby asks first. Without the framework it does nothing.
+void bind_primitive_natives(host_state *state);
+
+// Forces the Ruby reference path everywhere (differential tests); the
+// environment variable LUMENFORGE_REFERENCE_DRAW does the same from start-up.
+void primitive_natives_force_reference(bool on);
+bool primitive_natives_enabled(void);
+
+// ---- For the native walk and pushes ----
+
+struct primitive_fields {
+  mrb_value v[PRIMITIVE_KEY_COUNT];
+};
+
+// The method a class answers `mid` with, as an identity (NULL: none).
+const void *answering_method(mrb_state *mrb, RClass *klass, mrb_sym mid);
+
+// True when every framework and core method the native readers stand in
+// for still answers as it did at start-up.
+bool primitive_methods_unchanged(mrb_state *mrb);
+
+// Which kind a marked Array's singleton chain is, exactly as marking made
+// it, with no methods of its own; -1 for anything else.
+int marked_array_kind(mrb_state *mrb, mrb_value array);
+
+// A plain Hash (no subclass, no singleton, no default) read in one pass.
+bool gather_plain_hash(mrb_state *mrb, mrb_value hash, primitive_fields *out);
+
+// An object whose class answers every sprite field and the marker through
+// AttrSprite's own accessors (cached per walk); reads its instance
+// variables in one pass.
+bool attr_sprite_object(mrb_state *mrb, mrb_value object);
+void gather_attr_sprite(mrb_state *mrb, mrb_value object, primitive_fields *out);
+void forget_attr_sprite_classes(void);
+
+// A value whose is_a? is the interpreter's own, so that what the framework
+// asks of it can be answered here.
+bool plain_value(mrb_state *mrb, mrb_value value);
+
+// Marks a plain, unfrozen Array with no nested Arrays as the kind, giving
+// it the singleton chain extend would give it; false (nothing done) when
+// extend or the kind's modules do not answer as at start-up.
+bool mark_fresh_array(mrb_state *mrb, mrb_value array, int kind);
+
+struct primitive_natives_state {
+  bool ready;
+  bool force_reference;
+  RClass *draw_class;
+  RClass *flat_array;
+  RClass *outputs;
+  RClass *runtime_draw;
+  RClass *value_type;
+  RClass *open_entity;
+  RClass *conversion;
+  RClass *common;
+  mrb_value chain_constants[PRIMITIVE_KIND_COUNT];
+  mrb_sym kind_markers[PRIMITIVE_KIND_COUNT];      // :solid ...
+  mrb_sym mark_methods[PRIMITIVE_KIND_COUNT];      // :mark_as_solid! ...
+  mrb_sym draw_methods[PRIMITIVE_KIND_COUNT];      // the runtime's draw_solid ...
+  mrb_sym draw_primitive;
+  mrb_sym ffi_draw_ivar;
+  mrb_sym layer_readers[DRAW_LAYER_COUNT];
+  mrb_sym layer_ivars[DRAW_LAYER_COUNT];
+  const void *layer_reader_methods[DRAW_LAYER_COUNT];
+  const void *runtime_draw_methods[PRIMITIVE_KIND_COUNT];
+  const void *runtime_draw_primitive;
+  const void *ffi_methods[PRIMITIVE_KIND_COUNT];   // draw_solid ... draw_sprite_3
+  mrb_sym ffi_method_names[PRIMITIVE_KIND_COUNT];
+  // Core methods, by name and identity.
+  mrb_sym sym_each, sym_aref, sym_length, sym_push, sym_concat, sym_at, sym_empty, sym_not, sym_is_a,
+      sym_respond_to, sym_respond_to_missing, sym_draw_override, sym_primitive_marker, sym_id, sym_send,
+      sym_extend, sym_mark_method;
+  const void *array_each, *array_aref, *array_length, *array_push, *array_concat, *array_at, *array_empty,
+      *basic_not, *kernel_is_a, *kernel_respond_to, *kernel_respond_to_missing, *kernel_send, *kernel_extend,
+      *object_primitive_marker, *object_id, *hash_id, *hash_primitive_marker, *flat_aref;
+  // FlatArray's own steps of <<, and the mark methods of Array.
+  mrb_sym flat_steps[8];
+  const void *flat_step_methods[8];
+  int flat_step_count;
+  const void *mark_method_ids[PRIMITIVE_KIND_COUNT];
+  mrb_sym sym_mark_fresh;
+  const void *mark_fresh_method;
+  mrb_sym push_counter, array_counter;  // the performance-counter globals
+};
+
+extern primitive_natives_state g_natives;
