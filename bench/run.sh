@@ -8,11 +8,16 @@
 #   bench/run.sh CASE [N...]     one case at the given sizes
 #
 # BUILD_DIR (default build-bench) is configured as RelWithDebInfo and built
-# first; TICKS (default 360, the first 60 are warm-up) sets the run length.
+# first; TICKS (default 360, the first 60 are warm-up) sets the run length;
+# each size runs REPEAT times (default 3) and the run with the median step
+# time is shown, since a run now and then lands on a slower core.
+# LUMENFORGE_REFERENCE_DRAW=1 in the environment measures the Ruby
+# reference path instead of the native one.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
 ticks=${TICKS:-360}
+repeat=${REPEAT:-3}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target lumenforge >/dev/null
@@ -43,8 +48,23 @@ header() {
   printf '%-16s %7s %9s %9s %9s %9s %11s %9s\n' case N tick_ms walk_ms step_ms step_p95 bytes/frame main_ms
 }
 
+# The run with the median step time of $repeat runs.
+median_run() {
+  i=0
+  runs=""
+  while [ "$i" -lt "$repeat" ]; do
+    line=$(run_case "$1" "$2")
+    [ -n "$line" ] && runs="$runs$(field "$line" step_ms) $line
+"
+    i=$((i + 1))
+  done
+  count=$(printf '%s' "$runs" | grep -c . || true)
+  [ "$count" -gt 0 ] || return 0
+  printf '%s' "$runs" | sort -n | sed -n "$(((count + 1) / 2))p" | cut -d' ' -f2-
+}
+
 report() {
-  line=$(run_case "$1" "$2")
+  line=$(median_run "$1" "$2")
   if [ -z "$line" ]; then
     printf '%-16s %7s  (no result: the run failed)\n' "$1" "$2"
     return
@@ -60,7 +80,7 @@ moving_sprites_limit() {
   high=${MAX_N:-100000}
   while [ $((high - low)) -gt $((low / 50 + 250)) ]; do
     mid=$(((low + high) / 2))
-    line=$(run_case moving_sprites "$mid")
+    line=$(median_run moving_sprites "$mid")
     p95=$(field "$line" step_p95_ms)
     if [ -n "$p95" ] && awk "BEGIN { exit !($p95 < 16.667) }"; then low=$mid; else high=$mid; fi
     printf '  moving_sprites N=%-7s step_ms=%-8s step_p95=%s\n' "$mid" "$(field "$line" step_ms)" "$p95"

@@ -314,9 +314,15 @@ mrb_value draw_pass_natively(mrb_state *mrb, mrb_value self) {
   }
   mrb_sym production = mrb_intern_lit(mrb, "@production");
   mrb_sym each_layer = mrb_intern_lit(mrb, "__draw_collection__");
+  // Production is asked once, where the walk reaches the debug layers.
+  bool debug_asked = false, skip_debug = false;
   for (int l = 0; l < DRAW_LAYER_COUNT; l++) {
     const draw_layer &layer = DRAW_LAYERS[l];
-    if (layer.debug && mrb_test(mrb_iv_get(mrb, self, production))) continue;
+    if (layer.debug && !debug_asked) {
+      skip_debug = mrb_test(mrb_iv_get(mrb, self, production));
+      debug_asked = true;
+    }
+    if (layer.debug && skip_debug) continue;
     mrb_value collection = mrb_iv_get(mrb, pass, g_natives.layer_ivars[l]);
     if (w.dirty && !collection_answers(mrb, collection)) {
       // Changed by a primitive's own drawing: the layer as Ruby walks it.

@@ -144,6 +144,31 @@ bool push_fresh_array(mrb_state *mrb, mrb_value self, mrb_value array) {
   return true;
 }
 
+// << of an object that is a sprite through AttrSprite's own marker: no
+// collection, resolved by its marker, pushed as it is (ids left to Ruby).
+bool push_attr_object(mrb_state *mrb, mrb_value self, mrb_value object) {
+  const primitive_natives_state &n = g_natives;
+  RClass *klass = mrb_basic_ptr(object)->c;
+  if (!n.attr_marker || !answers(mrb, klass, n.sym_primitive_marker, n.attr_marker) ||
+      !answers(mrb, klass, n.sym_id, n.attr_id) || !answers(mrb, klass, n.sym_not, n.basic_not) ||
+      !answers(mrb, klass, n.sym_is_a, n.kernel_is_a) ||
+      !answers(mrb, klass, n.sym_respond_to, n.kernel_respond_to) ||
+      !answers(mrb, klass, n.sym_respond_to_missing, n.kernel_respond_to_missing) ||
+      !answers(mrb, klass, n.sym_draw_override, NULL) ||
+      !answers(mrb, mrb->symbol_class, n.sym_ne, n.symbol_ne) ||
+      !answers(mrb, mrb->symbol_class, n.sym_eq, n.symbol_eq)) {
+    return false;
+  }
+  RClass *kinds[] = {n.value_type, mrb->array_class, mrb->hash_class, n.enumerable, n.open_entity};
+  for (RClass *kind : kinds) {
+    if (!kind || mrb_obj_is_kind_of(mrb, object, kind)) return false;
+  }
+  if (mrb_test(mrb_iv_get(mrb, object, n.attr_id_ivar))) return false;
+  count(mrb, n.push_counter);
+  mrb_ary_push(mrb, self, object);
+  return true;
+}
+
 mrb_value push_natively(mrb_state *mrb, mrb_value self) {
   mrb_value other = mrb_get_arg1(mrb);
   if (!primitive_natives_enabled() || !mrb_array_p(self) || MRB_FROZEN_P(mrb_basic_ptr(self))) {
@@ -152,6 +177,7 @@ mrb_value push_natively(mrb_state *mrb, mrb_value self) {
   if (!countable(mrb, g_natives.push_counter) || !flat_steps_answer(mrb, self)) return mrb_false_value();
   if (!answers(mrb, mrb_class(mrb, self), g_natives.sym_push, g_natives.array_push)) return mrb_false_value();
   if (plain_hash(mrb, other)) return mrb_bool_value(push_hash(mrb, self, other));
+  if (mrb_type(other) == MRB_TT_OBJECT) return mrb_bool_value(push_attr_object(mrb, self, other));
   if (!mrb_array_p(other) || mrb_basic_ptr(other)->c != mrb->array_class || RARRAY_LEN(other) == 0) {
     return mrb_false_value();
   }

@@ -248,6 +248,8 @@ void capture_template(mrb_state *mrb, RClass *primitive_module, RClass *conversi
 void capture_attr_sprite(mrb_state *mrb) {
   RClass *attr = framework_class(mrb, mrb->object_class, "AttrSprite");
   attr_usable = false;
+  g_natives.attr_marker = NULL;
+  g_natives.attr_id = NULL;
   if (!attr) return;
   for (int i = 0; i < ATTR_SPRITE_FIELD_COUNT; i++) {
     RClass *start = attr;
@@ -261,6 +263,12 @@ void capture_attr_sprite(mrb_state *mrb) {
     slot_table_put(ivar_keys, attr_field_syms[i], i);
   }
   attr_marker_method = answering_method(mrb, attr, g_natives.sym_primitive_marker);
+  RClass *start = attr;
+  mrb_method_t id = mrb_method_search_vm(mrb, &start, g_natives.sym_id);
+  if (MRB_METHOD_UNDEF_P(id) || !MRB_METHOD_CFUNC_P(id)) return;
+  g_natives.attr_marker = attr_marker_method;
+  g_natives.attr_id = method_identity(id);
+  g_natives.attr_id_ivar = mrb_intern_lit(mrb, "@id");
   attr_usable = attr_marker_method != NULL;
 }
 
@@ -556,6 +564,11 @@ void bind_primitive_natives(host_state *state) {
   sym_extend_object = mrb_intern_lit(mrb, "extend_object");
   sym_extended = mrb_intern_lit(mrb, "extended");
   sym_attached = mrb_intern_lit(mrb, "__attached__");
+  n.sym_ne = mrb_intern_lit(mrb, "!=");
+  n.sym_eq = mrb_intern_lit(mrb, "==");
+  n.symbol_ne = answering_method(mrb, mrb->symbol_class, n.sym_ne);
+  n.symbol_eq = answering_method(mrb, mrb->symbol_class, n.sym_eq);
+  n.enumerable = framework_class(mrb, mrb->object_class, "Enumerable");
   n.push_counter = mrb_intern_lit(mrb, "$perf_counter_outputs_push_count");
   n.array_counter = mrb_intern_lit(mrb, "$perf_counter_primitive_is_array");
 

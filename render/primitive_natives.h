@@ -107,6 +107,11 @@ struct primitive_natives_state {
   mrb_sym sym_mark_fresh;
   const void *mark_fresh_method;
   mrb_sym push_counter, array_counter;  // the performance-counter globals
+  // What resolved? asks an attr_sprite object, and its id.
+  RClass *enumerable;
+  mrb_sym sym_ne, sym_eq;
+  const void *symbol_ne, *symbol_eq, *attr_marker, *attr_id;
+  mrb_sym attr_id_ivar;
 };
 
 extern primitive_natives_state g_natives;

@@ -320,6 +320,9 @@ TEST(DrawWalkDifferential, RedefinedMethodsAreHonoured) {
       "o.labels << { x: 3, y: 3, text: 't' }",
       "class DiffSwap; def draw_override(ffi); $diff_walker.instance_variable_set(:@production, true); end; end\n"
       "o.solids << DiffSwap.new\no.debug << [1, 1, 1, 1].solid\no.reserved << [2, 2, 2, 2].solid",
+      "class DiffSwap2; def primitive_marker; :solid; end\n"
+      "def draw_override(ffi); $diff_walker.instance_variable_set(:@production, true); end; end\n"
+      "o.debug << DiffSwap2.new\no.static_debug << [1, 1, 1, 1].solid\no.reserved << [2, 2, 2, 2].solid",
   };
   for (const char *corpus : cases) {
     SCOPED_TRACE(corpus);
@@ -350,6 +353,10 @@ TEST(DrawWalkDifferential, PushesLeaveTheSameCollections) {
       "class Velk::FlatArray; def add_dwim(os); push(:replaced); self; end; end\no.solids << [1, 2, 3, 4]",
       "a = [1, 2, 3].solid\nb = [4, 5, 6].label.solid\nc = [7, 8].sprite\no.primitives << a\no.primitives << b\n"
       "o.primitives << c",
+      "s = DiffSprite.new(1, 2)\ns.id = :me\no.sprites << s\no.sprites << DiffSprite.new(3, 4)\n"
+      "o.solids << DiffComputedSprite.new\no.primitives << DiffSprite.new(5, 6)\no.labels << DiffOverride.new",
+      "class DiffMarked; attr_sprite; def primitive_marker; :pending; end; end\no.sprites << DiffMarked.new rescue nil\n"
+      "class DiffEnum; include Enumerable; attr_sprite; def each; end; end\no.sprites << DiffEnum.new",
   };
   for (const char *corpus : cases) {
     SCOPED_TRACE(corpus);
