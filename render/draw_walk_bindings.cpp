@@ -305,13 +305,18 @@ void walk_layer(walk_state &w, mrb_value collection, const draw_layer &layer) {
 mrb_value draw_pass_natively(mrb_state *mrb, mrb_value self) {
   mrb_value pass = mrb_get_arg1(mrb);
   if (!primitive_natives_enabled() || !current_frame_buffer || !pass_answers(mrb, pass)) return mrb_false_value();
+  // Every collection must iterate as Array#each before anything is drawn.
+  mrb_int elements = 0;
+  for (int l = 0; l < DRAW_LAYER_COUNT; l++) {
+    mrb_value collection = mrb_iv_get(mrb, pass, g_natives.layer_ivars[l]);
+    if (!collection_answers(mrb, collection)) return mrb_false_value();
+    elements += RARRAY_LEN(collection);
+  }
+  // Empty collections draw nothing whatever the primitives would answer.
+  if (elements == 0) return mrb_true_value();
   walk_state w = {mrb, self, current_frame_buffer, false, false};
   recheck(w);
   if (!w.native) return mrb_false_value();
-  // Every collection must iterate as Array#each before anything is drawn.
-  for (int l = 0; l < DRAW_LAYER_COUNT; l++) {
-    if (!collection_answers(mrb, mrb_iv_get(mrb, pass, g_natives.layer_ivars[l]))) return mrb_false_value();
-  }
   mrb_sym production = mrb_intern_lit(mrb, "@production");
   mrb_sym each_layer = mrb_intern_lit(mrb, "__draw_collection__");
   // Production is asked once, where the walk reaches the debug layers.

@@ -303,6 +303,8 @@ TEST(DrawWalkDifferential, ErrorsStopTheWalkAtTheSamePlace) {
 // primitive's own drawing in the middle of it, is honoured on both paths.
 TEST(DrawWalkDifferential, RedefinedMethodsAreHonoured) {
   const char *const cases[] = {
+      "",
+      "class FFI::Draw; def draw_solid(*a); end; end",
       "class Hash; def x; 77; end; end\no.solids << { x: 1, y: 2 }\no.sprites << { x: 1, path: 'a' }",
       "module Velk::Primitive::Color; def r; 5; end; end\no.solids << [1, 2, 3, 4, 200]",
       "module Velk::Primitive::Sprite; def path; 'other.png'; end; end\no.sprites << [1, 2, 3, 4, 'a.png']",
