@@ -329,7 +329,7 @@ mrb_value draw_pass_natively(mrb_state *mrb, mrb_value self) {
     }
     if (layer.debug && skip_debug) continue;
     mrb_value collection = mrb_iv_get(mrb, pass, g_natives.layer_ivars[l]);
-    if (w.dirty && !collection_answers(mrb, collection)) {
+    if (!collection_answers(mrb, collection)) {
       // Changed by a primitive's own drawing: the layer as Ruby walks it.
       mrb_value args[2] = {collection, mrb_symbol_value(layer.kind == PRIMITIVE_BY_MARKER
                                                             ? g_natives.draw_primitive

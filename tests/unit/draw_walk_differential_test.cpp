@@ -95,7 +95,9 @@ def diff_describe(outputs)
   [:solids, :static_solids, :sprites, :static_sprites, :primitives, :static_primitives, :labels,
    :static_labels, :lines, :static_lines, :borders, :static_borders, :debug, :static_debug,
    :reserved, :static_reserved].map do |name|
-    items = outputs.send(name).map do |o|
+    collection = outputs.send(name)
+    next "#{name}: #{collection.inspect}" unless collection.is_a?(Array)
+    items = collection.map do |o|
       # Only a marked array has a singleton class to look at; asking an
       # unmarked one for it would give it one.
       chain = o.is_a?(Velk::Primitive::Common) ? o.singleton_class.ancestors[1..-1].map(&:to_s) : []
@@ -170,6 +172,7 @@ void expect_same_as_reference(const std::string &corpus, bool production = false
   run_result fast = run_corpus(corpus, false, production);
   run_result reference = run_corpus(corpus, true, production);
   EXPECT_EQ(without_addresses(fast.failure), without_addresses(reference.failure));
+  EXPECT_EQ(fast.failure.find("NameError"), std::string::npos) << fast.failure;
   EXPECT_TRUE(fast.frame == reference.frame) << "frames differ: " << fast.frame.size() << " bytes against "
                                              << reference.frame.size();
   EXPECT_EQ(without_addresses(fast.state), without_addresses(reference.state));
@@ -320,6 +323,13 @@ TEST(DrawWalkDifferential, RedefinedMethodsAreHonoured) {
       "class DiffRedefine; def draw_override(ffi); Hash.class_eval { def y; 99; end }; end; end\n"
       "o.solids << { x: 1, y: 1 }\no.solids << DiffRedefine.new\no.solids << { x: 2, y: 2 }\n"
       "o.labels << { x: 3, y: 3, text: 't' }",
+      "class DiffSwapLabels; def draw_override(ffi); $diff_outputs.instance_variable_set(:@labels, "
+      "[[1, 2, 'x'].label, { x: 3, y: 4, text: 'y' }]); end; end\n"
+      "o.solids << DiffSwapLabels.new\no.labels << [9, 9, 'gone'].label\no.lines << [1, 2, 3, 4]",
+      "class DiffDropLines; def draw_override(ffi); $diff_outputs.instance_variable_set(:@lines, nil); end; end\n"
+      "o.solids << DiffDropLines.new\no.lines << [1, 2, 3, 4]\no.borders << [1, 2, 3, 4]",
+      "class DiffDropLines; def draw_override(ffi); $diff_outputs.instance_variable_set(:@lines, nil); end; end\n"
+      "o.solids << DiffDropLines.new\no.solids << [5, 5, 5, 5]\no.lines << [1, 2, 3, 4]\no.borders << [1, 2, 3, 4]",
       "class DiffSwap; def draw_override(ffi); $diff_walker.instance_variable_set(:@production, true); end; end\n"
       "o.solids << DiffSwap.new\no.debug << [1, 1, 1, 1].solid\no.reserved << [2, 2, 2, 2].solid",
       "class DiffSwap2; def primitive_marker; :solid; end\n"
