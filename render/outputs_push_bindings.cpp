@@ -118,6 +118,12 @@ bool push_marked_hashes(mrb_state *mrb, mrb_value self, mrb_value list) {
 // mark method and pushed.
 bool push_fresh_array(mrb_state *mrb, mrb_value self, mrb_value array) {
   const primitive_natives_state &n = g_natives;
+  // The collection's mark method is a Ruby reader: asked first, so that
+  // every check below sees whatever it may have done.
+  mrb_value mark = mrb_funcall_argv(mrb, self, n.sym_mark_method, 0, NULL);
+  if (!mrb_symbol_p(mark) || !flat_steps_answer(mrb, self) || !array_answers(mrb)) return false;
+  if (MRB_FROZEN_P(mrb_basic_ptr(self)) || !countable(mrb, n.push_counter)) return false;
+  if (!mrb_array_p(array) || mrb_basic_ptr(array)->c != mrb->array_class || RARRAY_LEN(array) == 0) return false;
   mrb_value first = RARRAY_PTR(array)[0];
   // __all_marked__? stops at a first element without a marker, and
   // __holds_a_value__? at a first element that is a plain value.
@@ -130,8 +136,6 @@ bool push_fresh_array(mrb_state *mrb, mrb_value self, mrb_value array) {
   }
   if (!countable(mrb, n.array_counter) || mrb_obj_is_kind_of(mrb, array, n.common)) return false;
   if (!elements_unnested(mrb, array)) return false;
-  mrb_value mark = mrb_funcall_argv(mrb, self, n.sym_mark_method, 0, NULL);
-  if (!mrb_symbol_p(mark)) return false;
   int kind = -1;
   for (int k = 0; k < PRIMITIVE_KIND_COUNT; k++) {
     if (mrb_symbol(mark) == n.mark_methods[k]) kind = k;
