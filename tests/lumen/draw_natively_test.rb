@@ -1,6 +1,8 @@
 # The host's native steps of the draw path, seen from the game: arrays it
 # marks answer exactly as arrays marked by extend, pushes it takes count and
 # index as << does, and the walk stands aside whenever it cannot stand in.
+# These check the native path itself, so they fail by design in a run with
+# LUMENFORGE_REFERENCE_DRAW set (the Ruby reference path only).
 
 DRAW_NATIVELY_CHAINS = {
   solid: Velk::Primitive::ConversionCapabilities::SOLID_CHAIN,
