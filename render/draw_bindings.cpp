@@ -30,9 +30,9 @@ mrb_value draw_rect_record(mrb_state *mrb, uint32_t opcode) {
   mrb_get_args(mrb, "oooooooo", &x, &y, &w, &h, &r, &g, &b, &a);
   message_buffer *frame = current_frame_buffer;
   if (!frame) return mrb_nil_value();
-  rect_record record;
-  fill_rect_record(record, x, y, w, h, r, g, b, a);
-  write_rect_record(frame, opcode, record);
+  rect_command record;
+  fill_rect_command(record, x, y, w, h, r, g, b, a);
+  write_rect_command(frame, opcode, record);
   return mrb_nil_value();
 }
 
@@ -47,9 +47,9 @@ void nil_fill(mrb_value *values, int count) {
 }
 
 void write_sprite(message_buffer *frame, const mrb_value *v, mrb_bool flip_h, mrb_bool flip_v) {
-  sprite_record record;
-  fill_sprite_record(record, v, flip_h, flip_v);
-  write_sprite_record(frame, record);
+  sprite_command record;
+  fill_sprite_command(record, v, flip_h, flip_v);
+  write_sprite_command(frame, record);
 }
 
 mrb_value draw_sprite(mrb_state *mrb, mrb_value self) {
@@ -84,9 +84,9 @@ mrb_value draw_label(mrb_state *mrb, mrb_value self) {
   mrb_get_args(mrb, "ooSooooooo", &x, &y, &text, &size, &alignment, &r, &g, &b, &a, &font);
   message_buffer *frame = current_frame_buffer;
   if (!frame) return mrb_nil_value();
-  label_record record;
-  fill_label_record(record, x, y, text, size, alignment, r, g, b, a, font);
-  write_label_record(frame, record);
+  label_command record;
+  fill_label_command(record, x, y, text, size, alignment, r, g, b, a, font);
+  write_label_command(frame, record);
   return mrb_nil_value();
 }
 

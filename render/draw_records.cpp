@@ -37,13 +37,13 @@ void append_text(message_buffer *frame, const record_text &text) {
 
 }  // namespace
 
-void write_rect_record(message_buffer *frame, uint32_t opcode, const rect_record &record) {
+void write_rect_command(message_buffer *frame, uint32_t opcode, const rect_command &record) {
   const uint32_t words[9] = {opcode,   word_of(record.x), word_of(record.y), word_of(record.w), word_of(record.h),
                              record.r, record.g,          record.b,          record.a};
   append_words(frame, words, 9);
 }
 
-void write_sprite_record(message_buffer *frame, const sprite_record &record) {
+void write_sprite_command(message_buffer *frame, const sprite_command &record) {
   const uint32_t opcode = RENDER_OP_SPRITE;
   append_words(frame, &opcode, 1);
   append_text(frame, record.path);
@@ -57,7 +57,7 @@ void write_sprite_record(message_buffer *frame, const sprite_record &record) {
   append_words(frame, words, 21);
 }
 
-void write_label_record(message_buffer *frame, const label_record &record) {
+void write_label_command(message_buffer *frame, const label_command &record) {
   const uint32_t head[3] = {RENDER_OP_LABEL, word_of(record.x), word_of(record.y)};
   append_words(frame, head, 3);
   append_text(frame, record.text);

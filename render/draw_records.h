@@ -13,12 +13,12 @@ struct record_text {
 };
 
 // Solids, borders and lines: x, y, w, h (x2, y2 for lines), then colour.
-struct rect_record {
+struct rect_command {
   float x, y, w, h;
   uint32_t r, g, b, a;
 };
 
-struct sprite_record {
+struct sprite_command {
   record_text path;
   float x, y, w, h, angle;
   uint32_t r, g, b, a;
@@ -28,13 +28,13 @@ struct sprite_record {
   float angle_anchor_x, angle_anchor_y;
 };
 
-struct label_record {
+struct label_command {
   float x, y;
   record_text text, font;
   float size_enum;
   uint32_t alignment, r, g, b, a;
 };
 
-void write_rect_record(message_buffer *frame, uint32_t opcode, const rect_record &record);
-void write_sprite_record(message_buffer *frame, const sprite_record &record);
-void write_label_record(message_buffer *frame, const label_record &record);
+void write_rect_command(message_buffer *frame, uint32_t opcode, const rect_command &record);
+void write_sprite_command(message_buffer *frame, const sprite_command &record);
+void write_label_command(message_buffer *frame, const label_command &record);

@@ -20,7 +20,7 @@ inline record_text field_text(mrb_value value) {
   return record_text{RSTRING_PTR(value), (uint64_t)RSTRING_LEN(value)};
 }
 
-inline void fill_rect_record(rect_record &out, mrb_value x, mrb_value y, mrb_value w, mrb_value h, mrb_value r,
+inline void fill_rect_command(rect_command &out, mrb_value x, mrb_value y, mrb_value w, mrb_value h, mrb_value r,
                              mrb_value g, mrb_value b, mrb_value a) {
   out.x = field_f32(x, 0.0f);
   out.y = field_f32(y, 0.0f);
@@ -40,7 +40,7 @@ enum sprite_value {
   SPRITE_VALUE_COUNT
 };
 
-inline void fill_sprite_record(sprite_record &out, const mrb_value *v, bool flip_h, bool flip_v) {
+inline void fill_sprite_command(sprite_command &out, const mrb_value *v, bool flip_h, bool flip_v) {
   out.path = field_text(v[SV_PATH]);
   out.x = field_f32(v[SV_X], 0.0f);
   out.y = field_f32(v[SV_Y], 0.0f);
@@ -66,7 +66,7 @@ inline void fill_sprite_record(sprite_record &out, const mrb_value *v, bool flip
 }
 
 // A font that is not a String is the default font, like nil.
-inline void fill_label_record(label_record &out, mrb_value x, mrb_value y, mrb_value text, mrb_value size,
+inline void fill_label_command(label_command &out, mrb_value x, mrb_value y, mrb_value text, mrb_value size,
                               mrb_value alignment, mrb_value r, mrb_value g, mrb_value b, mrb_value a,
                               mrb_value font) {
   out.x = field_f32(x, 0.0f);

@@ -216,29 +216,29 @@ bool attr_values(mrb_state *mrb, const primitive_fields &f, int kind, kind_value
 void write_kind(message_buffer *frame, int kind, const kind_values &values) {
   const mrb_value *v = values.v;
   if (kind == PRIMITIVE_SOLID || kind == PRIMITIVE_BORDER || kind == PRIMITIVE_LINE) {
-    rect_record record;
+    rect_command record;
     bool line = kind == PRIMITIVE_LINE;
-    fill_rect_record(record, v[KEY_X], v[KEY_Y], line ? v[KEY_X2] : v[KEY_W], line ? v[KEY_Y2] : v[KEY_H],
+    fill_rect_command(record, v[KEY_X], v[KEY_Y], line ? v[KEY_X2] : v[KEY_W], line ? v[KEY_Y2] : v[KEY_H],
                      v[KEY_R], v[KEY_G], v[KEY_B], v[KEY_A]);
     uint32_t opcode = kind == PRIMITIVE_SOLID ? RENDER_OP_SOLID : line ? RENDER_OP_LINE : RENDER_OP_BORDER;
-    write_rect_record(frame, opcode, record);
+    write_rect_command(frame, opcode, record);
   } else if (kind == PRIMITIVE_LABEL) {
-    label_record record;
-    fill_label_record(record, v[KEY_X], v[KEY_Y], mrb_nil_value(), v[KEY_SIZE_ENUM], v[KEY_ALIGNMENT_ENUM],
+    label_command record;
+    fill_label_command(record, v[KEY_X], v[KEY_Y], mrb_nil_value(), v[KEY_SIZE_ENUM], v[KEY_ALIGNMENT_ENUM],
                       v[KEY_R], v[KEY_G], v[KEY_B], v[KEY_A], mrb_nil_value());
     record.text = values.text;
     record.font = values.font;
-    write_label_record(frame, record);
+    write_label_command(frame, record);
   } else {
     mrb_value s[SPRITE_VALUE_COUNT] = {
         v[KEY_X],        v[KEY_Y],        v[KEY_W],        v[KEY_H],        mrb_nil_value(), v[KEY_ANGLE],
         v[KEY_A],        v[KEY_R],        v[KEY_G],        v[KEY_B],        v[KEY_TILE_X],  v[KEY_TILE_Y],
         v[KEY_TILE_W],   v[KEY_TILE_H],   v[KEY_ANCHOR_X], v[KEY_ANCHOR_Y], v[KEY_SOURCE_X], v[KEY_SOURCE_Y],
         v[KEY_SOURCE_W], v[KEY_SOURCE_H]};
-    sprite_record record;
-    fill_sprite_record(record, s, mrb_test(v[KEY_FLIP_H]), mrb_test(v[KEY_FLIP_V]));
+    sprite_command record;
+    fill_sprite_command(record, s, mrb_test(v[KEY_FLIP_H]), mrb_test(v[KEY_FLIP_V]));
     record.path = values.text;
-    write_sprite_record(frame, record);
+    write_sprite_command(frame, record);
   }
 }
 
