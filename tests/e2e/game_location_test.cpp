@@ -16,7 +16,6 @@ const char *const QUITTING_GAME =
     "  end\n"
     "end\n";
 
-bool contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
 }  // namespace
 

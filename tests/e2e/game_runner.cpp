@@ -53,6 +53,14 @@ bool file_exists_at(const std::string &path) {
   return stat(path.c_str(), &st) == 0;
 }
 
+bool contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+
+size_t count_of(const std::string &text, const std::string &part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) count++;
+  return count;
+}
+
 std::string make_install_copy() {
   std::string dir = make_temp_dir("lumen-install-");
   std::string command = "cp -a '" DIST_DIR "/.' '" + dir + "/'";

@@ -39,5 +39,9 @@ std::string read_text_file(const std::string &path);
 bool file_exists_at(const std::string &path);
 std::string fixture_path(const std::string &name);
 
+// Text checks on a run's output.
+bool contains(const std::string &text, const std::string &part);
+size_t count_of(const std::string &text, const std::string &part);
+
 // A throwaway game folder whose "app/main.rb" holds the given source.
 std::string make_game(const std::string &main_rb);

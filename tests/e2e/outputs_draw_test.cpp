@@ -62,12 +62,6 @@ shot_run run_for_screenshot(const std::string &main_rb, const std::string &shot_
   return result;
 }
 
-size_t count_of(const std::string &text, const std::string &part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) count++;
-  return count;
-}
-
 // The logical screen is 1280 x 720 with the origin at the bottom left: a
 // logical y becomes the screen row 720 - y.
 unsigned row_of(int logical_y) { return static_cast<unsigned>(720 - logical_y); }

@@ -8,13 +8,7 @@
 
 namespace {
 
-bool contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
-size_t count_of(const std::string &text, const std::string &part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) count++;
-  return count;
-}
 
 game_run run_source(const std::string &main_rb, std::vector<std::string> extra_args = {},
                     double sigterm_after_seconds = 0) {

@@ -10,7 +10,6 @@
 
 namespace {
 
-bool contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
 bool starts_with(const std::string &text, const std::string &part) { return text.compare(0, part.size(), part) == 0; }
 
