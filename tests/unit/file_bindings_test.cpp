@@ -1,6 +1,8 @@
 // FFI::File against a bare interpreter and a real PhysicsFS search path:
 // reads, writes in the game and base directories, refused paths and images.
 #include <gtest/gtest.h>
+
+#include "fs_test_support.h"
 #include <lodepng.h>
 #include <mruby.h>
 #include <mruby/compile.h>
@@ -20,17 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
-void spit(const fs::path &path, const std::string &text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // Laid out as outside production: the base (installation) directory is the
 // write directory at start, the game directory is mounted in front of it.

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include "fs_test_support.h"
 #include <physfs.h>
 
 #include <chrono>
@@ -18,33 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
-void spit(const fs::path &path, const std::string &text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
 
-class FileUtilsTest : public ::testing::Test {
+class FileUtilsTest : public TempFileSystemTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/lumenforge_files_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
-    ASSERT_NE(PHYSFS_init(nullptr), 0);
-    ASSERT_NE(PHYSFS_mount(root.c_str(), nullptr, 1), 0);
-    ASSERT_NE(PHYSFS_setWriteDir(root.c_str()), 0);
-  }
-  void TearDown() override {
-    PHYSFS_deinit();
-    fs::remove_all(root);
-  }
-  fs::path root;
 };
 
 TEST_F(FileUtilsTest, ReadFileReturnsWholeFilePlusNul) {

@@ -1,6 +1,8 @@
 // Image decoding from the virtual file system, PNG encoding, the texture
 // cache's lookups and the pixel-array upload writer.
 #include <gtest/gtest.h>
+
+#include "fs_test_support.h"
 #include <lodepng.h>
 #include <physfs.h>
 #include <cstdlib>
@@ -19,24 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ImagesTest : public ::testing::Test {
+class ImagesTest : public TempFileSystemTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/lumenforge_images_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
-    ASSERT_NE(PHYSFS_init(nullptr), 0);
-    ASSERT_NE(PHYSFS_mount(root.c_str(), nullptr, 1), 0);
-  }
-  void TearDown() override {
-    PHYSFS_deinit();
-    fs::remove_all(root);
-  }
   void put(const std::string &name, const unsigned char *bytes, size_t length) {
-    std::ofstream(root + "/" + name, std::ios::binary).write(reinterpret_cast<const char *>(bytes),
+    std::ofstream(root / name, std::ios::binary).write(reinterpret_cast<const char *>(bytes),
                                                               static_cast<std::streamsize>(length));
   }
-  std::string root;
 };
 
 TEST_F(ImagesTest, LoadsPngRowsFromTheTop) {

@@ -2,6 +2,8 @@
 #include "host/metadata.h"
 
 #include <gtest/gtest.h>
+
+#include "fs_test_support.h"
 #include <physfs.h>
 
 #include <cstdlib>
@@ -15,20 +17,8 @@ namespace {
 
 constexpr const char *METADATA_PATH = "metadata/game_metadata.txt";
 
-class MetadataTest : public ::testing::Test {
+class MetadataTest : public TempFileSystemTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/lumenforge_metadata_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
-    ASSERT_NE(PHYSFS_init(nullptr), 0);
-    ASSERT_NE(PHYSFS_mount(root.c_str(), nullptr, 1), 0);
-    ASSERT_NE(PHYSFS_setWriteDir(root.c_str()), 0);
-  }
-  void TearDown() override {
-    PHYSFS_deinit();
-    fs::remove_all(root);
-  }
 
   void write_metadata(const std::string &text) {
     fs::create_directories(root / "metadata");
@@ -44,7 +34,6 @@ class MetadataTest : public ::testing::Test {
     return result;
   }
 
-  fs::path root;
   game_metadata record;
   std::string errors;
 };
