@@ -8,11 +8,13 @@
 
 namespace {
 
-
+// Other files of the game besides app/main.rb: path in the game, text.
+using game_files = std::vector<std::pair<std::string, std::string>>;
 
 game_run run_source(const std::string &main_rb, std::vector<std::string> extra_args = {},
-                    double sigterm_after_seconds = 0) {
+                    double sigterm_after_seconds = 0, const game_files &files = {}) {
   std::string game = make_game(main_rb);
+  for (const auto &file : files) write_text_file(game + "/" + file.first, file.second);
   game_run_options options;
   options.args = {game};
   for (const std::string &arg : extra_args) options.args.push_back(arg);
@@ -140,7 +142,7 @@ TEST(RuntimeTick, SlowmoRunsTheGameOnEveryThirdEngineStep) {
 }
 
 TEST(RuntimeTick, PausedGameResumesAfterAReload) {
-  std::string game = make_game(
+  game_run run = run_source(
       "def tick args\n"
       "  puts \"game tick #{Kernel.tick_count} at #{Kernel.global_tick_count}\"\n"
       "  if Kernel.tick_count == 5\n"
@@ -148,14 +150,8 @@ TEST(RuntimeTick, PausedGameResumesAfterAReload) {
       "    $velk.require 'app/other.rb'\n"
       "  end\n"
       "  $velk.request_quit if Kernel.tick_count == 6\n"
-      "end\n");
-  write_text_file(game + "/app/other.rb",
-                  "puts \"other loaded, paused=#{$velk.paused?} at #{Kernel.global_tick_count}\"\n");
-  game_run_options options;
-  options.args = {game};
-  options.timeout_seconds = 20;
-  game_run run = run_game(options);
-  remove_tree(game);
+      "end\n",
+      {}, 0, {{"app/other.rb", "puts \"other loaded, paused=#{$velk.paused?} at #{Kernel.global_tick_count}\"\n"}});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(contains(run.out, "game tick 5 at 5\n")) << run.out;
   EXPECT_TRUE(contains(run.out, "=app/other.rb= queued to load via ~require~. (5, 5)")) << run.out;
@@ -201,7 +197,7 @@ TEST(RuntimeTick, ResetRestartsTheGameTickAndUnpauses) {
 }
 
 TEST(RuntimeLoad, RequireQueuesEachFileOnceAndReportsMissingOnes) {
-  std::string game = make_game(
+  game_run run = run_source(
       "require 'app/lib.rb'\n"
       "require 'app/lib.rb'\n"
       "begin\n"
@@ -212,13 +208,8 @@ TEST(RuntimeLoad, RequireQueuesEachFileOnceAndReportsMissingOnes) {
       "def tick args\n"
       "  puts \"LIB=#{LIB} required=#{$velk.required_files}\"\n"
       "  $velk.request_quit\n"
-      "end\n");
-  write_text_file(game + "/app/lib.rb", "LIB = 7\nputs 'lib loaded'\n");
-  game_run_options options;
-  options.args = {game};
-  options.timeout_seconds = 20;
-  game_run run = run_game(options);
-  remove_tree(game);
+      "end\n",
+      {}, 0, {{"app/lib.rb", "LIB = 7\nputs 'lib loaded'\n"}});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(count_of(run.out, "lib loaded\n"), 1u) << run.out;
   EXPECT_TRUE(contains(run.out, "require failed: app/missing.rb does not exist.\n")) << run.out;
@@ -256,13 +247,8 @@ TEST(RuntimeCli, CommandLineTable) {
 }
 
 TEST(RuntimeCli, EvalWithNoTickRunsTheFileAndQuits) {
-  std::string game = make_game("def tick args\n  puts 'game tick ran'\nend\n");
-  write_text_file(game + "/app/job.rb", "puts \"job ran, status=#{$velk.load_status}\"\n");
-  game_run_options options;
-  options.args = {game, "--eval", "app/job.rb", "--no-tick"};
-  options.timeout_seconds = 20;
-  game_run run = run_game(options);
-  remove_tree(game);
+  game_run run = run_source("def tick args\n  puts 'game tick ran'\nend\n", {"--eval", "app/job.rb", "--no-tick"}, 0,
+                            {{"app/job.rb", "puts \"job ran, status=#{$velk.load_status}\"\n"}});
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(contains(run.out, "--no-tick switch found. Exiting.")) << run.out;
