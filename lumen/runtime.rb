@@ -17,6 +17,11 @@ module Velk
       include scope.const_get(name) if name == :Draw || scope.const_defined?(name, false)
     end
 
+    # The runtime's own roles, kept in files of their own.
+    include CommandLine
+    include StateFiles
+    extend CommandLine::ClassMethods
+
     attr_accessor :argv, :required_files, :files_reloaded, :paused, :time_per_tick, :reloaded_files,
                   :scheduled_callbacks, :suppress_hotload, :suppress_mailbox, :reload_list_history
 
@@ -24,56 +29,6 @@ module Velk
                 :ffi_draw, :args, :platform, :controller_config, :production, :logical_width, :logical_height,
                 :device_width, :device_height, :binary_path, :current_framerate_render,
                 :current_framerate_calc, :sdl_tick
-
-    class << self
-      def argv_window_width(argv)
-        (parse_cli_argument(argv, :window_width) || "1280").to_i
-      end
-
-      def argv_window_height(argv)
-        (parse_cli_argument(argv, :window_height) || "720").to_i
-      end
-
-      def argv_window_scale(argv)
-        (parse_cli_argument(argv, :window_scale) || "1.0").to_f
-      end
-
-      def argv_window_position_x(argv)
-        (parse_cli_argument(argv, :window_position_x) || "-1").to_i
-      end
-
-      def argv_window_position_y(argv)
-        (parse_cli_argument(argv, :window_position_y) || "-1").to_i
-      end
-
-      def parse_cli_argument(argv, name, default = nil)
-        value = parse_cli_arguments(argv)[name]
-        value.nil? ? default : value
-      end
-
-      def parse_cli_argument_i(argv, name, default = 0)
-        (parse_cli_argument(argv, name) || default).to_i
-      end
-
-      # "path game --speed 2 --record" => { lumenforge: "game", speed: "2", record: nil }.
-      # A switch marker with no name after it ("-- --x") adds nothing.
-      def parse_cli_arguments(argv)
-        pairs = argv.to_s.strip.split(" --").map do |piece|
-          words = piece.split(" ")
-          next nil if words.empty?
-          rest = words[1..-1].join(" ").strip
-          rest = nil if rest.empty?
-          if words[0].include?("lumenforge")
-            value = rest || "mygame"
-            value = "" if value == "./"
-            [:lumenforge, value]
-          else
-            [words[0].to_sym, rest]
-          end
-        end
-        pairs.compact.to_h
-      end
-    end
 
     def initialize(platform, production, logical_width, logical_height, argv, binary_path)
       $velk = self if $velk.nil?
@@ -156,93 +111,6 @@ module Velk
 
     def seed
       @seed
-    end
-
-    # ---- Command line ----
-
-    def cli_arguments
-      @cli_arguments ||= Velk::Runtime.parse_cli_arguments(@argv)
-    end
-
-    # Applies the switches on the first call only; of record, replay, eval
-    # and test the first present one wins.
-    def process_argsv
-      return nil if @argsv_processed
-      @argsv_processed = true
-      cli = cli_arguments
-      @simulation_speed = (cli[:speed] || "1").to_i.abs
-      @simulation_speed = 1 if @simulation_speed == 0
-
-      if cli.key?(:record)
-        seed = cli[:seed] || 100
-        __log_info__ "--record switch found. Recording will be started with a seed value of #{seed} (--seed)."
-        __start_cli_service__ :start_recording, seed.to_i
-      elsif cli.key?(:replay)
-        file = cli[:replay] || "last_replay.txt"
-        __log_info__ "--replay switch found. Replay will be started using file [#{file}] (--replay FILENAME) " \
-                     "with replay speed [#{@simulation_speed}] (--speed SPEED)."
-        __start_cli_service__ :start_replay, file
-      elsif cli.key?(:eval)
-        path = cli[:eval]
-        __log_info__ "--eval switch found. Executing code inside of #{path} before first tick executes."
-        @eval_path = __existing_cli_file__(path)
-        if cli.key?(:"no-tick")
-          __log_info__ "--no-tick switch found. Exiting."
-          @no_tick = true
-          # With no file and no ticks the run could only idle forever.
-          __end_run_with_failure__ "* ERROR: --eval file #{path} does not exist; there is nothing to run." unless @eval_path
-        end
-      elsif cli.key?(:test)
-        path = cli[:test]
-        __log_info__ "--test switch found. Executing code inside of =#{path}=."
-        @test_path = __existing_cli_file__(path)
-        @no_tick = true
-        if !@test_path
-          __end_run_with_failure__ "* ERROR: --test file #{path} does not exist; no tests ran."
-        elsif (problem = __syntax_problem__(@test_path))
-          @test_path = nil
-          __end_run_with_failure__ "* ERROR: --test file #{path} does not parse; no tests ran.\n#{problem}"
-        end
-      end
-      nil
-    end
-
-    def __existing_cli_file__ path
-      raise "File does not exist: #{path}" if path.nil? || read_file(path).nil?
-      path
-    rescue => e
-      __log__ e
-      nil
-    end
-
-    def __start_cli_service__ name, value
-      if respond_to?(name)
-        send name, value
-      else
-        __log__ "* WARNING: ~#{name}~ is not available in this build; the switch has no effect."
-      end
-    end
-
-    # Quits at the end of this tick with a failing exit code, where the host
-    # takes one.
-    def __end_run_with_failure__ message, exit_code = 1
-      __fail_run__ message, exit_code
-      request_quit
-    end
-
-    # The run goes on, but the process will end with a failing exit code.
-    def __fail_run__ message, exit_code = 1
-      __log__ message
-      @ffi_misc.exit_code = exit_code if @ffi_misc.respond_to?(:exit_code=)
-      nil
-    end
-
-    # The parser's complaint about a Ruby source file, or nil when it parses
-    # (or cannot be checked: compiled files, no parser bound).
-    def __syntax_problem__ path
-      return nil unless path.end_with?(".rb") && @ffi_mrb.respond_to?(:parse)
-      result = @ffi_mrb.parse(read_file(path) || "")
-      result.nil? || result == "Syntax OK" ? nil : result.to_s.strip
     end
 
     # ---- Files ----
@@ -381,10 +249,6 @@ module Velk
       Kernel.__stdout_puts__ "* EXCEPTION: #{e.inspect}", "* EXCEPTION while reporting it: #{x.inspect}"
     end
 
-    def __export_exception__ e
-      pretty_print_exception_and_export! e
-    end
-
     def eval_or_create_main_rb
       return nil unless @load_status == :lumenforge_started
       begin
@@ -487,53 +351,6 @@ module Velk
       touches = @args && @args.inputs && @args.inputs.touch
       touches.each_value { |touch| touch.first_tick_down = false } if touches
       nil
-    end
-
-    # ---- --eval and --test ----
-
-    def tick_cli_eval
-      if @eval_path
-        if !@reload_list_history[@eval_path]
-          mark_ruby_file_for_reload @eval_path
-        elsif __reload_completed__?(@eval_path) && quit_after_startup_eval?
-          @eval_path = nil
-          request_quit
-        end
-      end
-      if @test_path
-        if !@reload_list_history[@test_path]
-          mark_ruby_file_for_reload @test_path
-        elsif __reload_completed__?(@test_path) && quit_after_startup_eval?
-          path = @test_path
-          @test_path = nil
-          __start_tests__ path
-          request_quit
-        end
-      end
-      nil
-    end
-
-    # A --test run ends with a failing exit code unless its tests were found
-    # and all of them ran without failing.
-    def __start_tests__ path
-      tests = $tests
-      unless tests && tests.respond_to?(:start)
-        return __fail_run__ "* ERROR: This build has no test runner; the tests in =#{path}= did not run."
-      end
-      tests.start
-      if tests.respond_to?(:passing?) && !tests.passing?
-        __fail_run__ "* ERROR: The tests in =#{path}= did not pass (#{tests.failed.length} failed, " \
-                     "#{tests.invalid_signatures.length} with a wrong signature)."
-      end
-      nil
-    rescue Exception => e
-      __fail_run__ "* ERROR: The test run of =#{path}= stopped: #{e.inspect}"
-    end
-
-    def quit_after_startup_eval?
-      return false unless @no_tick
-      return true if @scheduled_callbacks.empty?
-      Kernel.tick_count > @scheduled_callbacks.keys.max + 1
     end
 
     # ---- Callbacks, pause, slow motion ----
@@ -639,158 +456,6 @@ module Velk
       @reloaded_files = [] unless @reloaded_files.is_a?(Array)
       @paused = false if @paused.nil?
       @time_per_tick = 16 unless @time_per_tick
-    end
-
-    # ---- Exceptions, state export and save/load ----
-
-    def __exception_seems_vague__? message
-      text = message.to_s
-      return false if text.include?(".rb does not exist.")
-      !text.gsub("* EXCEPTION:\n", "").strip.include?("\n")
-    end
-
-    # Writes the exception and the game's data to "exceptions/current.txt"
-    # and the file of the failing tick; a failure is logged, never raised.
-    def export! with_comments = nil, file_name_override = nil
-      text = ""
-      if with_comments
-        text += with_comments.to_s.each_line.map { |line| "# #{line.strip}" }.join("\n") + "\n\n"
-      end
-      text += "Game State:\n"
-      text += @args && @args.respond_to?(:serialize) ? @args.serialize.to_s : @args.to_s
-      file = file_name_override || "exceptions/game_state_#{__state_tick_count__}.txt"
-      raise "exceptions/current.txt could not be written" unless @ffi_file.write_root("exceptions/current.txt", text)
-      raise "#{file} could not be written" unless @ffi_file.write_root(file, text)
-      file
-    rescue Exception => x
-      log "* ERROR:\n" + "Exporting the game state failed:\n" + "\n" + "Export exception: " + x.to_s + ".\n" + "\n" +
-          "Original comments: " + (with_comments ? with_comments.to_s : "(none)") + ".\n" + "\n" +
-          "If the export exception above looks confusing, you should let Lumenforge know about this error.\n" + "\n"
-      nil
-    end
-
-    def pretty_print_exception_and_export! e
-      text = __pretty_print_exception__(e, nil)
-      export! text
-      @exception_occured = true
-      show_console(@is_reloading ? :exception_on_load : :exception) if respond_to?(:show_console)
-      console = @console
-      if console && console.respond_to?(:set_command) &&
-         (!console.respond_to?(:command_set_at) || console.command_set_at != Kernel.global_tick_count)
-        console.set_command(__docs_command_in__(e.to_s) || "$velk.reset seed: #{$velk.seed}")
-      end
-      nil
-    end
-
-    # The documentation call an exception names after "** docs: ", such as
-    # "$velk.docs.rect". Exception text can carry outside data, so nothing
-    # but such a call is put into the prompt.
-    def __docs_command_in__ message
-      at = message.index("** docs: ")
-      return nil unless at
-      command = (message[(at + 9)..-1].to_s.split("\n")[0] || "").strip
-      prefix = "$velk.docs."
-      return nil unless command.start_with?(prefix)
-      name = command[prefix.length..-1]
-      name = name[0..-2] if name.end_with?("?") || name.end_with?("!")
-      return nil if name.empty? || "0123456789".include?(name[0])
-      valid = name.each_char.all? { |c| c == "_" || ("a" <= c && c <= "z") || ("A" <= c && c <= "Z") || ("0" <= c && c <= "9") }
-      valid ? command : nil
-    end
-
-    # The state's text, written to file when one is named. The text is read
-    # back without evaluation, so a value it could not hold (an object, an
-    # infinite number, a value inside itself) fails here rather than on load.
-    def serialize_state *opts
-      if opts[0].is_a?(String)
-        file = opts[0]
-        state = opts[1]
-      else
-        file = nil
-        state = opts[0]
-      end
-      text = Velk::Literal.write(state)
-      if file
-        unless __write_game_file__(file, text)
-          raise "* ERROR:\nThe state could not be saved: writing the file #{file} failed.\n"
-        end
-        log_info "State with length of #{text.length} saved to file #{file}."
-      end
-      log_important __serialization_too_large_text__(text.length) if text.length > 20000
-      text
-    end
-
-    def deserialize_state *args
-      s = args[0].to_s
-      data = nil
-      if s.start_with?("{") || s.start_with?("[")
-        data = s
-      else
-        data = read_file(s)
-        stripped = s.strip
-        data = s if data.nil? && ![".txt", ".dat", ".rb"].any? { |ending| stripped.end_with?(ending) }
-      end
-      return nil if data.nil?
-      begin
-        $load_data = Velk::Literal.read(data)
-        result = __parse_serialization_data__($load_data)
-        saved_tick = $load_data.is_a?(Hash) ? $load_data[:tick_count] : nil
-        Kernel.tick_count = saved_tick if saved_tick.is_a?(Integer)
-        result
-      rescue Exception => x
-        raise x.exception("Failed to eval: #{data}. #{x}.\nSerialization data may be corrupt.")
-      end
-    end
-
-    def save_state
-      serialize_state "game_state_#{Time.now.to_i}.txt", @args.state
-      serialize_state "game_state.txt", @args.state
-    end
-
-    # A missing save leaves the state as it is: a nil state would break
-    # every later tick.
-    def load_state
-      state = deserialize_state("game_state.txt")
-      if state.nil?
-        log "* WARNING: ~load_state~ found no saved state in game_state.txt; args.state is unchanged."
-        return nil
-      end
-      @args.state = state
-      state
-    end
-
-    def serialize
-      { argv: @argv, platform: @platform, required_files: @required_files, reload_list_history: @reload_list_history }
-    end
-
-    # Writes a file into the game directory; true only when every byte was
-    # written.
-    def __write_game_file__ file, text
-      written = @ffi_file.write(file, text)
-      hotload_on_write_file file if respond_to?(:hotload_on_write_file)
-      written ? true : false
-    end
-
-    def __parse_serialization_data__ value
-      entity = __framework_class__(:Velk, :OpenEntity)
-      entity ? entity.parse_serialization_data(value) : value
-    end
-
-    def __serialization_too_large_text__ length
-      help = __framework_class__(:Velk, :Help)
-      return help.serialization_too_large if help && help.respond_to?(:serialization_too_large)
-      "* WARNING: The saved state is #{length} characters long. A state this large is slow to save and load; " \
-        "keep only what the game needs in ~args.state~."
-    end
-
-    # The game tick the state holds, or the runtime's own when the state
-    # cannot say.
-    def __state_tick_count__
-      state = @args && @args.state
-      value = state ? state.tick_count : nil
-      value.nil? ? Kernel.tick_count : value
-    rescue Exception
-      Kernel.tick_count
     end
 
     # ---- Framework services that may not be in the image yet ----

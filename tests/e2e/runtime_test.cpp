@@ -279,7 +279,7 @@ TEST(RuntimeCli, MissingFileEndsAnEvalOrTestRun) {
 }
 
 // Needs the host to take an exit code from the framework (see
-// __end_run_with_failure__ in lumen/runtime.rb); enable once it does.
+// __end_run_with_failure__ in lumen/runtime/command_line.rb); enable once it does.
 TEST(RuntimeCli, FailedRunsExitWithACodeOtherThanZero) {
   game_run run = run_source("def tick args\nend\n", {"--test", "app/nope.rb"});
   EXPECT_FALSE(run.timed_out);

@@ -1,0 +1,162 @@
+# The runtime's state files: the exception dump and state export under
+# "exceptions/", and saving and loading args.state. Included by
+# Velk::Runtime. Simulation thread.
+module Velk
+  class Runtime
+    module StateFiles
+      def __export_exception__ e
+        pretty_print_exception_and_export! e
+      end
+
+      def __exception_seems_vague__? message
+        text = message.to_s
+        return false if text.include?(".rb does not exist.")
+        !text.gsub("* EXCEPTION:\n", "").strip.include?("\n")
+      end
+
+      # Writes the exception and the game's data to "exceptions/current.txt"
+      # and the file of the failing tick; a failure is logged, never raised.
+      def export! with_comments = nil, file_name_override = nil
+        text = ""
+        if with_comments
+          text += with_comments.to_s.each_line.map { |line| "# #{line.strip}" }.join("\n") + "\n\n"
+        end
+        text += "Game State:\n"
+        text += @args && @args.respond_to?(:serialize) ? @args.serialize.to_s : @args.to_s
+        file = file_name_override || "exceptions/game_state_#{__state_tick_count__}.txt"
+        raise "exceptions/current.txt could not be written" unless @ffi_file.write_root("exceptions/current.txt", text)
+        raise "#{file} could not be written" unless @ffi_file.write_root(file, text)
+        file
+      rescue Exception => x
+        log "* ERROR:\n" + "Exporting the game state failed:\n" + "\n" + "Export exception: " + x.to_s + ".\n" + "\n" +
+            "Original comments: " + (with_comments ? with_comments.to_s : "(none)") + ".\n" + "\n" +
+            "If the export exception above looks confusing, you should let Lumenforge know about this error.\n" + "\n"
+        nil
+      end
+
+      def pretty_print_exception_and_export! e
+        text = __pretty_print_exception__(e, nil)
+        export! text
+        @exception_occured = true
+        show_console(@is_reloading ? :exception_on_load : :exception) if respond_to?(:show_console)
+        console = @console
+        if console && console.respond_to?(:set_command) &&
+           (!console.respond_to?(:command_set_at) || console.command_set_at != Kernel.global_tick_count)
+          console.set_command(__docs_command_in__(e.to_s) || "$velk.reset seed: #{$velk.seed}")
+        end
+        nil
+      end
+
+      # The documentation call an exception names after "** docs: ", such as
+      # "$velk.docs.rect". Exception text can carry outside data, so nothing
+      # but such a call is put into the prompt.
+      def __docs_command_in__ message
+        at = message.index("** docs: ")
+        return nil unless at
+        command = (message[(at + 9)..-1].to_s.split("\n")[0] || "").strip
+        prefix = "$velk.docs."
+        return nil unless command.start_with?(prefix)
+        name = command[prefix.length..-1]
+        name = name[0..-2] if name.end_with?("?") || name.end_with?("!")
+        return nil if name.empty? || "0123456789".include?(name[0])
+        valid = name.each_char.all? { |c| c == "_" || ("a" <= c && c <= "z") || ("A" <= c && c <= "Z") || ("0" <= c && c <= "9") }
+        valid ? command : nil
+      end
+
+      # The state's text, written to file when one is named. The text is read
+      # back without evaluation, so a value it could not hold (an object, an
+      # infinite number, a value inside itself) fails here rather than on load.
+      def serialize_state *opts
+        if opts[0].is_a?(String)
+          file = opts[0]
+          state = opts[1]
+        else
+          file = nil
+          state = opts[0]
+        end
+        text = Velk::Literal.write(state)
+        if file
+          unless __write_game_file__(file, text)
+            raise "* ERROR:\nThe state could not be saved: writing the file #{file} failed.\n"
+          end
+          log_info "State with length of #{text.length} saved to file #{file}."
+        end
+        log_important __serialization_too_large_text__(text.length) if text.length > 20000
+        text
+      end
+
+      def deserialize_state *args
+        s = args[0].to_s
+        data = nil
+        if s.start_with?("{") || s.start_with?("[")
+          data = s
+        else
+          data = read_file(s)
+          stripped = s.strip
+          data = s if data.nil? && ![".txt", ".dat", ".rb"].any? { |ending| stripped.end_with?(ending) }
+        end
+        return nil if data.nil?
+        begin
+          $load_data = Velk::Literal.read(data)
+          result = __parse_serialization_data__($load_data)
+          saved_tick = $load_data.is_a?(Hash) ? $load_data[:tick_count] : nil
+          Kernel.tick_count = saved_tick if saved_tick.is_a?(Integer)
+          result
+        rescue Exception => x
+          raise x.exception("Failed to eval: #{data}. #{x}.\nSerialization data may be corrupt.")
+        end
+      end
+
+      def save_state
+        serialize_state "game_state_#{Time.now.to_i}.txt", @args.state
+        serialize_state "game_state.txt", @args.state
+      end
+
+      # A missing save leaves the state as it is: a nil state would break
+      # every later tick.
+      def load_state
+        state = deserialize_state("game_state.txt")
+        if state.nil?
+          log "* WARNING: ~load_state~ found no saved state in game_state.txt; args.state is unchanged."
+          return nil
+        end
+        @args.state = state
+        state
+      end
+
+      def serialize
+        { argv: @argv, platform: @platform, required_files: @required_files, reload_list_history: @reload_list_history }
+      end
+
+      # Writes a file into the game directory; true only when every byte was
+      # written.
+      def __write_game_file__ file, text
+        written = @ffi_file.write(file, text)
+        hotload_on_write_file file if respond_to?(:hotload_on_write_file)
+        written ? true : false
+      end
+
+      def __parse_serialization_data__ value
+        entity = __framework_class__(:Velk, :OpenEntity)
+        entity ? entity.parse_serialization_data(value) : value
+      end
+
+      def __serialization_too_large_text__ length
+        help = __framework_class__(:Velk, :Help)
+        return help.serialization_too_large if help && help.respond_to?(:serialization_too_large)
+        "* WARNING: The saved state is #{length} characters long. A state this large is slow to save and load; " \
+          "keep only what the game needs in ~args.state~."
+      end
+
+      # The game tick the state holds, or the runtime's own when the state
+      # cannot say.
+      def __state_tick_count__
+        state = @args && @args.state
+        value = state ? state.tick_count : nil
+        value.nil? ? Kernel.tick_count : value
+      rescue Exception
+        Kernel.tick_count
+      end
+    end
+  end
+end
