@@ -4,30 +4,11 @@
 #include "render/fonts.h"
 #include <physfs.h>
 #include "host/file_utils.h"
+#include "render/font_check.h"
 #include "render/render_context.h"
 #include "render/textures.h"
 
 namespace {
-
-uint32_t read_be32(const uint8_t *p) {
-  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-         (static_cast<uint32_t>(p[2]) << 8) | p[3];
-}
-
-// stb_truetype trusts the table directory blindly; make sure it and every
-// table it names lie inside the file before handing the bytes over.
-bool table_directory_fits(const uint8_t *bytes, uint64_t length) {
-  if (length < 12) return false;
-  uint32_t tables = (static_cast<uint32_t>(bytes[4]) << 8) | bytes[5];
-  if (12 + 16 * static_cast<uint64_t>(tables) > length) return false;
-  for (uint32_t i = 0; i < tables; i++) {
-    const uint8_t *entry = bytes + 12 + 16 * i;
-    uint64_t offset = read_be32(entry + 8);
-    uint64_t size = read_be32(entry + 12);
-    if (offset + size > length) return false;
-  }
-  return true;
-}
 
 const char *file_system_error(void) {
   const char *text = PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
@@ -58,7 +39,7 @@ font *font_load(SDL_Renderer *renderer, const char *path) {
     return NULL;
   }
   f->bytes = bytes;
-  if (!table_directory_fits(bytes, length) || !stbtt_InitFont(&f->info, bytes, 0)) {
+  if (!font_bytes_sound(bytes, length) || !stbtt_InitFont(&f->info, bytes, 0)) {
     SDL_free(bytes);
     SDL_free(f);
     SDL_SetError("Font '%s' is bogus or corrupt", path);
@@ -173,7 +154,15 @@ float font_ascent_px(const font *f, float scale) {
 float font_kern_px(const font *f, uint32_t cp1, uint32_t cp2, float scale) {
   if (!codepoint_valid(cp1) || !codepoint_valid(cp2)) return 0.0f;
   if (!f->info.kern && !f->info.gpos) return 0.0f;
-  int g1 = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp1));
-  int g2 = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp2));
+  int g1 = font_glyph_index(f, cp1);
+  int g2 = font_glyph_index(f, cp2);
   return static_cast<float>(stbtt_GetGlyphKernAdvance(&f->info, g1, g2)) * scale;
+}
+
+int font_glyph_index(const font *f, uint32_t cp) {
+  if (!codepoint_valid(cp)) return 0;
+  int index = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp));
+  // The cmap may name glyphs the font does not have; the metrics tables were
+  // only checked for the ones it has.
+  return index > 0 && index < f->info.numGlyphs ? index : 0;
 }

@@ -50,10 +50,7 @@ namespace {
 // Rasterises one glyph into `out`; false when the font has no glyph for it or
 // memory runs out.
 bool rasterise_one(font *f, uint32_t cp, uint32_t px, float scale, glyph_bitmap *out) {
-  // Out-of-range values (a malformed sequence) would reach stb_truetype's
-  // cmap search as negative ints.
-  if (cp > 0x10FFFF) return false;
-  int index = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp));
+  int index = font_glyph_index(f, cp);
   if (index == 0) return false;
   int advance = 0, bearing = 0;
   stbtt_GetGlyphHMetrics(&f->info, index, &advance, &bearing);

@@ -15,7 +15,7 @@ float advance_of(font *f, uint32_t cp, uint32_t px, float scale) {
     glyph *cached = glyph_lookup(f->glyphs, glyph_key(cp, px));
     if (cached) return static_cast<float>(static_cast<int64_t>(cached->advance));
   }
-  int index = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp));
+  int index = font_glyph_index(f, cp);
   if (index == 0) return 0.0f;
   int advance = 0, bearing = 0;
   stbtt_GetGlyphHMetrics(&f->info, index, &advance, &bearing);
