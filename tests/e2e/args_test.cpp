@@ -54,11 +54,8 @@ TEST_F(ArgsGame, TickCountMirrorsTheStateNotTheKernel) {
   EXPECT_EQ(line("tick_count="), "[10, 10, 2]");
 }
 
-// Only while outputs and inputs are in the image; the lines are then required.
 TEST_F(ArgsGame, ShortcutsReachTheOutputsAndInputs) {
-  if (line("output shortcuts") == "<missing>") GTEST_SKIP() << "args.outputs is not in the framework image yet";
-  EXPECT_EQ(line("output shortcuts"), "[]");
-  if (line("input shortcuts") == "<missing>") GTEST_SKIP() << "args.inputs is not in the framework image yet";
+  EXPECT_EQ(line("output shortcuts"), "[]") << run->out;
   EXPECT_EQ(line("input shortcuts"), "[]");
   EXPECT_EQ(line("click without a click"), "[nil, nil]");
 }

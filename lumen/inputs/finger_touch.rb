@@ -1,0 +1,45 @@
+# One finger on a touch screen: where it is, when it went down and moved, and
+# its order among the fingers down. Simulation thread.
+module Velk
+  class FingerTouch
+    attr_accessor :moved, :moved_at, :global_moved_at, :down_at, :global_down_at, :touch_order,
+                  :first_tick_down, :x, :y
+
+    def initialize
+      @moved = false
+      @moved_at = 0
+      @global_moved_at = 0
+      @down_at = 0
+      @global_down_at = 0
+      @touch_order = 0
+      @first_tick_down = true
+      @x = 0
+      @y = 0
+    end
+
+    def point
+      [x, y].point
+    end
+
+    alias_method :position, :point
+
+    def inside_rect?(rect)
+      point.inside_rect?(rect)
+    end
+
+    def inside_circle?(center, radius)
+      point.point_inside_circle?(center, radius)
+    end
+
+    def serialize
+      { x: x, y: y, touch_order: touch_order, moved: moved, moved_at: moved_at, global_moved_at: global_moved_at,
+        down_at: down_at, global_down_at: global_down_at }
+    end
+
+    def to_s
+      serialize.to_s
+    end
+
+    alias_method :inspect, :to_s
+  end
+end
