@@ -20,6 +20,7 @@ module Velk
     # The runtime's own roles, kept in files of their own.
     include CommandLine
     include StateFiles
+    include InputHousekeeping
     extend CommandLine::ClassMethods
 
     attr_accessor :argv, :required_files, :files_reloaded, :paused, :time_per_tick, :reloaded_files,

@@ -1,71 +1,73 @@
 # The runtime's per-tick input housekeeping around the game's tick, the
 # key-up queue and the touch counter. Written to make no new objects on a
-# tick without input events. Simulation thread.
+# tick without input events. Included by Velk::Runtime. Simulation thread.
 module Velk
   class Runtime
-    # Keys released since the last tick leave the down and held sets before
-    # the game sees the release.
-    def next_keyboard_inputs_before_tick
-      return nil if @slowmo_factor_debounce
-      keyboard = @args.inputs.keyboard
-      key_up = keyboard.key_up
-      return nil unless key_up.__any_truthy__?
-      released = key_up.truthy_keys
-      keyboard.key_down.set(released, false)
-      keyboard.key_held.set(released, false)
-      nil
-    end
-
-    # What was down this tick is held from now on; releases end.
-    def next_keyboard_inputs_after_tick
-      return nil if @slowmo_factor_debounce
-      keyboard = @args.inputs.keyboard
-      key_down = keyboard.key_down
-      if key_down.__any_truthy__?
-        pressed = key_down.truthy_keys
-        key_down.set(pressed, false)
-        keyboard.key_held.set(pressed, true)
+    module InputHousekeeping
+      # Keys released since the last tick leave the down and held sets before
+      # the game sees the release.
+      def next_keyboard_inputs_before_tick
+        return nil if @slowmo_factor_debounce
+        keyboard = @args.inputs.keyboard
+        key_up = keyboard.key_up
+        return nil unless key_up.__any_truthy__?
+        released = key_up.truthy_keys
+        keyboard.key_down.set(released, false)
+        keyboard.key_held.set(released, false)
+        nil
       end
-      keyboard.key_up.clear
-      nil
-    end
 
-    def clear_inputs
-      __empty_list__ @files_reloaded
-      __empty_list__ @reloaded_files
-      return nil if @slowmo_factor_debounce
-      inputs = @args.inputs
-      controllers = inputs.controllers
-      controllers[0].key_down.clear
-      controllers[0].key_up.clear
-      controllers[1].key_down.clear
-      controllers[1].key_up.clear
-      inputs.mouse.clear
-      inputs.text = [] unless inputs.text.empty?
-      inputs.http_requests = [] unless inputs.http_requests.empty?
-      nil
-    end
+      # What was down this tick is held from now on; releases end.
+      def next_keyboard_inputs_after_tick
+        return nil if @slowmo_factor_debounce
+        keyboard = @args.inputs.keyboard
+        key_down = keyboard.key_down
+        if key_down.__any_truthy__?
+          pressed = key_down.truthy_keys
+          key_down.set(pressed, false)
+          keyboard.key_held.set(pressed, true)
+        end
+        keyboard.key_up.clear
+        nil
+      end
 
-    # Nothing in the framework reads this queue.
-    def queue_key_up(key)
-      @key_up_queue << key.to_sym
-    end
+      def clear_inputs
+        __empty_list__ @files_reloaded
+        __empty_list__ @reloaded_files
+        return nil if @slowmo_factor_debounce
+        inputs = @args.inputs
+        controllers = inputs.controllers
+        controllers[0].key_down.clear
+        controllers[0].key_up.clear
+        controllers[1].key_down.clear
+        controllers[1].key_up.clear
+        inputs.mouse.clear
+        inputs.text = [] unless inputs.text.empty?
+        inputs.http_requests = [] unless inputs.http_requests.empty?
+        nil
+      end
 
-    def reset_touch_count
-      @current_touch_count = 0
-    end
+      # Nothing in the framework reads this queue.
+      def queue_key_up(key)
+        @key_up_queue << key.to_sym
+      end
 
-    def increase_touch_count
-      count = @current_touch_count
-      @current_touch_count += 1
-      count
-    end
+      def reset_touch_count
+        @current_touch_count = 0
+      end
 
-    # Emptied in place (others hold these lists), and only when there is
-    # something to drop.
-    def __empty_list__(list)
-      list.slice!(0, list.length) if list.is_a?(Array) && !list.empty?
-      nil
+      def increase_touch_count
+        count = @current_touch_count
+        @current_touch_count += 1
+        count
+      end
+
+      # Emptied in place (others hold these lists), and only when there is
+      # something to drop.
+      def __empty_list__(list)
+        list.slice!(0, list.length) if list.is_a?(Array) && !list.empty?
+        nil
+      end
     end
   end
 end
