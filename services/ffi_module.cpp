@@ -9,6 +9,7 @@
 #include "render/render_context.h"
 #include "render/text_bindings.h"
 #include "services/file_bindings.h"
+#include "services/reader_bindings.h"
 #include "services/window_bindings.h"
 
 static host_state *bound_host_state;
@@ -59,6 +60,7 @@ void bind_ffi_module(host_state *state, render_context *rc) {
 
   state->misc_class = ffi_class(mrb, state->ffi_module, "Misc");
   ffi_define_methods(mrb, state->misc_class, misc_methods);
+  bind_reader_services(mrb, state->misc_class);
 
   state->mrb_class = ffi_class(mrb, state->ffi_module, "MRB");
   bind_mrb_class(mrb, state->mrb_class);

@@ -76,6 +76,10 @@ const bound_method binding_table[] = {
     {"FFI::File", "get_game_dir", ""},
     {"FFI::File", "load_image", "'a.png'"},
     {"FFI::Misc", "calcstringbox", "'text', 0, 'font.ttf'"},
+    {"FFI::Misc", "parse_xml_file", "'a.xml', true"},
+    {"FFI::Misc", "parse_xml", "'<a/>', true"},
+    {"FFI::Misc", "parse_json_file", "'a.json'"},
+    {"FFI::Misc", "parse_json", "'1'"},
     {"FFI::Misc", "set_window_title", "'title'"},
     {"FFI::Misc", "device_size", ""},
     {"FFI::MRB", "eval", "'1'"},
@@ -127,7 +131,8 @@ TEST_F(FfiModuleTest, ClassesHoldExactlyTheirTableMethods) {
   EXPECT_EQ(ruby("FFI::File.instance_methods(false).sort"),
             "[:append, :append_root, :get_base_dir, :get_game_dir, :load_image, :mtime, :path_exists, :read, "
             ":write, :write_root]");
-  EXPECT_EQ(ruby("FFI::Misc.instance_methods(false).sort"), "[:calcstringbox, :device_size, :set_window_title]");
+  EXPECT_EQ(ruby("FFI::Misc.instance_methods(false).sort"), "[:calcstringbox, :device_size, :parse_json, :parse_json_file, :parse_xml, :parse_xml_file, "
+            ":set_window_title]");
   EXPECT_EQ(ruby("FFI::MRB.instance_methods(false).sort"), "[:eval, :parse]");
   EXPECT_EQ(ruby("FFI::CPtr.instance_methods(false)"), "[:initialize]");
   EXPECT_EQ(ruby("FFI::Compiler.instance_methods(false)"), "[:dump_codegen]");

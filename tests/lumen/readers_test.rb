@@ -1,0 +1,34 @@
+# The runtime's XML and JSON readers as a game calls them: the strip flag's
+# default, files of the game folder, and nil for what cannot be read.
+
+def test_parse_xml_strips_by_default args, assert
+  doc = $velk.parse_xml("<list>\n  <item id='1'>one</item>\n</list>")
+  list = doc[:children][0]
+  assert.equal! list[:name], "list"
+  assert.equal! list[:children].size, 1
+  assert.equal! list[:children][0][:attributes], { "id" => "1" }
+  assert.equal! list[:children][0][:children], [{ type: :content, data: "one" }]
+  kept = $velk.parse_xml("<list>\n  <item/>\n</list>", false)
+  assert.equal! kept[:children][0][:children].map { |node| node[:type] }, [:content, :element, :content]
+end
+
+def test_parse_xml_gives_nil_for_broken_text args, assert
+  assert.equal! $velk.parse_xml("<a>"), nil
+  assert.equal! $velk.parse_xml("<a></b>"), nil
+  assert.equal! $velk.parse_xml_file("app/missing.xml"), nil
+end
+
+def test_parse_json args, assert
+  assert.equal! $velk.parse_json('[1, 2.5, "x", null, true, {"k": 3.0}]'), [1, 2.5, "x", nil, true, { "k" => 3 }]
+  assert.equal! $velk.parse_json("{"), nil
+  assert.equal! $velk.parse_json_file("app/missing.json"), nil
+end
+
+# Written below the base directory (a private copy per run), read through the
+# search path.
+def test_parse_files_of_the_game args, assert
+  $velk.ffi_file.write_root("data/readers_test.json", '{"name": "file"}')
+  $velk.ffi_file.write_root("data/readers_test.xml", "<a b='c'/>")
+  assert.equal! $velk.parse_json_file("data/readers_test.json"), { "name" => "file" }
+  assert.equal! $velk.parse_xml_file("data/readers_test.xml")[:children][0][:attributes], { "b" => "c" }
+end

@@ -1,0 +1,256 @@
+// XML and JSON conversion against a bare interpreter: the readers' trees and
+// values, their refusals (malformed text, entity declarations, deep nesting)
+// and the XML reader's own error texts.
+#include <gtest/gtest.h>
+
+#include "fs_test_support.h"
+#include <mruby.h>
+#include <mruby/compile.h>
+#include <mruby/string.h>
+#include <mruby/variable.h>
+
+#include <chrono>
+#include <string>
+
+#include "services/reader_bindings.h"
+#include "services/xml_reader.h"
+
+namespace {
+
+class ReadersTest : public TempFileSystemTest {
+ protected:
+  void SetUp() override {
+    TempFileSystemTest::SetUp();
+    mrb = mrb_open();
+    ASSERT_NE(mrb, nullptr);
+    bind_reader_services(mrb, mrb_define_class(mrb, "Readers", mrb->object_class));
+    ASSERT_EQ(ruby("$r = Readers.new; 1"), "1");
+  }
+  void TearDown() override {
+    mrb_close(mrb);
+    TempFileSystemTest::TearDown();
+  }
+
+  // The inspect text of the result, or "Class: message" of what it raised.
+  std::string ruby(const std::string &source) {
+    int arena = mrb_gc_arena_save(mrb);
+    mrb_value result = mrb_load_nstring(mrb, source.data(), source.size());
+    if (mrb->exc) {
+      mrb_value exception = mrb_obj_value(mrb->exc);
+      mrb->exc = nullptr;
+      mrb_value message = mrb_funcall(mrb, exception, "message", 0);
+      std::string out = std::string(mrb_obj_classname(mrb, exception)) + ": " +
+                        std::string(RSTRING_PTR(message), RSTRING_LEN(message));
+      mrb_gc_arena_restore(mrb, arena);
+      return out;
+    }
+    mrb_value text = mrb_inspect(mrb, result);
+    std::string out(RSTRING_PTR(text), RSTRING_LEN(text));
+    mrb_gc_arena_restore(mrb, arena);
+    return out;
+  }
+
+  // parse_xml of `xml` given as a Ruby string literal.
+  std::string xml(const std::string &literal, bool strip = true) {
+    return ruby("$r.parse_xml(" + literal + ", " + (strip ? "true" : "false") + ")");
+  }
+
+  mrb_state *mrb = nullptr;
+};
+
+std::string document(const std::string &children) {
+  return "{:type=>:element, :name=>nil, :children=>[" + children + "]}";
+}
+
+struct xml_case {
+  const char *literal;
+  bool strip;
+  const char *children;  // NULL: the parse gives nil
+};
+
+TEST_F(ReadersTest, XmlBecomesTheTreeOfHashes) {
+  const xml_case cases[] = {
+      {"\"<a x='1'>hi<b/></a>\"", true,
+       "{:type=>:element, :name=>\"a\", :children=>[{:type=>:content, :data=>\"hi\"}, "
+       "{:type=>:element, :name=>\"b\", :children=>[]}], :attributes=>{\"x\"=>\"1\"}}"},
+      {"\"<a>\\n  <b/>\\n</a>\"", true,
+       "{:type=>:element, :name=>\"a\", :children=>[{:type=>:element, :name=>\"b\", :children=>[]}]}"},
+      {"\"<a>\\n  <b/>\\n</a>\"", false,
+       "{:type=>:element, :name=>\"a\", :children=>[{:type=>:content, :data=>\"\\n  \"}, "
+       "{:type=>:element, :name=>\"b\", :children=>[]}, {:type=>:content, :data=>\"\\n\"}]}"},
+      {"\"<a> padded </a>\"", true, "{:type=>:element, :name=>\"a\", :children=>[{:type=>:content, :data=>\"padded\"}]}"},
+      {"\"<a x='' y='2'/>\"", true, "{:type=>:element, :name=>\"a\", :children=>[], :attributes=>{\"y\"=>\"2\"}}"},
+      {"\"<?t?><a/>\"", true, "{:type=>:element, :name=>\"a\", :children=>[]}"},
+      {"\"<?t some data?><a/><?u x?>\"", true,
+       "{:type=>:pi, :name=>\"t\", :data=>\"some data\"}, {:type=>:element, :name=>\"a\", :children=>[]}, "
+       "{:type=>:pi, :name=>\"u\", :data=>\"x\"}"},
+      {"\"<a>one<!--c-->two</a>\"", true,
+       "{:type=>:element, :name=>\"a\", :children=>[{:type=>:content, :data=>\"onetwo\"}]}"},
+      {"\"<?xml version='1.0'?><!DOCTYPE a><a>&lt;&#65;&amp;<![CDATA[<x>]]></a>\"", true,
+       "{:type=>:element, :name=>\"a\", :children=>[{:type=>:content, :data=>\"<A&<x>\"}]}"},
+      {"\"<a>\"", true, NULL},
+      {"\"\"", true, NULL},
+      {"\"<a></b>\"", true, NULL},
+      {"\"<a x='1' x='2'/>\"", true, NULL},
+      {"\"<a>&nbsp;</a>\"", true, NULL},
+      {"\"<a/>junk\"", true, NULL},
+      {"\"<a>\\0</a>\"", true, NULL},
+  };
+  for (const xml_case &c : cases) {
+    std::string expected = c.children ? document(c.children) : "nil";
+    EXPECT_EQ(xml(c.literal, c.strip), expected) << c.literal;
+  }
+  // Content inside the tree keeps its own text, not a shared buffer.
+  EXPECT_EQ(ruby("t = $r.parse_xml('<a><b>1</b><c>2</c></a>', true)[:children][0][:children]; "
+                 "t.map { |e| e[:children][0][:data] }"),
+            "[\"1\", \"2\"]");
+}
+
+TEST_F(ReadersTest, EntityDeclarationsAreRefusedAtOnce) {
+  std::string bomb = "<?xml version='1.0'?><!DOCTYPE lolz [<!ENTITY lol 'lol'>";
+  for (int i = 1; i <= 9; i++) {
+    bomb += "<!ENTITY lol" + std::to_string(i) + " '";
+    for (int j = 0; j < 10; j++) bomb += "&lol" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";";
+    bomb += "'>";
+  }
+  bomb += "]><lolz>&lol9;</lolz>";
+  xml_parse_context context = {};
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(xml_parse(bomb.data(), (uint32_t)bomb.size(), &context), 0);
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(ms, 10.0);
+  EXPECT_STREQ(context.error, "Invalid character or entity reference (&whatever;)");
+
+  // An external entity is refused the same way, before anything is fetched.
+  std::string external = "<!DOCTYPE a [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><a>&e;</a>";
+  EXPECT_EQ(xml_parse(external.data(), (uint32_t)external.size(), &context), 0);
+  EXPECT_EQ(context.result, -1);
+  spit(root / "bomb.xml", bomb);
+  EXPECT_EQ(ruby("$r.parse_xml_file('bomb.xml', true)"), "nil");
+}
+
+struct callback_log {
+  std::string events;
+  int cancel_at = -1;  // the callback number that answers 0
+  int calls = 0;
+  bool finished = false;
+};
+
+int record(xml_parse_context *context, const char *kind) {
+  callback_log *log = (callback_log *)context->userdata;
+  log->events += std::string(kind) + "(";
+  if (context->name) log->events += std::string(context->name, context->name_length) + "=";
+  if (context->text) log->events += std::string(context->text, context->text_length);
+  log->events += ")";
+  return log->calls++ == log->cancel_at ? 0 : 1;
+}
+
+xml_parse_context logging_context(callback_log *log) {
+  xml_parse_context context = {};
+  context.userdata = log;
+  context.on_element_start = [](xml_parse_context *c) { return record(c, "start"); };
+  context.on_content = [](xml_parse_context *c) { return record(c, "content"); };
+  context.on_attribute = [](xml_parse_context *c) { return record(c, "attr"); };
+  context.on_element_end = [](xml_parse_context *c) { return record(c, "end"); };
+  context.on_pi = [](xml_parse_context *c) { return record(c, "pi"); };
+  context.on_finish = [](xml_parse_context *c) { ((callback_log *)c->userdata)->finished = true; };
+  return context;
+}
+
+TEST_F(ReadersTest, XmlReaderReportsTokensAndItsErrorTexts) {
+  callback_log log;
+  xml_parse_context context = logging_context(&log);
+  std::string text = "<r a='1' e=''>x<?p d?>y</r>";
+  ASSERT_EQ(xml_parse(text.data(), (uint32_t)text.size(), &context), 1);
+  EXPECT_EQ(log.events, "start(r)attr(a=1)content(x)pi(p=d)content(y)end()");
+  EXPECT_EQ(context.result, 1);
+  EXPECT_EQ(context.error, nullptr);
+  EXPECT_TRUE(log.finished);
+
+  std::string deep;
+  for (int i = 0; i < 3000; i++) deep += "<abc>";
+  struct error_case {
+    std::string text;
+    const char *error;
+  };
+  const error_case cases[] = {
+      {"", "XML document is incomplete or malformed"},
+      {"<a>", "XML document is incomplete or malformed"},
+      {"<a></b>", "Close tag does not match open tag (<Tag> .. </OtherTag>)"},
+      {"<a>&x;</a>", "Invalid character or entity reference (&whatever;)"},
+      {"<a/>junk", "Syntax error (unexpected byte)"},
+      {"<a =1/>", "Syntax error (unexpected byte)"},
+      {deep, "Stack overflow (too deeply nested tags or too long element/attribute name)"},
+  };
+  for (const error_case &c : cases) {
+    callback_log failing;
+    xml_parse_context failed = logging_context(&failing);
+    EXPECT_EQ(xml_parse(c.text.data(), (uint32_t)c.text.size(), &failed), 0) << c.text.substr(0, 20);
+    EXPECT_EQ(failed.result, -1);
+    EXPECT_STREQ(failed.error, c.error) << c.text.substr(0, 20);
+    EXPECT_TRUE(failing.finished);
+  }
+
+  callback_log cancelling;
+  cancelling.cancel_at = 1;
+  xml_parse_context cancelled = logging_context(&cancelling);
+  EXPECT_EQ(xml_parse(text.data(), (uint32_t)text.size(), &cancelled), 0);
+  EXPECT_STREQ(cancelled.error, "Cancelled");
+  EXPECT_EQ(cancelling.events, "start(r)attr(a=1)");
+
+  callback_log missing;
+  xml_parse_context unread = logging_context(&missing);
+  EXPECT_EQ(xml_parse_file("missing.xml", &unread), 0);
+  EXPECT_STREQ(unread.error, "Couldn't load file");
+  EXPECT_FALSE(missing.finished);
+  EXPECT_EQ(xml_parse(text.data(), (uint32_t)text.size(), nullptr), 0);
+}
+
+TEST_F(ReadersTest, XmlFilesAndStripRedefinitions) {
+  spit(root / "doc.xml", "<a>\n  <b>text</b>\n</a>");
+  EXPECT_EQ(ruby("$r.parse_xml_file('doc.xml', true)[:children][0][:children].size"), "1");
+  EXPECT_EQ(ruby("$r.parse_xml_file('doc.xml', false)[:children][0][:children].size"), "3");
+  EXPECT_EQ(ruby("$r.parse_xml_file('missing.xml', true)"), "nil");
+  // A raising strip! is logged and the parse goes on with the text as it was.
+  EXPECT_EQ(ruby("class String; def strip!; raise 'no'; end; end; "
+                 "$r.parse_xml('<a> x </a>', true)[:children][0][:children][0][:data]"),
+            "\" x \"");
+}
+
+struct json_case {
+  const char *text;
+  const char *expected;
+};
+
+TEST_F(ReadersTest, JsonBecomesPlainValues) {
+  std::string deep_ok(999, '[');
+  deep_ok += std::string(999, ']');
+  std::string too_deep(1001, '[');
+  too_deep += std::string(1001, ']');
+  spit(root / "ok.json", deep_ok);
+  spit(root / "deep.json", too_deep);
+  const json_case cases[] = {
+      {"[1, 2.5, \"x\", null, true, {\"k\": 3.0}]", "[1, 2.5, \"x\", nil, true, {\"k\"=>3}]"},
+      {"{\"a\": 1} and then other text", "{\"a\"=>1}"},
+      {"{", "nil"},
+      {"", "nil"},
+      {"{\"a\": 1, \"b\": 2, \"a\": 3}", "{\"a\"=>3, \"b\"=>2}"},
+      {"[-9223372036854775808, 9223372036854775807, 1e400, -1e400, 1e18]",
+       "[-9223372036854775808, 9.22337203685478e+18, Infinity, -Infinity, 1000000000000000000]"},
+      {"\"a\\u0000b\"", "\"a\""},
+      {"\"\\u00e9\"", "\"\\xc3\\xa9\""},
+      {"false", "false"},
+  };
+  for (const json_case &c : cases) {
+    mrb_value text = mrb_str_new_cstr(mrb, c.text);
+    mrb_gv_set(mrb, mrb_intern_lit(mrb, "$text"), text);
+    EXPECT_EQ(ruby("$r.parse_json($text)"), c.expected) << c.text;
+  }
+  EXPECT_EQ(ruby("v = $r.parse_json_file('ok.json'); d = 0; while v.is_a?(Array) && !v.empty?; v = v[0]; d += 1; end; d"),
+            "998");
+  EXPECT_EQ(ruby("$r.parse_json_file('deep.json')"), "nil");
+  EXPECT_EQ(ruby("$r.parse_json_file('missing.json')"), "nil");
+  EXPECT_EQ(ruby("$r.parse_json(\"[1]\\0\")"), "ArgumentError: string contains null byte");
+}
+
+}  // namespace
