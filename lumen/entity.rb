@@ -56,6 +56,22 @@ module Velk
       end
     end
 
+    # An entity's entity_keys_by_ref from its properties (name => value):
+    # names after the first of a group holding the very same object point at
+    # that first name, so a load can share the object again.
+    def self.keys_by_ref(properties)
+      groups = {}
+      properties.each do |key, value|
+        next if key == :entity_keys_by_ref
+        (groups[value.object_id] ||= []) << key
+      end
+      refs = {}
+      groups.each_value do |keys|
+        keys[1..-1].each { |key| refs[key] = keys[0] }
+      end
+      refs
+    end
+
     # Entity text in the interpreter's literal syntax. The interpreter's own
     # inspect writes a Hash or Array it has met before in the same call as
     # "{...}" or "[...]", also when it is merely shared; such text cannot be

@@ -63,19 +63,8 @@ module Velk
       RESERVED_KEYS
     end
 
-    # Names after the first of a group holding the very same object point at
-    # that first name, so a load can share the object again.
     def update_entity_keys_by_ref
-      groups = {}
-      @hash.each do |key, value|
-        next if key == :entity_keys_by_ref
-        (groups[value.object_id] ||= []) << key
-      end
-      refs = {}
-      groups.each_value do |keys|
-        keys[1..-1].each { |key| refs[key] = keys[0] }
-      end
-      @hash[:entity_keys_by_ref] = refs
+      @hash[:entity_keys_by_ref] = Velk::Entity.keys_by_ref(@hash)
     end
 
     # The text brings entity_keys_by_ref up to date, here and in every

@@ -63,16 +63,10 @@ module Velk
       self
     end
 
-    def resolve_collection(target)
-      return nil if !target || target.is_a?(ValueType)
-      return (target.empty? ? nil : target) if target.is_a?(Array)
-      return target if target.is_a?(Hash)
-      if target.is_a?(Enumerable)
-        list = target.to_a
-        return list.empty? ? nil : list
-      end
-      target
-    end
+    # The plural converters' rule of what a value stands for (every Array
+    # has it from Velk::Primitive::ConversionCapabilities), under the name the
+    # native push checks.
+    alias_method :resolve_collection, :outputs_resolve_collection
 
     def resolved?(o)
       return true if o.is_a?(Hash)

@@ -121,16 +121,7 @@ module Velk
     end
 
     def update_entity_keys_by_ref
-      groups = {}
-      __ordered_ivar_hash__.each do |key, value|
-        next if key == :entity_keys_by_ref
-        (groups[value.object_id] ||= []) << key
-      end
-      refs = {}
-      groups.each_value do |keys|
-        keys[1..-1].each { |key| refs[key] = keys[0] }
-      end
-      @entity_keys_by_ref = refs
+      @entity_keys_by_ref = Velk::Entity.keys_by_ref(__ordered_ivar_hash__)
     end
 
     def load_entity_data!(data)

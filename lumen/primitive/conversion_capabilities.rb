@@ -401,6 +401,10 @@ module Velk
         marker && marker != :pending
       end
 
+      # What a value stands for: nothing (nil, false, a plain value, an empty
+      # collection), the Array or Hash itself, or the list an Enumerable
+      # gives. The output collections take the same rule as their own
+      # resolve_collection.
       def outputs_resolve_collection(target)
         return nil if !target || target.is_a?(ValueType)
         return (target.empty? ? nil : target) if target.is_a?(Array)
