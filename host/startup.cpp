@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "audio/audio_engine.h"
+#include "extensions/collection_clear.h"
 #include "host/file_utils.h"
 #include "host/host_calls.h"
 #include "host/metadata.h"
@@ -200,6 +201,7 @@ void boot(int argc, char **argv) {
   mrb_state *mrb = mrb_open();
   if (!mrb) startup_fatal("Couldn't open the Ruby interpreter");
   g_host.mrb = mrb;
+  bind_collection_clear(mrb);
   g_host.base_dir = SDL_strdup(production ? write_dir : install_dir);
   g_host.game_dir = game_dir_text;
 

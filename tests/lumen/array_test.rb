@@ -50,3 +50,21 @@ def test_array_any_intersect_rect args, assert
   e = array_test_error { rects.any_intersects_rect?({}) }
   assert.true!(e.message.include?("~Array#any_intersects_rect?~ (with an \"s\") has been removed."), e.message)
 end
+
+# A long-lived Array or Hash cleared and refilled every tick must not keep
+# the collector from freeing what it held. The heap's slot count shows the
+# memory kept: count_objects collects first, so the live counts do not.
+def test_array_clear_and_refill_lets_old_contents_go args, assert
+  pool = []
+  300.times do
+    pool.clear
+    1000.times { |j| pool << { x: j } }
+  end
+  table = {}
+  300.times do
+    table.clear
+    1000.times { |j| table[j] = { y: j } }
+  end
+  slots = ObjectSpace.count_objects[:TOTAL]
+  assert.true!(slots < 100_000, "the heap grew to #{slots} slots for 1,000 live Hashes")
+end

@@ -1,0 +1,72 @@
+// Clearing a long-lived Array or Hash and refilling it with new objects lets the collector free the old ones.
+#include <gtest/gtest.h>
+#include <mruby.h>
+#include <mruby/compile.h>
+#include <mruby/gc.h>
+#include <mruby/string.h>
+
+#include <string>
+
+#include "extensions/collection_clear.h"
+
+namespace {
+
+struct Interpreter {
+  mrb_state *mrb = mrb_open();
+  explicit Interpreter(bool mended) {
+    if (mended) bind_collection_clear(mrb);
+  }
+  ~Interpreter() { mrb_close(mrb); }
+  mrb_value run(const std::string &code) {
+    mrb_value answer = mrb_load_string(mrb, code.c_str());
+    if (mrb->exc) {
+      mrb_value text = mrb_inspect(mrb, mrb_obj_value(mrb->exc));
+      ADD_FAILURE() << code << " raised " << RSTRING_PTR(text);
+      mrb->exc = nullptr;
+    }
+    return answer;
+  }
+};
+
+// 300 rounds of 1,000 new Hashes: everything but the last round is garbage.
+const char *const REFILL_GAMES[] = {
+    "a = []; 300.times { a.clear; 1000.times { |j| a << { x: j, y: j } } }",
+    "h = {}; 300.times { h.clear; 1000.times { |j| h[j] = { x: j } } }",
+    "GC.generational_mode = false; a = []; 300.times { a.clear; 1000.times { |j| a << { x: j } } }",
+};
+
+}  // namespace
+
+TEST(CollectionClear, RefilledCollectionsDoNotKeepTheirOldContentsAlive) {
+  for (const char *game : REFILL_GAMES) {
+    Interpreter interp(true);
+    interp.run(game);
+    // Bounded by a few rounds' worth of objects, not by 300 rounds' worth.
+    EXPECT_LT(interp.mrb->gc.live, 20000u) << game;
+  }
+}
+
+TEST(CollectionClear, InterpretersOwnClearIsTheFaultThisMends) {
+  // If this starts failing, the interpreter was fixed and the mend may go.
+  Interpreter interp(false);
+  interp.run(REFILL_GAMES[0]);
+  EXPECT_GT(interp.mrb->gc.live, 100000u);
+}
+
+TEST(CollectionClear, ClearKeepsItsMeaning) {
+  Interpreter interp(true);
+  const char *const truths[] = {
+      "a = [1, 2, 3]; a.clear.equal?(a) && a.empty?",
+      "h = { a: 1 }; h.clear.equal?(h) && h.empty?",
+      // A slice shares its parent's storage: clearing the parent leaves the slice whole.
+      "a = (1..100).to_a; b = a[10, 50]; a.clear; b.size == 50 && b.first == 11 && a.empty?",
+      "a = [1]; a.freeze; begin; a.clear; false; rescue FrozenError; a == [1]; end",
+      "h = { a: 1 }; h.freeze; begin; h.clear; false; rescue FrozenError; h == { a: 1 }; end",
+      "a = [1, 2]; a.clear; a << 3; a == [3]",
+      "h = { a: 1 }; h.clear; h[:b] = 2; h == { b: 2 }",
+  };
+  for (const char *truth : truths) {
+    mrb_value answer = interp.run(truth);
+    EXPECT_TRUE(mrb_true_p(answer)) << truth;
+  }
+}
