@@ -2,8 +2,10 @@
 // Main thread only (renderer and texture cache).
 #include "render/render_draw.h"
 #include <cmath>
+#include <utility>
 #include "render/images.h"
 #include "render/render_context.h"
+#include "render/sprite_clip.h"
 #include "render/textures.h"
 
 int32_t trunc_i32(float value) {
@@ -77,7 +79,9 @@ SDL_Texture *sprite_texture(render_context *rc, const char *path) {
   uint8_t *pixels = lmf_load_image(path, &width, &height);
   if (!pixels) return rc->placeholder_texture;
   SDL_Texture *texture =
-      SDL_CreateTexture(rc->renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, width, height);
+      texture_size_allowed(rc, entry, width, height)
+          ? SDL_CreateTexture(rc->renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, width, height)
+          : NULL;
   if (texture) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     if (SDL_UpdateTexture(texture, NULL, pixels, width * 4) != 0) {
@@ -89,6 +93,24 @@ SDL_Texture *sprite_texture(render_context *rc, const char *path) {
   if (!texture) return rc->placeholder_texture;
   entry->texture = texture;
   return texture;
+}
+
+// A huge sprite as triangles covering only what the target shows; the
+// texture's colour mods do not apply to geometry, so the vertices carry them.
+void draw_clipped_sprite(render_context *rc, SDL_Texture *texture, int tw, int th, const SDL_Rect &src,
+                         const SDL_Rect &dst, float angle, SDL_Point centre, const sprite_record *s,
+                         const SDL_Rect &bounds) {
+  sprite_quad quad = {static_cast<double>(dst.x), static_cast<double>(dst.y), static_cast<double>(dst.w),
+                      static_cast<double>(dst.h), static_cast<double>(centre.x), static_cast<double>(centre.y),
+                      static_cast<double>(angle), static_cast<float>(src.x) / tw, static_cast<float>(src.y) / th,
+                      static_cast<float>(src.x + src.w) / tw, static_cast<float>(src.y + src.h) / th};
+  if (s->flip_horizontally) std::swap(quad.u0, quad.u1);
+  if (s->flip_vertically) std::swap(quad.v0, quad.v1);
+  SDL_Color colour = {clamp_colour(s->r), clamp_colour(s->g), clamp_colour(s->b), clamp_colour(s->a)};
+  SDL_Vertex vertices[8];
+  int indices[18];
+  int count = sprite_clip_to_target(&quad, bounds.w, bounds.h, colour, vertices, indices);
+  if (count > 0) SDL_RenderGeometry(rc->renderer, texture, vertices, count, indices, 3 * (count - 2));
 }
 
 }  // namespace
@@ -149,6 +171,12 @@ void draw_sprite(render_context *rc, const sprite_record *s) {
   // The script turns counter-clockwise; SDL turns clockwise.
   float angle = 360.0f - s->angle;
   SDL_Point centre = {trunc_i32(s->angle_anchor_x * dest.w), trunc_i32((1.0f - s->angle_anchor_y) * dest.h)};
+  SDL_Rect bounds;
+  SDL_RenderGetViewport(rc->renderer, &bounds);
+  if (sprite_needs_clipping(dst.w, dst.h, bounds.w, bounds.h)) {
+    draw_clipped_sprite(rc, texture, tw, th, src, dst, angle, centre, s, bounds);
+    return;
+  }
   int flip = SDL_FLIP_NONE;
   if (s->flip_horizontally) flip |= SDL_FLIP_HORIZONTAL;
   if (s->flip_vertically) flip |= SDL_FLIP_VERTICAL;

@@ -152,6 +152,7 @@ SDL_Texture *render_target(render_context *rc, const char *name, uint32_t width,
     }
   }
   if (!entry->texture) {
+    if (!texture_size_allowed(rc, entry, width, height)) return NULL;
     entry->texture = SDL_CreateTexture(rc->renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET,
                                        static_cast<int32_t>(width), static_cast<int32_t>(height));
     if (!entry->texture) return NULL;
@@ -294,6 +295,7 @@ void execute_upload(render_context *rc, message_buffer *buf, bool replay_mode) {
     }
   }
   if (!entry->texture) {
+    if (!texture_size_allowed(rc, entry, width, height)) return;
     entry->texture = SDL_CreateTexture(rc->renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!entry->texture) return;
     SDL_SetTextureBlendMode(entry->texture, SDL_BLENDMODE_BLEND);

@@ -35,6 +35,24 @@ texture_cache_entry *texture_cache_get(render_context *rc, const char *name) {
   return entry;
 }
 
+bool texture_size_allowed(render_context *rc, texture_cache_entry *entry, int64_t width, int64_t height) {
+  SDL_RendererInfo info;
+  int64_t max_width = TEXTURE_SIDE_CAP, max_height = TEXTURE_SIDE_CAP;
+  if (SDL_GetRendererInfo(rc->renderer, &info) == 0 && info.max_texture_width > 0 && info.max_texture_height > 0) {
+    max_width = info.max_texture_width;
+    max_height = info.max_texture_height;
+  }
+  if (width <= max_width && height <= max_height) return true;
+  uint64_t size = (static_cast<uint64_t>(width) << 32) | (static_cast<uint64_t>(height) & 0xFFFFFFFFu);
+  if (entry->refused_size != size) {
+    entry->refused_size = size;
+    SDL_Log("RENDER: '%s' is %lld x %lld pixels, larger than the renderer's %lld x %lld: not drawn", entry->name,
+            static_cast<long long>(width), static_cast<long long>(height), static_cast<long long>(max_width),
+            static_cast<long long>(max_height));
+  }
+  return false;
+}
+
 void texture_cache_free(render_context *rc) {
   if (!rc || !rc->texture_cache) return;
   for (int i = 0; i < NAME_CACHE_BUCKETS; i++) {

@@ -11,6 +11,7 @@ constexpr int NAME_CACHE_BUCKETS = 256;
 struct texture_cache_entry {
   char *name;
   SDL_Texture *texture;  // NULL until loaded, created or uploaded; again after an unload
+  uint64_t refused_size;  // width << 32 | height last refused as too large, logged once
   texture_cache_entry *next;
 };
 
@@ -20,6 +21,14 @@ uint32_t name_cache_hash(const char *name);
 // The entry of `name`, created when missing; NULL for a NULL name or when
 // memory runs out. Entries are never removed.
 texture_cache_entry *texture_cache_get(render_context *rc, const char *name);
+
+// The largest texture side where the renderer reports no limit of its own
+// (the software renderer): 8192 x 8192 pixels are 256 MB.
+constexpr int64_t TEXTURE_SIDE_CAP = 8192;
+
+// True when a width x height texture is within the renderer's limit (or the
+// cap); otherwise false, with one log line per entry and size.
+bool texture_size_allowed(render_context *rc, texture_cache_entry *entry, int64_t width, int64_t height);
 
 // Frees every entry and its texture; for render_context_destroy.
 void texture_cache_free(render_context *rc);
