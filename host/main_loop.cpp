@@ -5,7 +5,9 @@
 
 #include <physfs.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "audio/audio_engine.h"
 #include "host/bench_timing.h"
@@ -19,6 +21,35 @@
 #include "services/process_bindings.h"
 
 SDL_atomic_t quit_flag;
+
+// A quit (signal, closed window) the simulation thread has not completed
+// within this grace ends the process from the main thread: a stuck tick or
+// load must not leave it deaf.
+static const uint64_t QUIT_GRACE_MS = 2000;
+static SDL_atomic_t quit_seen;
+
+static int SDLCALL watch_for_quit(void *, SDL_Event *event) {
+  if (event->type == SDL_QUIT) SDL_AtomicSet(&quit_seen, 1);
+  return 1;
+}
+
+// Main thread, after each frame; *seen_at is 0 until a quit is seen.
+static void end_if_quit_is_stuck(uint64_t *seen_at) {
+  if (!SDL_AtomicGet(&quit_seen)) return;
+  uint64_t now = SDL_GetTicks64();
+  if (*seen_at == 0) {
+    *seen_at = now;
+    return;
+  }
+  if (now - *seen_at < QUIT_GRACE_MS) return;
+  fprintf(stderr,
+          "The game did not stop within %llu seconds of being asked to quit (a tick or a load is still "
+          "running); ending the process.\n",
+          static_cast<unsigned long long>(QUIT_GRACE_MS / 1000));
+  fflush(stderr);
+  // The simulation thread still runs script code: no exit handlers.
+  _exit(EXIT_FAILURE);
+}
 
 int simulation_thread(void *) {
   const uint64_t frequency = SDL_GetPerformanceFrequency();
@@ -58,10 +89,15 @@ void shutdown(void) {
 
 void run(void) {
   SDL_AtomicSet(&quit_flag, 0);
+  SDL_AddEventWatch(watch_for_quit, NULL);
   run_render_frame(g_render_context);
   SDL_Thread *thread = SDL_CreateThread(simulation_thread, "simulation", NULL);
   if (!thread) startup_fatal("Couldn't create simulation thread: %s", SDL_GetError());
-  while (!SDL_AtomicGet(&quit_flag)) run_render_frame(g_render_context);
+  uint64_t quit_seen_at = 0;
+  while (!SDL_AtomicGet(&quit_flag)) {
+    run_render_frame(g_render_context);
+    end_if_quit_is_stuck(&quit_seen_at);
+  }
   SDL_WaitThread(thread, NULL);
   if (bench_enabled) bench_report();
   shutdown();

@@ -25,6 +25,19 @@ TEST(Startup, SigtermShutsDownWithExitCodeZero) {
   remove_tree(game);
 }
 
+TEST(Startup, StuckTickEndsAfterTheGraceWhenAskedToQuit) {
+  std::string game = make_game("def tick args\n  loop {}\nend\n");
+  game_run_options options;
+  options.args = {game};
+  options.sigterm_after_seconds = 1.0;
+  options.timeout_seconds = 15;
+  game_run run = run_game(options);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 1) << run.err << run.out;
+  EXPECT_TRUE(contains(run.err, "The game did not stop within 2 seconds of being asked to quit")) << run.err;
+  remove_tree(game);
+}
+
 TEST(Startup, GameFontOverridesTheInstalledOne) {
   // The game's own "font.ttf" is found first; a broken one proves it.
   std::string game = make_game("def tick args\nend\n");
