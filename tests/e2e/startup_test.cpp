@@ -29,7 +29,8 @@ TEST(Startup, StuckTickEndsAfterTheGraceWhenAskedToQuit) {
   std::string game = make_game("def tick args\n  loop {}\nend\n");
   game_run_options options;
   options.args = {game};
-  options.sigterm_after_seconds = 1.0;
+  // Late enough that a loaded machine has started the game and its handlers.
+  options.sigterm_after_seconds = 2.0;
   options.timeout_seconds = 15;
   game_run run = run_game(options);
   EXPECT_FALSE(run.timed_out);
