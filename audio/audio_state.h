@@ -4,6 +4,8 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include "audio/audio_source.h"
+
 typedef void (*audio_trace_label_fn)(void *object, const char *label);
 typedef void (*audio_trace_scope_fn)(const char *name);
 typedef void (*audio_trace_pop_fn)(void);
@@ -22,6 +24,24 @@ struct audio_engine_state {
   audio_trace_pop_fn trace_pop_scope;
   audio_trace_message_fn trace_message;
   audio_trace_buffer_label_fn trace_buffer_label;
+  cached_audio_buffer *audio_buffer_cache;  // newest first
+  audio_source *playing_sources;            // newest first
+  audio_source_release_hook release_hook;
 };
 
 extern audio_engine_state g_audio;
+
+// Opens a trace scope for the lifetime of the guard, so every way out of an
+// operation closes it.
+struct audio_trace_scope {
+  explicit audio_trace_scope(const char *name) { g_audio.trace_push_scope(name); }
+  ~audio_trace_scope() { g_audio.trace_pop_scope(); }
+  audio_trace_scope(const audio_trace_scope &) = delete;
+  audio_trace_scope &operator=(const audio_trace_scope &) = delete;
+};
+
+// Loads `path` into the cache on first use; NULL when it cannot be played.
+cached_audio_buffer *audio_cache_get(const char *path);
+
+// Deletes every cache entry and its buffer.
+void audio_cache_clear(void);

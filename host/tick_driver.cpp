@@ -8,6 +8,7 @@
 #include <mruby/irep.h>
 #include <mruby/string.h>
 
+#include "audio/audio_passage.h"
 #include "host/bench_timing.h"
 #include "host/file_utils.h"
 #include "host/host_calls.h"
@@ -337,6 +338,8 @@ int simulation_tick(void) {
     buffer_release(current_frame_buffer);
   }
   current_frame_buffer = NULL;
+
+  audio_passage(mrb, g_host.runtime_object);
 
   bool raised = false;
   bool quit = mrb_test(call_runtime("quit_requested?", &raised, 0, NULL)) || raised;

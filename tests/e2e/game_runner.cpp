@@ -85,12 +85,16 @@ static std::vector<std::string> headless_environment(const std::vector<std::stri
     for (const char *prefix : dropped) drop = drop || strncmp(*e, prefix, strlen(prefix)) == 0;
     if (!drop) env.push_back(*e);
   }
-  env.push_back("SDL_VIDEODRIVER=dummy");
-  env.push_back("SDL_RENDER_DRIVER=software");
-  env.push_back("SDL_AUDIODRIVER=dummy");
-  env.push_back("ALSOFT_DRIVERS=null");
-  env.push_back("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1");
-  env.push_back("XDG_DATA_HOME=" + data_home);
+  const std::string defaults[] = {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy",
+                                   "ALSOFT_DRIVERS=null", "SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1",
+                                   "XDG_DATA_HOME=" + data_home};
+  // An extra entry replaces the default of the same name.
+  for (const std::string &d : defaults) {
+    std::string name = d.substr(0, d.find('=') + 1);
+    bool replaced = false;
+    for (const std::string &e : extra) replaced = replaced || e.compare(0, name.size(), name) == 0;
+    if (!replaced) env.push_back(d);
+  }
   for (const std::string &e : extra) env.push_back(e);
   return env;
 }

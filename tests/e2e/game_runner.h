@@ -14,7 +14,7 @@ struct game_run {
 
 struct game_run_options {
   std::vector<std::string> args;            // after the executable
-  std::vector<std::string> env;             // extra NAME=value entries
+  std::vector<std::string> env;             // extra NAME=value entries (replace the defaults)
   // The installation folder to run from (its "lumenforge" is run, and it is
   // the base directory logs go to). Empty: a private copy of build/dist,
   // removed afterwards, so parallel tests never share files.

@@ -1,0 +1,143 @@
+// Sound end to end: entries of args.audio played by the real executable,
+// what was played captured with OpenAL Soft's wave writer and measured, the
+// older outputs.sounds queue, and broken sound files in a running game.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/game_runner.h"
+#include "support/wav_bytes.h"
+
+namespace {
+
+using game_files = std::vector<std::pair<std::string, std::string>>;
+
+game_run run_audio_game(const std::string &main_rb, const game_files &files = {},
+                        std::vector<std::string> env = {}) {
+  std::string game = make_game(main_rb);
+  for (const auto &file : files) write_text_file(game + "/" + file.first, file.second);
+  game_run_options options;
+  options.args = {game};
+  options.env = env;
+  options.timeout_seconds = 30;
+  game_run run = run_game(options);
+  remove_tree(game);
+  return run;
+}
+
+// Loud and quiet stretches of a capture, in 10 ms windows.
+struct loud_span {
+  double start = -1;
+  double end = -1;
+  double peak_rms = 0;
+  bool quiet_elsewhere = true;
+};
+
+loud_span find_loud_span(const wav_capture &capture) {
+  loud_span span;
+  size_t window = (size_t)capture.rate / 100;
+  for (size_t at = 0; window && at + window <= capture.frames.size(); at += window) {
+    double level = rms_of(capture.frames, at, at + window);
+    double time = (double)at / capture.rate;
+    if (level > 0.05) {
+      if (span.start < 0) span.start = time;
+      if (span.end >= 0 && time - span.end > 0.02) span.quiet_elsewhere = false;  // a second loud stretch
+      span.end = time + 0.01;
+      span.peak_rms = std::max(span.peak_rms, level);
+    } else if (level > 0.001) {
+      span.quiet_elsewhere = false;
+    }
+  }
+  return span;
+}
+
+}  // namespace
+
+TEST(AudioPlayback, OneSecondToneIsHeardThenItsEntryIsRemoved) {
+  std::string scratch = make_temp_dir("lumen-capture-");
+  std::string capture_path = scratch + "/out.wav";
+  write_text_file(scratch + "/alsoft.conf", "drivers = wave\n[wave]\nfile = " + capture_path + "\n");
+  game_run run = run_audio_game(
+      "def tick args\n"
+      "  t = Kernel.tick_count\n"
+      "  if t == 20\n"
+      "    args.audio[:tone] = { input: [1, 44100, Array.new(44100) { |i| 0.8 * Math.sin(i * 0.06) }] }\n"
+      "  end\n"
+      "  puts \"cptr: #{args.audio[:tone][:cptr].class}\" if t == 21\n"
+      "  if t > 21 && !$gone && !args.audio.key?(:tone)\n"
+      "    $gone = t\n"
+      "    puts \"removed after #{t - 20} ticks\"\n"
+      "  end\n"
+      "  $velk.request_quit if $gone && t == $gone + 30\n"
+      "end\n",
+      {}, {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + scratch + "/alsoft.conf"});
+  wav_capture capture = read_wav_frames(read_text_file(capture_path));
+  remove_tree(scratch);
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_TRUE(contains(run.out, "cptr: FFI::CPtr\n")) << run.out;
+  // When, in ticks, depends on the machine's pace; that it goes does not.
+  EXPECT_TRUE(contains(run.out, "removed after ")) << run.out;
+
+  ASSERT_GT(capture.rate, 0);
+  loud_span span = find_loud_span(capture);
+  ASSERT_GE(span.start, 0) << "nothing was heard";
+  EXPECT_NEAR(span.end - span.start, 1.0, 0.05);
+  EXPECT_GT(span.peak_rms, 0.3);
+  EXPECT_TRUE(span.quiet_elsewhere);
+  // Silence after the tone until the game quits, about half a second later.
+  EXPECT_GT((double)capture.frames.size() / capture.rate - span.end, 0.3);
+}
+
+TEST(AudioPlayback, OlderSoundListBecomesEntriesUnderLegacyKeys) {
+  game_run run = run_audio_game(
+      "def tick args\n"
+      "  t = Kernel.tick_count\n"
+      "  args.outputs.sounds << 'a.wav' if t == 5\n"
+      "  args.outputs.sounds << 'm.ogg' if t >= 5\n"
+      "  if t == 6\n"
+      "    puts \"keys: #{args.audio.keys}\"\n"
+      "    $music = args.audio[:VELK_LEGACY_AUDIO_API_MUSIC]\n"
+      "    puts \"looping: #{$music[:looping]} sound: #{args.audio[:VELK_LEGACY_AUDIO_API_SOUND_1][:cptr].class}\"\n"
+      "  end\n"
+      "  if t == 40\n"
+      "    puts \"later: #{args.audio.keys} same music: #{args.audio[:VELK_LEGACY_AUDIO_API_MUSIC].equal?($music)}\"\n"
+      "    $velk.request_quit\n"
+      "  end\n"
+      "end\n",
+      {{"a.wav", sine_wav(1, 22050, 0.2)}, {"m.ogg", read_text_file(fixture_path("audio/tone_mono.ogg"))}});
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_TRUE(contains(run.out, "keys: [:VELK_LEGACY_AUDIO_API_SOUND_1, :VELK_LEGACY_AUDIO_API_MUSIC]\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, "looping: true sound: FFI::CPtr\n")) << run.out;
+  // The one-shot played out and left; the music, queued every tick, started once.
+  EXPECT_TRUE(contains(run.out, "later: [:VELK_LEGACY_AUDIO_API_MUSIC] same music: true\n")) << run.out;
+  EXPECT_FALSE(contains(run.err, "AUDIO:")) << run.err;
+}
+
+TEST(AudioPlayback, BrokenSoundFilesAreReportedAndTheGameGoesOn) {
+  wav_spec lying;
+  lying.data_size_claim = 5000000;
+  std::string ogg = read_text_file(fixture_path("audio/tone_mono.ogg"));
+  game_run run = run_audio_game(
+      "def tick args\n"
+      "  t = Kernel.tick_count\n"
+      "  if t == 3\n"
+      "    args.audio[:a] = { input: 'sounds/cut.wav' }\n"
+      "    args.audio[:b] = { input: 'sounds/cut.ogg' }\n"
+      "    args.audio[:c] = { input: 'sounds/empty.wav' }\n"
+      "  end\n"
+      "  args.outputs.sounds << 'sounds/cut.wav' if t.between?(3, 10)\n"
+      "  if t == 30\n"
+      "    puts \"still ticking: #{args.audio.keys}\"\n"
+      "    $velk.request_quit\n"
+      "  end\n"
+      "end\n",
+      {{"sounds/cut.wav", wav_bytes(lying, sine_pcm16(1, 22050, 0.1))},
+       {"sounds/cut.ogg", ogg.substr(0, ogg.size() / 3)},
+       {"sounds/empty.wav", ""}});
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_TRUE(contains(run.out, "still ticking: []\n")) << run.out;
+  // One line per file, however often it is asked for.
+  EXPECT_EQ(count_of(run.err, "AUDIO: Unsupported or corrupted audio file \"sounds/cut.wav\".\n"), 1u) << run.err;
+  EXPECT_EQ(count_of(run.err, "AUDIO: Unsupported or corrupted audio file \"sounds/cut.ogg\".\n"), 1u) << run.err;
+  EXPECT_EQ(count_of(run.err, "AUDIO: Unsupported or corrupted audio file \"sounds/empty.wav\".\n"), 1u) << run.err;
+}

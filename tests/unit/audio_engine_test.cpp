@@ -1,0 +1,383 @@
+// The audio engine on a loopback device: what plays (measured in the rendered
+// mix), when a source counts as finished, the shared file cache, refused
+// files and requests, streams and the source limit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "audio/audio_state.h"
+#include "audio_test_support.h"
+
+namespace {
+
+std::vector<float> sine_samples(int count, float amplitude = 0.8f) {
+  std::vector<float> samples((size_t)count);
+  for (int i = 0; i < count; i++) samples[(size_t)i] = amplitude * std::sin(i * 0.06f);
+  return samples;
+}
+
+audio_source static_request(const std::vector<float> &samples, int channels = 1, int rate = LOOPBACK_RATE) {
+  audio_source request = audio_request(AUDIO_SOURCE_STATIC_PROCEDURAL);
+  request.samples = samples.data();
+  request.sample_count = (int)samples.size();
+  request.channels = channels;
+  request.rate = rate;
+  return request;
+}
+
+audio_source file_request(const char *path) {
+  audio_source request = audio_request(AUDIO_SOURCE_FILE);
+  request.path = path;
+  return request;
+}
+
+// A stream of constant blocks that ends after `blocks` calls.
+struct test_stream {
+  int blocks;
+  int calls = 0;
+  int block_size = 2048;
+};
+
+float *stream_callback(void *userdata, int *count) {
+  test_stream *stream = (test_stream *)userdata;
+  if (stream->calls++ >= stream->blocks) return NULL;
+  float *samples = (float *)SDL_malloc(sizeof(float) * (size_t)stream->block_size);
+  for (int i = 0; i < stream->block_size; i++) samples[i] = (i % 40 < 20) ? 0.5f : -0.5f;
+  *count = stream->block_size;
+  return samples;
+}
+
+audio_source stream_request(test_stream *stream) {
+  audio_source request = audio_request(AUDIO_SOURCE_DYNAMIC_PROCEDURAL);
+  request.callback = stream_callback;
+  request.userdata = stream;
+  request.channels = 1;
+  request.rate = LOOPBACK_RATE;
+  return request;
+}
+
+}  // namespace
+
+class AudioEngine : public LoopbackAudioTest {};
+
+TEST_F(AudioEngine, OneSecondStaticTonePlaysThenFinishes) {
+  std::vector<float> tone = sine_samples(LOOPBACK_RATE);
+  audio_source request = static_request(tone);
+  audio_source *source = audio_play_source(&request);
+  ASSERT_NE(source, nullptr);
+  // The record keeps its own buffer, never the caller's array.
+  EXPECT_EQ(source->samples, nullptr);
+  EXPECT_NE(source->static_buffer, 0u);
+  tone.assign(tone.size(), 0.0f);
+
+  EXPECT_GT(rms_next(0.9), 0.4);
+  audio_update_source(source);
+  EXPECT_FALSE(source->finished);
+  std::vector<float> tail = render(0.3);
+  EXPECT_GT(rms_of(tail, 0, LOOPBACK_RATE / 20), 0.3);  // the last tenth of a second still sounds
+  EXPECT_LT(rms_of(tail, LOOPBACK_RATE / 5, tail.size()), 1e-4);
+  audio_update_source(source);
+  EXPECT_TRUE(source->finished);
+  audio_stop_source(source);
+  EXPECT_EQ(audio_playing_sources(), nullptr);
+}
+
+TEST_F(AudioEngine, LoopingStaticSourceRepeatsUntilStopped) {
+  std::vector<float> tone = sine_samples(LOOPBACK_RATE / 4);
+  audio_source request = static_request(tone);
+  request.looping = 1;
+  audio_source *source = audio_play_source(&request);
+  ASSERT_NE(source, nullptr);
+  render(1.0);
+  audio_update_source(source);
+  EXPECT_FALSE(source->finished);
+  EXPECT_GT(rms_next(0.2), 0.4);
+  audio_stop_source(source);
+  EXPECT_LT(rms_next(0.1), 1e-4);
+}
+
+TEST_F(AudioEngine, ParametersReachTheSource) {
+  std::vector<float> tone = sine_samples(LOOPBACK_RATE / 4);
+  audio_source request = static_request(tone);
+  request.looping = 1;
+  audio_source *source = audio_play_source(&request);
+  ASSERT_NE(source, nullptr);
+  double full = rms_next(0.2);
+
+  source->gain = 0.5f;
+  source->pitch = 1.5f;
+  source->x = 3.0f;
+  source->y = -2.0f;
+  source->z = 9.0f;
+  source->looping = 0;
+  audio_update_source(source);
+  ALfloat gain = 0, pitch = 0, position[3] = {0, 0, 0};
+  ALint looping = -1;
+  alGetSourcef(source->al_source, AL_GAIN, &gain);
+  alGetSourcef(source->al_source, AL_PITCH, &pitch);
+  alGetSourcefv(source->al_source, AL_POSITION, position);
+  alGetSourcei(source->al_source, AL_LOOPING, &looping);
+  EXPECT_FLOAT_EQ(gain, 0.5f);
+  EXPECT_FLOAT_EQ(pitch, 1.5f);
+  // The game's second coordinate is the library's third; z is never sent.
+  EXPECT_FLOAT_EQ(position[0], 3.0f);
+  EXPECT_FLOAT_EQ(position[1], 0.0f);
+  EXPECT_FLOAT_EQ(position[2], -2.0f);
+  EXPECT_EQ(looping, AL_FALSE);
+
+  source->x = source->y = 0;
+  audio_update_source(source);
+  double half = rms_next(0.05);
+  EXPECT_NEAR(half / full, 0.5, 0.1);
+}
+
+TEST_F(AudioEngine, PausedSourceWaitsThenPlaysFromTheStart) {
+  std::vector<float> tone = sine_samples(LOOPBACK_RATE / 2);
+  audio_source request = static_request(tone);
+  request.paused = 1;
+  audio_source *source = audio_play_source(&request);
+  ASSERT_NE(source, nullptr);
+  EXPECT_LT(rms_next(0.2), 1e-4);
+  audio_update_source(source);
+  EXPECT_EQ(state_of(source), AL_INITIAL);
+  EXPECT_FALSE(source->finished);
+
+  source->paused = 0;
+  audio_update_source(source);
+  EXPECT_EQ(state_of(source), AL_PLAYING);
+  EXPECT_GT(rms_next(0.4), 0.4);
+
+  source->paused = 1;
+  audio_update_source(source);
+  EXPECT_EQ(state_of(source), AL_PAUSED);
+  EXPECT_LT(rms_next(0.2), 1e-4);
+  source->paused = 0;
+  audio_update_source(source);
+  // The rest of the half second is still there after the pause.
+  EXPECT_GT(rms_next(0.05), 0.4);
+}
+
+TEST_F(AudioEngine, OneWavPathIsDecodedOnceAndShared) {
+  write_file("sounds/tone.wav", sine_wav(1, 22050, 1.0));
+  audio_source request = file_request("sounds/tone.wav");
+  audio_source *first = audio_play_source(&request);
+  audio_source *second = audio_play_source(&request);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  cached_audio_buffer *entry = audio_cached_buffer("sounds/tone.wav");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(g_audio.audio_buffer_cache, entry);
+  EXPECT_EQ(entry->next, nullptr);
+  EXPECT_EQ(entry->ref_count, 2);
+  EXPECT_EQ(first->cache_entry, entry);
+  EXPECT_EQ(first->path, entry->path);
+  EXPECT_EQ(first->channels, 1);
+  EXPECT_EQ(first->rate, 22050);
+
+  audio_stop_source(first);
+  EXPECT_EQ(entry->ref_count, 1);
+  EXPECT_EQ(audio_playing_sources(), second);
+  EXPECT_GT(rms_next(0.2), 0.1);
+  EXPECT_EQ(state_of(second), AL_PLAYING);
+}
+
+TEST_F(AudioEngine, WavAndOggFormatsLoad) {
+  spit(root / "mono.ogg", slurp(FIXTURES_DIR "/audio/tone_mono.ogg"));
+  spit(root / "stereo.ogg", slurp(FIXTURES_DIR "/audio/tone_stereo.ogg"));
+  write_file("stereo.wav", sine_wav(2, 48000, 0.2));
+  wav_spec u8;
+  u8.bits = 8;
+  write_file("u8.wav", wav_bytes(u8, std::string(2205, '\x90')));
+  wav_spec f32;
+  f32.format_tag = 3;
+  f32.bits = 32;
+  std::string floats;
+  for (int i = 0; i < 2205; i++) wav_put_u32(floats, 0x3F000000u);  // 0.5f
+  write_file("f32.wav", wav_bytes(f32, floats));
+
+  struct expected {
+    const char *path;
+    int channels;
+    int rate;
+  } cases[] = {{"mono.ogg", 1, 22050}, {"stereo.ogg", 2, 22050}, {"stereo.wav", 2, 48000},
+               {"u8.wav", 1, 22050},   {"f32.wav", 1, 22050}};
+  for (const expected &c : cases) {
+    audio_source request = file_request(c.path);
+    audio_source *source = audio_play_source(&request);
+    ASSERT_NE(source, nullptr) << c.path;
+    EXPECT_EQ(source->channels, c.channels) << c.path;
+    EXPECT_EQ(source->rate, c.rate) << c.path;
+    EXPECT_GT(rms_next(0.05), 0.05) << c.path;
+    audio_stop_source(source);
+  }
+  EXPECT_EQ(log_text, "");
+}
+
+TEST_F(AudioEngine, BrokenFilesAreRefusedWithOneLogLineEach) {
+  std::string ogg = slurp(FIXTURES_DIR "/audio/tone_mono.ogg");
+  wav_spec lying_length;
+  lying_length.data_size_claim = 1000000;
+  wav_spec no_channels;
+  no_channels.channels = 0;
+  wav_spec no_rate;
+  no_rate.rate = 0;
+  wav_spec pcm24;
+  pcm24.bits = 24;
+  struct broken {
+    const char *path;
+    std::string bytes;
+  } cases[] = {
+      {"empty.wav", ""},
+      {"text.wav", "this is not a sound"},
+      {"long_data.wav", wav_bytes(lying_length, sine_pcm16(1, 22050, 0.1))},
+      {"no_channels.wav", wav_bytes(no_channels, sine_pcm16(1, 22050, 0.1))},
+      {"no_rate.wav", wav_bytes(no_rate, sine_pcm16(1, 22050, 0.1))},
+      {"pcm24.wav", wav_bytes(pcm24, std::string(3 * 2205, '\x10'))},
+      {"header_only.wav", sine_wav(1, 22050, 0.1).substr(0, 44 - 8)},
+      {"empty.ogg", ""},
+      {"cut.ogg", ogg.substr(0, 300)},
+      {"cut_late.ogg", ogg.substr(0, ogg.size() / 2 + 1)},
+  };
+  for (const broken &c : cases) write_file(c.path, c.bytes);
+  for (const broken &c : cases) {
+    for (int attempt = 0; attempt < 2; attempt++) {
+      audio_source request = file_request(c.path);
+      EXPECT_EQ(audio_play_source(&request), nullptr) << c.path;
+      EXPECT_EQ(audio_cached_buffer(c.path), nullptr) << c.path;
+    }
+    std::string line = std::string("AUDIO: Unsupported or corrupted audio file \"") + c.path + "\".\n";
+    EXPECT_EQ(count_in(log_text, line), 1u) << c.path << "\n" << log_text;
+  }
+  audio_source missing = file_request("sounds/missing.wav");
+  EXPECT_EQ(audio_play_source(&missing), nullptr);
+  EXPECT_NE(log_text.find("AUDIO: Audio file \"sounds/missing.wav\" not found.\n"), std::string::npos);
+  EXPECT_EQ(audio_playing_sources(), nullptr);
+}
+
+TEST_F(AudioEngine, BogusRequestsAreRefused) {
+  std::vector<float> tone = sine_samples(100);
+  test_stream stream{5};
+  struct bogus {
+    const char *what;
+    audio_source request;
+  } cases[] = {
+      {"three channels", static_request(tone, 3)},
+      {"no channels", static_request(tone, 0)},
+      {"rate 0", static_request(tone, 1, 0)},
+      {"negative rate", static_request(tone, 1, -5)},
+      {"no samples", static_request(tone)},
+      {"no callback", stream_request(&stream)},
+      {"no path", file_request(NULL)},
+      {"unknown kind", audio_request(7)},
+  };
+  cases[4].request.samples = NULL;
+  cases[5].request.callback = NULL;
+  for (const bogus &c : cases) EXPECT_EQ(audio_play_source(&c.request), nullptr) << c.what;
+  EXPECT_EQ(stream.calls, 0);
+  EXPECT_EQ(audio_playing_sources(), nullptr);
+
+  // Zero samples are allowed: a source that ends at once.
+  audio_source empty = static_request(tone);
+  empty.sample_count = 0;
+  audio_source *source = audio_play_source(&empty);
+  ASSERT_NE(source, nullptr);
+  render(0.05);
+  audio_update_source(source);
+  EXPECT_TRUE(source->finished);
+}
+
+TEST_F(AudioEngine, StreamPlaysItsBlocksThenDrainsAndFinishes) {
+  test_stream stream{6};
+  audio_source request = stream_request(&stream);
+  audio_source *source = audio_play_source(&request);
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(stream.calls, 2);  // two buffers filled at the start
+  EXPECT_FALSE(source->draining);
+  int updates = 0;
+  double loudest = 0;
+  while (!source->finished && updates < 40) {
+    loudest = std::max(loudest, rms_next(0.02));
+    audio_update_source(source);
+    updates++;
+  }
+  EXPECT_TRUE(source->finished);
+  EXPECT_TRUE(source->draining);
+  EXPECT_GT(loudest, 0.4);
+  // Six blocks of 2048 samples are about 0.28 s: every block was played.
+  EXPECT_GE(updates, 13);
+  EXPECT_LE(updates, 17);
+}
+
+TEST_F(AudioEngine, StreamThatEndsAtOnceIsCreatedFinished) {
+  test_stream stream{0};
+  audio_source request = stream_request(&stream);
+  audio_source *source = audio_play_source(&request);
+  ASSERT_NE(source, nullptr);
+  EXPECT_TRUE(source->finished);
+  EXPECT_TRUE(source->paused);
+
+  test_stream one_block{1};
+  audio_source one_request = stream_request(&one_block);
+  audio_source *one = audio_play_source(&one_request);
+  ASSERT_NE(one, nullptr);
+  EXPECT_FALSE(one->finished);
+  EXPECT_TRUE(one->draining);
+}
+
+TEST_F(AudioEngine, StarvedStreamRestartsWhenABlockArrives) {
+  test_stream stream{1000};
+  stream.block_size = 441;  // 10 ms, far less than the gap between updates
+  audio_source request = stream_request(&stream);
+  audio_source *source = audio_play_source(&request);
+  ASSERT_NE(source, nullptr);
+  render(0.1);
+  EXPECT_EQ(state_of(source), AL_STOPPED);
+  audio_update_source(source);
+  EXPECT_FALSE(source->finished);
+  EXPECT_EQ(state_of(source), AL_PLAYING);
+  EXPECT_GT(rms_next(0.015), 0.3);
+}
+
+TEST_F(AudioEngine, SourcesPastTheLimitAreRefusedNeverShared) {
+  std::vector<float> tone = sine_samples(10);
+  std::vector<audio_source *> made;
+  std::vector<ALuint> names;
+  for (int i = 0; i < AUDIO_MAX_SOURCES + 20; i++) {
+    audio_source request = static_request(tone);
+    request.paused = 1;
+    if (audio_source *source = audio_play_source(&request)) {
+      made.push_back(source);
+      names.push_back(source->al_source);
+    }
+  }
+  EXPECT_GT(made.size(), 256u);
+  EXPECT_LE(made.size(), (size_t)AUDIO_MAX_SOURCES);
+  std::sort(names.begin(), names.end());
+  EXPECT_NE(names.front(), 0u);
+  EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
+  EXPECT_EQ(count_in(log_text, "AUDIO: No audio source left"), 1u) << log_text;
+
+  // Once one ends, a new one can start again.
+  audio_stop_source(made.back());
+  audio_source request = static_request(tone);
+  EXPECT_NE(audio_play_source(&request), nullptr);
+}
+
+TEST_F(AudioEngine, StopNullDoesNothingAndQuitEmptiesEverything) {
+  audio_stop_source(NULL);
+  write_file("a.wav", sine_wav(1, 22050, 0.1));
+  std::vector<float> tone = sine_samples(100);
+  audio_source file = file_request("a.wav");
+  audio_source samples = static_request(tone);
+  test_stream stream{100};
+  audio_source streamed = stream_request(&stream);
+  ASSERT_NE(audio_play_source(&file), nullptr);
+  ASSERT_NE(audio_play_source(&samples), nullptr);
+  ASSERT_NE(audio_play_source(&streamed), nullptr);
+  audio_quit();
+  EXPECT_EQ(audio_playing_sources(), nullptr);
+  EXPECT_EQ(g_audio.audio_buffer_cache, nullptr);
+  EXPECT_EQ(g_audio.device, nullptr);
+  EXPECT_EQ(g_audio.has_float32, 0);
+}
