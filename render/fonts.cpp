@@ -63,6 +63,7 @@ font *font_load(SDL_Renderer *renderer, const char *path) {
   cache->renderer = renderer;
   cache->page_width = GLYPH_PAGE_SIZE;
   cache->page_height = GLYPH_PAGE_SIZE;
+  cache->page_budget = GLYPH_PAGE_BUDGET;
   cache->lock = lock;
   f->glyphs = cache;
   return f;

@@ -9,6 +9,9 @@ struct render_context;
 
 constexpr uint32_t GLYPH_PAGE_SIZE = 512;
 constexpr int GLYPH_BUCKETS = 32;
+// Pages kept per font (64 pages of 512 x 512 are 64 MB); past it the pixel
+// heights used least recently are dropped with their glyphs.
+constexpr uint32_t GLYPH_PAGE_BUDGET = 64;
 
 struct skyline_node {
   uint32_t x;
@@ -17,10 +20,12 @@ struct skyline_node {
   skyline_node *next;
 };
 
+// A page holds glyphs of one pixel height, so a height can be dropped whole.
 struct glyph_page {
   SDL_Texture *texture;
   skyline_node *skyline;
   glyph_page *next;
+  uint32_t height;
 };
 
 struct glyph {
@@ -46,6 +51,12 @@ struct glyph_cache {
   glyph_page *pages;  // newest first
   glyph_hash_entry *buckets[GLYPH_BUCKETS];
   SDL_mutex *lock;  // guards buckets: measuring reads them from another thread
+  uint32_t page_count;
+  uint32_t page_budget;  // GLYPH_PAGE_BUDGET
+  // Main thread: a counter of glyph requests, and its value at the last
+  // request of each pixel height.
+  uint64_t use_clock;
+  uint64_t height_used[256];
 };
 
 struct glyph_bitmap {
@@ -91,13 +102,18 @@ inline uint32_t glyph_key(uint32_t cp, uint32_t px) {
 }
 uint32_t wang_hash(uint32_t key);
 
-// The cached glyph of the key, or NULL. Any thread.
+// The cached glyph of the key, or NULL. Main thread: glyphs may be dropped
+// when a page is added.
 glyph *glyph_lookup(glyph_cache *cache, uint32_t key);
+// The cached glyph's advance, copied under the lock; false when not cached.
+// Any thread.
+bool glyph_cached_advance(glyph_cache *cache, uint32_t key, float *advance);
 // The glyph, rasterised on a miss (main thread); NULL when the font has none.
 glyph *glyph_get(font *f, uint32_t cp, uint32_t px);
 void glyphs_rasterise(font *f, uint32_t px, const uint32_t *codepoints, int count);
-// Packs the bitmap into a page and enters its glyph; 0 when it cannot be
-// placed (larger than a page, or out of memory). Main thread.
+// Packs the bitmap into a page of its height and enters its glyph; 0 when
+// it cannot be placed (larger than a page, or out of memory). A new page
+// past the budget first drops the least recently used heights. Main thread.
 int atlas_insert(glyph_cache *cache, const glyph_bitmap *bitmap);
 int glyph_bitmap_compare(const void *a, const void *b);
 

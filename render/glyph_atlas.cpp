@@ -109,6 +109,51 @@ glyph_page *page_new(glyph_cache *cache) {
   return page;
 }
 
+// Frees the pages of one pixel height and the glyphs on them.
+void drop_height(glyph_cache *cache, uint32_t height) {
+  SDL_LockMutex(cache->lock);
+  for (int i = 0; i < GLYPH_BUCKETS; i++) {
+    glyph_hash_entry **link = &cache->buckets[i];
+    while (*link) {
+      glyph_hash_entry *entry = *link;
+      if ((entry->key & 0xFF) == height) {
+        *link = entry->next;
+        SDL_free(entry->entry_glyph);
+        SDL_free(entry);
+      } else {
+        link = &entry->next;
+      }
+    }
+  }
+  SDL_UnlockMutex(cache->lock);
+  glyph_page **link = &cache->pages;
+  while (*link) {
+    glyph_page *page = *link;
+    if (page->height == height) {
+      *link = page->next;
+      SDL_DestroyTexture(page->texture);
+      skyline_free(page->skyline);
+      SDL_free(page);
+      cache->page_count--;
+    } else {
+      link = &page->next;
+    }
+  }
+}
+
+// Drops the least recently used heights (the one being added last) until
+// one more page stays within the budget.
+void make_room(glyph_cache *cache, uint32_t adding) {
+  while (cache->pages && cache->page_count >= cache->page_budget) {
+    glyph_page *oldest = NULL;
+    for (glyph_page *page = cache->pages; page; page = page->next) {
+      if (page->height == adding) continue;
+      if (!oldest || cache->height_used[page->height] < cache->height_used[oldest->height]) oldest = page;
+    }
+    drop_height(cache, oldest ? oldest->height : adding);
+  }
+}
+
 }  // namespace
 
 int atlas_insert(glyph_cache *cache, const glyph_bitmap *bitmap) {
@@ -121,7 +166,9 @@ int atlas_insert(glyph_cache *cache, const glyph_bitmap *bitmap) {
   glyph_page *page = NULL;
   uint32_t x = 0, y = 0;
   skyline_node **link = NULL;
+  uint32_t height = bitmap->key & 0xFF;
   for (glyph_page *candidate = cache->pages; candidate; candidate = candidate->next) {
+    if (candidate->height != height) continue;
     if (skyline_find(&candidate->skyline, cache->page_width, cache->page_height, static_cast<uint32_t>(need_w),
                      static_cast<uint32_t>(need_h), &x, &y, &link)) {
       page = candidate;
@@ -129,10 +176,13 @@ int atlas_insert(glyph_cache *cache, const glyph_bitmap *bitmap) {
     }
   }
   if (!page) {
+    make_room(cache, height);
     page = page_new(cache);
     if (!page) return 0;
+    page->height = height;
     page->next = cache->pages;
     cache->pages = page;
+    cache->page_count++;
     if (!skyline_find(&page->skyline, cache->page_width, cache->page_height, static_cast<uint32_t>(need_w),
                       static_cast<uint32_t>(need_h), &x, &y, &link)) {
       return 0;

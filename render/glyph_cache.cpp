@@ -28,9 +28,25 @@ glyph *glyph_lookup(glyph_cache *cache, uint32_t key) {
   return found;
 }
 
+bool glyph_cached_advance(glyph_cache *cache, uint32_t key, float *advance) {
+  if (!cache) return false;
+  bool found = false;
+  SDL_LockMutex(cache->lock);
+  for (glyph_hash_entry *entry = cache->buckets[wang_hash(key) & (GLYPH_BUCKETS - 1)]; entry; entry = entry->next) {
+    if (entry->key == key && entry->entry_glyph) {
+      *advance = entry->entry_glyph->advance;
+      found = true;
+      break;
+    }
+  }
+  SDL_UnlockMutex(cache->lock);
+  return found;
+}
+
 glyph *glyph_get(font *f, uint32_t cp, uint32_t px) {
   if (!f) return NULL;
   uint32_t key = glyph_key(cp, px);
+  f->glyphs->height_used[key & 0xFF] = ++f->glyphs->use_clock;
   glyph *found = glyph_lookup(f->glyphs, key);
   if (found) return found;
   glyphs_rasterise(f, px, &cp, 1);

@@ -12,8 +12,8 @@ float advance_of(font *f, uint32_t cp, uint32_t px, float scale) {
   // Glyph keys hold the height in 8 bits: above 255 a cached glyph could be
   // another code point's, so only an exact key may use the cache.
   if (px <= 0xFF) {
-    glyph *cached = glyph_lookup(f->glyphs, glyph_key(cp, px));
-    if (cached) return static_cast<float>(static_cast<int64_t>(cached->advance));
+    float cached = 0.0f;
+    if (glyph_cached_advance(f->glyphs, glyph_key(cp, px), &cached)) return static_cast<float>(static_cast<int64_t>(cached));
   }
   int index = font_glyph_index(f, cp);
   if (index == 0) return 0.0f;

@@ -25,8 +25,10 @@ TEST(Startup, SigtermShutsDownWithExitCodeZero) {
   remove_tree(game);
 }
 
-TEST(Startup, StuckTickEndsAfterTheGraceWhenAskedToQuit) {
-  std::string game = make_game("def tick args\n  loop {}\nend\n");
+// The game never finishes loading (its file loops at the top level), so the
+// simulation thread never takes the quit, however soon the signal comes.
+TEST(Startup, StuckLoadEndsAfterTheGraceWhenAskedToQuit) {
+  std::string game = make_game("loop {}\ndef tick args\nend\n");
   game_run_options options;
   options.args = {game};
   // Late enough that a loaded machine has started the game and its handlers.

@@ -86,6 +86,7 @@ class AtlasTest : public ::testing::Test {
     cache.renderer = renderer;
     cache.page_width = GLYPH_PAGE_SIZE;
     cache.page_height = GLYPH_PAGE_SIZE;
+    cache.page_budget = GLYPH_PAGE_BUDGET;
     cache.lock = SDL_CreateMutex();
   }
   void TearDown() override {
@@ -148,16 +149,16 @@ TEST_F(AtlasTest, GlyphImageSitsInsideItsBorder) {
 }
 
 TEST_F(AtlasTest, PageSizedGlyphFitsANewPageAndALargerOneIsRefused) {
-  ASSERT_EQ(insert(1, 10, 10), 1);
+  ASSERT_EQ(insert(glyph_key(1, 22), 10, 10), 1);
   EXPECT_EQ(page_count(), 1);
-  ASSERT_EQ(insert(2, 510, 510), 1);
+  ASSERT_EQ(insert(glyph_key(2, 22), 510, 510), 1);
   EXPECT_EQ(page_count(), 2);
-  EXPECT_EQ(glyph_lookup(&cache, 2)->x, 1u);
+  EXPECT_EQ(glyph_lookup(&cache, glyph_key(2, 22))->x, 1u);
   // Larger than a page: refused at once instead of adding pages forever.
-  EXPECT_EQ(insert(3, 511, 4), 0);
-  EXPECT_EQ(insert(4, 4, 511), 0);
+  EXPECT_EQ(insert(glyph_key(3, 22), 511, 4), 0);
+  EXPECT_EQ(insert(glyph_key(4, 22), 4, 511), 0);
   EXPECT_EQ(page_count(), 2);
-  EXPECT_EQ(glyph_lookup(&cache, 3), nullptr);
+  EXPECT_EQ(glyph_lookup(&cache, glyph_key(3, 22)), nullptr);
 }
 
 TEST_F(AtlasTest, EmptyGlyphKeepsItsMetricsWithoutPixels) {
@@ -169,13 +170,36 @@ TEST_F(AtlasTest, EmptyGlyphKeepsItsMetricsWithoutPixels) {
 }
 
 TEST_F(AtlasTest, NewerPagesAreTriedFirst) {
-  ASSERT_EQ(insert(1, 510, 400), 1);
-  ASSERT_EQ(insert(2, 510, 400), 1);  // second page
+  ASSERT_EQ(insert(glyph_key(1, 22), 510, 400), 1);
+  ASSERT_EQ(insert(glyph_key(2, 22), 510, 400), 1);  // second page
   EXPECT_EQ(page_count(), 2);
   // Fits below the glyph on either page: the newest is used.
-  ASSERT_EQ(insert(3, 20, 20), 1);
-  EXPECT_EQ(glyph_lookup(&cache, 3)->texture, cache.pages->texture);
-  EXPECT_EQ(glyph_lookup(&cache, 3)->y, 403u);
+  ASSERT_EQ(insert(glyph_key(3, 22), 20, 20), 1);
+  EXPECT_EQ(glyph_lookup(&cache, glyph_key(3, 22))->texture, cache.pages->texture);
+  EXPECT_EQ(glyph_lookup(&cache, glyph_key(3, 22))->y, 403u);
+}
+
+// One label cycling its size must not grow the atlas without bound: past
+// the page budget the heights used least recently go, with their glyphs.
+TEST_F(AtlasTest, PagesPastTheBudgetDropTheLeastRecentlyUsedHeight) {
+  cache.page_budget = 2;
+  auto use = [&](uint32_t height) { cache.height_used[height] = ++cache.use_clock; };
+  use(20);
+  ASSERT_EQ(insert(glyph_key('a', 20), 10, 10), 1);
+  use(30);
+  ASSERT_EQ(insert(glyph_key('a', 30), 10, 10), 1);
+  EXPECT_EQ(page_count(), 2);
+  use(20);  // 20 is used again: 30 is now the oldest
+  use(40);
+  ASSERT_EQ(insert(glyph_key('a', 40), 10, 10), 1);
+  EXPECT_EQ(page_count(), 2);
+  EXPECT_EQ(cache.page_count, 2u);
+  EXPECT_NE(glyph_lookup(&cache, glyph_key('a', 20)), nullptr);
+  EXPECT_EQ(glyph_lookup(&cache, glyph_key('a', 30)), nullptr);
+  EXPECT_NE(glyph_lookup(&cache, glyph_key('a', 40)), nullptr);
+  // A height that needs more pages than the budget starts over on its own.
+  for (uint32_t cp = 'b'; cp < 'g'; cp++) ASSERT_EQ(insert(glyph_key(cp, 40), 510, 510), 1);
+  EXPECT_LE(page_count(), 2);
 }
 
 TEST(GlyphBitmapOrderTest, TallerFirstThenWider) {
