@@ -6,6 +6,7 @@
 
 #include "extensions/cptr.h"
 #include "extensions/eval_bindings.h"
+#include "extensions/extension_bindings.h"
 #include "render/render_context.h"
 #include "render/text_bindings.h"
 #include "services/file_bindings.h"
@@ -61,6 +62,7 @@ void bind_ffi_module(host_state *state, render_context *rc) {
   state->misc_class = ffi_class(mrb, state->ffi_module, "Misc");
   ffi_define_methods(mrb, state->misc_class, misc_methods);
   bind_reader_services(mrb, state->misc_class);
+  bind_extension_loading(mrb, state->misc_class);
 
   state->mrb_class = ffi_class(mrb, state->ffi_module, "MRB");
   bind_mrb_class(mrb, state->mrb_class);

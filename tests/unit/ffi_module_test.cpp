@@ -81,6 +81,7 @@ const bound_method binding_table[] = {
     {"FFI::Misc", "parse_json_file", "'a.json'"},
     {"FFI::Misc", "parse_json", "'1'"},
     {"FFI::Misc", "set_window_title", "'title'"},
+    {"FFI::Misc", "velk_dlopen", "'missing'"},
     {"FFI::Misc", "device_size", ""},
     {"FFI::MRB", "eval", "'1'"},
     {"FFI::MRB", "parse", "'1'"},
@@ -132,7 +133,7 @@ TEST_F(FfiModuleTest, ClassesHoldExactlyTheirTableMethods) {
             "[:append, :append_root, :get_base_dir, :get_game_dir, :load_image, :mtime, :path_exists, :read, "
             ":write, :write_root]");
   EXPECT_EQ(ruby("FFI::Misc.instance_methods(false).sort"), "[:calcstringbox, :device_size, :parse_json, :parse_json_file, :parse_xml, :parse_xml_file, "
-            ":set_window_title]");
+            ":set_window_title, :velk_dlopen]");
   EXPECT_EQ(ruby("FFI::MRB.instance_methods(false).sort"), "[:eval, :parse]");
   EXPECT_EQ(ruby("FFI::CPtr.instance_methods(false)"), "[:initialize]");
   EXPECT_EQ(ruby("FFI::Compiler.instance_methods(false)"), "[:dump_codegen]");

@@ -1,0 +1,38 @@
+// FFI::Misc#velk_dlopen: finds "native/linux-amd64/NAME.so", loads it and
+// calls its entry point with the host's lookup. Every failure is silent and
+// answers nil, as does success. Simulation thread.
+#include "extensions/extension_bindings.h"
+
+#include <SDL.h>
+
+#include "extensions/native_extensions.h"
+#include "host/file_utils.h"
+#include "host/host_state.h"
+#include "services/ffi_module.h"
+
+namespace {
+
+mrb_value misc_velk_dlopen(mrb_state *mrb, mrb_value self) {
+  const char *name = NULL;
+  mrb_get_args(mrb, "z", &name);
+  char *path = str_printf("native/%s/%s", EXTENSION_PLATFORM, name);
+  if (!path) return mrb_nil_value();
+  extension_library *library = load_extension(path);
+  SDL_free(path);
+  extension_register_fn entry = extension_entry_point(library);
+  host_state *state = ffi_host_state();
+  RClass *ffi_module = state && state->ffi_module ? state->ffi_module : mrb_module_get(mrb, "FFI");
+  // The extension may raise through mrb_raise; nothing here needs freeing.
+  if (entry) entry(extension_api_lookup, mrb, ffi_module);
+  return mrb_nil_value();
+}
+
+const ffi_method extension_methods[] = {
+    {"velk_dlopen", misc_velk_dlopen, MRB_ARGS_REQ(1), NULL},
+};
+
+}  // namespace
+
+void bind_extension_loading(mrb_state *mrb, RClass *misc_class) {
+  ffi_define_methods(mrb, misc_class, extension_methods);
+}

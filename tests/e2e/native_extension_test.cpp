@@ -1,0 +1,106 @@
+// Native extensions as a game loads them: from a real folder (in place) and
+// from the archive appended to the executable (through an in-memory file,
+// nothing written to disk), twice in one tick, and the silent nil for a
+// missing library or one without the entry point.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "e2e/game_runner.h"
+
+namespace {
+
+const char *const EXTENSION_GAME = R"RB(
+def report name
+  value = begin
+    yield.inspect
+  rescue Exception => e
+    "raised #{e.class} #{e.message.inspect}"
+  end
+  puts "#{name}: #{value}"
+end
+
+def tick args
+  return unless Kernel.tick_count == 1
+  misc = $velk.ffi_misc
+  report("first load") { misc.velk_dlopen("greeter") }
+  report("greet") { FFI::NativeGreeter.greet("game") }
+  report("second load") { misc.velk_dlopen("greeter") }
+  report("greet again") { FFI::NativeGreeter.greet("game") }
+  report("native raise") { FFI::NativeGreeter.fail }
+  report("missing") { misc.velk_dlopen("nothing_here") }
+  report("no entry") { misc.velk_dlopen("no_entry") }
+  report("outside") { misc.velk_dlopen("../../app/main") }
+  $velk.request_quit
+end
+)RB";
+
+std::string line_of(const std::string &out, const std::string &name) {
+  std::string key = "\n" + name + ": ";
+  std::string text = "\n" + out;
+  size_t at = text.find(key);
+  if (at == std::string::npos) return "<missing>";
+  at += key.size();
+  return text.substr(at, text.find('\n', at) - at);
+}
+
+void add_extensions(const std::string &game) {
+  std::string command = "mkdir -p '" + game + "/native/linux-amd64' && cp '" NATIVE_EXTENSION_DIR "/greeter.so' '" +
+                        NATIVE_EXTENSION_DIR "/no_entry.so' '" + game + "/native/linux-amd64/'";
+  ASSERT_EQ(system(command.c_str()), 0);
+}
+
+void expect_common_answers(const game_run &run) {
+  EXPECT_EQ(run.exit_code, 0) << run.err << run.out;
+  EXPECT_EQ(line_of(run.out, "first load"), "nil") << run.out << run.err;
+  EXPECT_EQ(line_of(run.out, "greet"), "\"hello game from registration 1\"");
+  EXPECT_EQ(line_of(run.out, "second load"), "nil");
+  EXPECT_EQ(line_of(run.out, "native raise"), "raised ArgumentError \"raised in native code\"");
+  EXPECT_EQ(line_of(run.out, "missing"), "nil");
+  EXPECT_EQ(line_of(run.out, "no entry"), "nil");
+  EXPECT_EQ(line_of(run.out, "outside"), "nil");
+  // Failed loads say nothing.
+  for (const char *quiet : {"nothing_here", "no_entry.so", "lmf_register_c_extensions", "dlopen"}) {
+    EXPECT_FALSE(contains(run.out + run.err, quiet)) << quiet << "\n" << run.out << run.err;
+  }
+}
+
+}  // namespace
+
+TEST(NativeExtensions, LoadInPlaceFromTheGameFolder) {
+  std::string game = make_game(EXTENSION_GAME);
+  add_extensions(game);
+  game_run_options options;
+  options.args = {game};
+  game_run run = run_game(options);
+  expect_common_answers(run);
+  // The same library loaded again is the same copy, registered again.
+  EXPECT_EQ(line_of(run.out, "greet again"), "\"hello game from registration 2\"");
+  remove_tree(game);
+}
+
+TEST(NativeExtensions, LoadFromTheAppendedArchiveWithoutACopyOnDisk) {
+  std::string install = make_install_copy();
+  std::string data = make_temp_dir("lumenforge_native_data");
+  std::string game = make_game(EXTENSION_GAME);
+  add_extensions(game);
+  std::string zip = install + "/game.zip";
+  std::string command = "cd '" + game + "' && zip -q -r '" + zip + "' app native && cat '" + zip + "' >> '" + install +
+                        "/lumenforge' && rm '" + zip + "'";
+  ASSERT_EQ(system(command.c_str()), 0);
+
+  game_run_options options;
+  options.install_dir = install;
+  options.working_dir = "/";
+  options.env = {"XDG_DATA_HOME=" + data};
+  game_run run = run_game(options);
+  expect_common_answers(run);
+  // Each load from the archive is a copy of its own, both in one second.
+  EXPECT_EQ(line_of(run.out, "greet again"), "\"hello game from registration 1\"");
+  std::string found = "find '" + install + "' '" + data + "' -name '*.so' -o -name 'lumenforge-sharedobjs' | grep -q .";
+  EXPECT_NE(system(found.c_str()), 0) << "a copy of the library was written to disk";
+  remove_tree(game);
+  remove_tree(data);
+  remove_tree(install);
+}
