@@ -214,7 +214,7 @@ int xml_parse(const char *bytes, uint32_t length, xml_parse_context *context) {
   reader.parser = XML_ParserCreate(NULL);
   if (!reader.parser) return fail(context, TEXT_OUT_OF_MEMORY);
   const char *error = length == 0 || !bytes ? TEXT_INCOMPLETE : run_parser(&reader, bytes, length);
-  if (!error) note_position(&reader);
+  note_position(&reader);
   XML_ParserFree(reader.parser);
   SDL_free(reader.value);
   context->text = context->name = NULL;

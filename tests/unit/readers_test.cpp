@@ -9,7 +9,6 @@
 #include <mruby/string.h>
 #include <mruby/variable.h>
 
-#include <chrono>
 #include <string>
 
 #include "services/reader_bindings.h"
@@ -115,11 +114,10 @@ TEST_F(ReadersTest, EntityDeclarationsAreRefusedAtOnce) {
   }
   bomb += "]><lolz>&lol9;</lolz>";
   xml_parse_context context = {};
-  auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(xml_parse(bomb.data(), (uint32_t)bomb.size(), &context), 0);
-  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(ms, 10.0);
   EXPECT_STREQ(context.error, "Invalid character or entity reference (&whatever;)");
+  // Stopped at the first declaration, long before any reference is met.
+  EXPECT_LE(context.total, bomb.find("<!ENTITY lol1"));
 
   // An external entity is refused the same way, before anything is fetched.
   std::string external = "<!DOCTYPE a [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><a>&e;</a>";
