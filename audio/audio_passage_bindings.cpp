@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "extensions/cptr.h"
+#include "host/bench_timing.h"
 #include "host/host_calls.h"
 #include "host/message_buffer.h"
 
@@ -241,8 +242,7 @@ float *script_procedural_audio_callback(void *userdata, int *count) {
   return samples;
 }
 
-void audio_passage(mrb_state *mrb, mrb_value runtime) {
-  audio_set_source_release_hook(release_link);
+static void pass_entries(mrb_state *mrb, mrb_value runtime) {
   intern_symbols(mrb);
   int arena = mrb_gc_arena_save(mrb);
   mrb_value audio = host_call(mrb, runtime, "audio", NULL, 0);
@@ -261,4 +261,11 @@ void audio_passage(mrb_state *mrb, mrb_value runtime) {
   }
   audio_replace_playing_sources(kept);
   mrb_gc_arena_restore(mrb, arena);
+}
+
+void audio_passage(mrb_state *mrb, mrb_value runtime) {
+  uint64_t start = bench_enabled ? bench_clock() : 0;
+  audio_set_source_release_hook(release_link);
+  pass_entries(mrb, runtime);
+  if (bench_enabled) bench_note_audio(bench_ms_since(start));
 }

@@ -1,11 +1,13 @@
 #!/bin/sh
-# Draw-path benchmarks: runs each fixture game in bench/cases headless for a
-# fixed number of ticks with LUMENFORGE_BENCH set, and prints the medians the
-# host measured. Not a test: nothing here is timed by CI.
+# Benchmarks of the draw path and the audio passage: runs each fixture game
+# in bench/cases headless for a fixed number of ticks with LUMENFORGE_BENCH
+# set, and prints the medians the host measured. Not a test: nothing here is timed by CI.
 #
 #   bench/run.sh                 every case at N = 1000, 10000 and 20000,
 #                                then the moving-sprites search
 #   bench/run.sh CASE [N...]     one case at the given sizes
+#   bench/run.sh audio           the audio cases (audio_entries, audio_streams,
+#                                audio_static_start) at their usual sizes
 #
 # BUILD_DIR (default build-bench) is configured as RelWithDebInfo and built
 # first; TICKS (default 360, the first 60 are warm-up) sets the run length;
@@ -63,14 +65,37 @@ median_run() {
   printf '%s' "$runs" | sort -n | sed -n "$(((count + 1) / 2))p" | cut -d' ' -f2-
 }
 
-report() {
+# Sets $line to the median run of case $1 at size $2; says so and fails
+# when no run gave a result.
+median_line() {
   line=$(median_run "$1" "$2")
-  if [ -z "$line" ]; then
-    printf '%-16s %7s  (no result: the run failed)\n' "$1" "$2"
-    return
-  fi
+  [ -n "$line" ] && return 0
+  printf '%-16s %7s  (no result: the run failed)\n' "$1" "$2"
+  return 1
+}
+
+report() {
+  median_line "$1" "$2" || return 0
   printf '%-16s %7s %9s %9s %9s %9s %11s %9s\n' "$1" "$2" "$(field "$line" tick_ms)" "$(field "$line" walk_ms)" \
     "$(field "$line" step_ms)" "$(field "$line" step_p95_ms)" "$(field "$line" bytes)" "$(field "$line" main_ms)"
+}
+
+# Audio cases: the passage that syncs args.audio with the playing sources.
+audio_header() {
+  printf '%-18s %5s %9s %11s %9s %9s\n' case N audio_ms audio_p95 step_ms step_p95
+}
+
+audio_report() {
+  median_line "$1" "$2" || return 0
+  printf '%-18s %5s %9s %11s %9s %9s\n' "$1" "$2" "$(field "$line" audio_ms)" "$(field "$line" audio_p95_ms)" \
+    "$(field "$line" step_ms)" "$(field "$line" step_p95_ms)"
+}
+
+audio_cases() {
+  audio_header
+  for n in 1 32 128; do audio_report audio_entries "$n"; done
+  for n in 1 32; do audio_report audio_streams "$n"; done
+  for n in 1 4; do audio_report audio_static_start "$n"; done
 }
 
 # The largest N whose ticks still fit in 1/60 s: 95 % of the simulation
@@ -91,6 +116,12 @@ moving_sprites_limit() {
 if [ $# -gt 0 ]; then
   name=$1
   shift
+  if [ "$name" = audio ]; then audio_cases; exit 0; fi
+  case $name in audio_*)
+    audio_header
+    for n in ${*:-32}; do audio_report "$name" "$n"; done
+    exit 0 ;;
+  esac
   header
   if [ "$name" = moving_sprites_limit ]; then moving_sprites_limit; exit 0; fi
   sizes=${*:-1000 10000 20000}
@@ -104,3 +135,5 @@ for name in hash_sprites array_solids attr_sprites static_sprites labels; do
   for n in 1000 10000 20000; do report "$name" "$n"; done
 done
 moving_sprites_limit
+echo
+audio_cases

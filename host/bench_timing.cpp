@@ -19,8 +19,10 @@ const int WARMUP_FRAMES = 20;
 const int CAPACITY = 100000;
 
 struct tick_sample {
-  double tick_ms, walk_ms, step_ms, bytes;
+  double tick_ms, walk_ms, step_ms, bytes, audio_ms;
 };
+
+double pending_audio_ms = 0;
 
 tick_sample ticks[CAPACITY];
 int tick_count = 0;
@@ -50,9 +52,13 @@ double bench_ms_since(uint64_t start) {
   return (double)(SDL_GetPerformanceCounter() - start) * 1000.0 / (double)SDL_GetPerformanceFrequency();
 }
 
+void bench_note_audio(double audio_ms) { pending_audio_ms = audio_ms; }
+
 void bench_record_tick(double tick_ms, double walk_ms, double step_ms, uint64_t frame_bytes) {
+  double audio_ms = pending_audio_ms;
+  pending_audio_ms = 0;
   if (ticks_seen++ < WARMUP_TICKS || tick_count >= CAPACITY) return;
-  ticks[tick_count++] = {tick_ms, walk_ms, step_ms, (double)frame_bytes};
+  ticks[tick_count++] = {tick_ms, walk_ms, step_ms, (double)frame_bytes, audio_ms};
 }
 
 void bench_record_frame(double execute_ms) {
@@ -62,18 +68,26 @@ void bench_record_frame(double execute_ms) {
 
 void bench_report(void) {
   static double column[CAPACITY];
-  double result[6];
-  for (int field = 0; field < 4; field++) {
+  double result[8];
+  for (int field = 0; field < 5; field++) {
     for (int i = 0; i < tick_count; i++) {
       const tick_sample &s = ticks[i];
-      column[i] = field == 0 ? s.tick_ms : field == 1 ? s.walk_ms : field == 2 ? s.step_ms : s.bytes;
+      column[i] = field == 0   ? s.tick_ms
+                  : field == 1 ? s.walk_ms
+                  : field == 2 ? s.step_ms
+                  : field == 3 ? s.bytes
+                               : s.audio_ms;
     }
     result[field] = median(column, tick_count);
   }
   for (int i = 0; i < tick_count; i++) column[i] = ticks[i].step_ms;
-  result[4] = percentile(column, tick_count, 0.95);
-  result[5] = median(frames, frame_count);
+  result[5] = percentile(column, tick_count, 0.95);
+  for (int i = 0; i < tick_count; i++) column[i] = ticks[i].audio_ms;
+  result[6] = percentile(column, tick_count, 0.95);
+  result[7] = median(frames, frame_count);
   fprintf(stderr,
-          "BENCH ticks=%d tick_ms=%.3f walk_ms=%.3f step_ms=%.3f step_p95_ms=%.3f bytes=%.0f frames=%d main_ms=%.3f\n",
-          tick_count, result[0], result[1], result[2], result[4], result[3], frame_count, result[5]);
+          "BENCH ticks=%d tick_ms=%.3f walk_ms=%.3f step_ms=%.3f step_p95_ms=%.3f bytes=%.0f frames=%d main_ms=%.3f "
+          "audio_ms=%.3f audio_p95_ms=%.3f\n",
+          tick_count, result[0], result[1], result[2], result[5], result[3], frame_count, result[7], result[4],
+          result[6]);
 }

@@ -10,6 +10,9 @@ extern const bool bench_enabled;
 uint64_t bench_clock(void);
 double bench_ms_since(uint64_t start);
 
+// Simulation thread: the audio passage's time in this tick, taken into the
+// tick's entry when it is recorded.
+void bench_note_audio(double audio_ms);
 // Simulation thread: one entry per tick.
 void bench_record_tick(double tick_ms, double walk_ms, double step_ms, uint64_t frame_bytes);
 // Main thread: one entry per frame drawn (not the frames only skipped).
