@@ -12,9 +12,11 @@ TEST(InputHandover, TextReachesTheGameForOneTickAndTheOpenConsoleInstead) {
   std::string game = make_game(R"RB(
 class Velk::Runtime
   # The host reports the frame rates right before it decodes the tick's
-  # events: the fixture types here, as the host's callbacks would.
+  # events: the fixture types here, as the host's callbacks would, once per
+  # game tick (a late host catches up with steps the runtime skips).
   def current_fps(simulation_fps, render_fps)
-    return unless Kernel.tick_count >= 0
+    return unless Kernel.tick_count >= 0 && $typed_before != Kernel.tick_count
+    $typed_before = Kernel.tick_count
     textinput("t#{Kernel.tick_count + 1}")
     key_down_raw(97, 0)
   end
