@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -99,6 +100,15 @@ static std::vector<std::string> headless_environment(const std::vector<std::stri
   return env;
 }
 
+// Whether the run is ready for its SIGTERM clock to start.
+static bool sigterm_condition_holds(const game_run_options &options, const std::string &out_path) {
+  if (!options.sigterm_when_output_has.empty()) {
+    return read_text_file(out_path).find(options.sigterm_when_output_has) != std::string::npos;
+  }
+  if (!options.sigterm_when_file_exists.empty()) return file_exists_at(options.sigterm_when_file_exists);
+  return options.sigterm_after_seconds > 0;
+}
+
 game_run run_game(const game_run_options &options) {
   game_run result;
   std::string scratch = make_temp_dir("lumen-run-");
@@ -132,19 +142,25 @@ game_run run_game(const game_run_options &options) {
   }
 
   bool term_sent = false;
+  double term_time = 0;
+  // When the SIGTERM clock started: at once, or when the condition first held.
+  std::optional<double> waiting_since;
   int status = 0;
   for (;;) {
     pid_t done = waitpid(pid, &status, WNOHANG);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (done == pid) {
       result.seconds = elapsed;
+      if (term_sent) result.seconds_after_sigterm = elapsed - term_time;
       if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
       if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);
       break;
     }
-    if (options.sigterm_after_seconds > 0 && !term_sent && elapsed >= options.sigterm_after_seconds) {
+    if (!waiting_since && sigterm_condition_holds(options, out_path)) waiting_since = elapsed;
+    if (!term_sent && waiting_since && elapsed - *waiting_since >= options.sigterm_after_seconds) {
       kill(pid, SIGTERM);
       term_sent = true;
+      term_time = elapsed;
     }
     if (elapsed > options.timeout_seconds) {
       kill(pid, SIGKILL);

@@ -10,6 +10,7 @@ struct game_run {
   std::string out;
   std::string err;
   double seconds = 0;
+  double seconds_after_sigterm = -1;  // -1: no SIGTERM was sent
 };
 
 struct game_run_options {
@@ -22,8 +23,14 @@ struct game_run_options {
   std::string executable_name = "lumenforge";
   std::string working_dir;                  // empty: the current one
   double timeout_seconds = 30;
-  // Sends SIGTERM this many seconds after start (0: never).
+  // Sends SIGTERM this many seconds after start (0: never), or after the
+  // condition below first holds when one is given.
   double sigterm_after_seconds = 0;
+  // Conditions that wait for the game instead of the clock, so a loaded
+  // machine does not cut a run short: standard output holds this text, or
+  // this file exists (an absolute path). Checked every 10 ms.
+  std::string sigterm_when_output_has;
+  std::string sigterm_when_file_exists;
 };
 
 game_run run_game(const game_run_options &options);

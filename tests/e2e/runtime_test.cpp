@@ -227,6 +227,8 @@ TEST(RuntimeLoad, WithoutAMainFileTheGameWaits) {
                   "end\n");
   game_run_options options;
   options.args = {game, "--eval", "app/probe.rb"};
+  // A second of waiting after the probe ran, however long start-up took.
+  options.sigterm_when_output_has = "status=";
   options.sigterm_after_seconds = 1.0;
   game_run run = run_game(options);
   remove_tree(game);

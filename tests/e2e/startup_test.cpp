@@ -21,7 +21,8 @@ TEST(Startup, SigtermShutsDownWithExitCodeZero) {
   game_run run = run_game(options);
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0) << run.err << run.out;
-  EXPECT_LT(run.seconds, 2.0);
+  EXPECT_GE(run.seconds_after_sigterm, 0);
+  EXPECT_LT(run.seconds_after_sigterm, 1.0);
   remove_tree(game);
 }
 
@@ -31,8 +32,9 @@ TEST(Startup, StuckLoadEndsAfterTheGraceWhenAskedToQuit) {
   std::string game = make_game("loop {}\ndef tick args\nend\n");
   game_run_options options;
   options.args = {game};
-  // Late enough that a loaded machine has started the game and its handlers.
-  options.sigterm_after_seconds = 2.0;
+  // Once the main file is loading, however long start-up took.
+  options.sigterm_when_output_has = "queued to load";
+  options.sigterm_after_seconds = 0.5;
   options.timeout_seconds = 15;
   game_run run = run_game(options);
   EXPECT_FALSE(run.timed_out);

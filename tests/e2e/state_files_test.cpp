@@ -153,8 +153,14 @@ TEST(StateFiles, AFailingTickLeavesTheSameDumpTwice) {
       "  args.state.hero = 'kept'\n"
       "  raise 'broke at forty-two' if Kernel.tick_count == 42\n"
       "end\n");
-  // The paused game never ticks again: the run is ended from outside.
-  game_run run = run_in(game, install, 2.0);
+  // The paused game never ticks again: the run is ended from outside once
+  // the tick that raised has written its dump (and, in the same tick, its log).
+  game_run_options options;
+  options.args = {game};
+  options.install_dir = install;
+  options.sigterm_when_file_exists = install + "/exceptions/current.txt";
+  options.timeout_seconds = 30;
+  game_run run = run_game(options);
   std::string dump = read_text_file(install + "/exceptions/game_state_42.txt");
   std::string current = read_text_file(install + "/exceptions/current.txt");
   std::string log = read_text_file(install + "/logs/log.txt");
