@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "audio/audio_engine.h"
+#include "devserver/http_server.h"
 #include "host/bench_timing.h"
 #include "host/host_calls.h"
 #include "host/host_state.h"
@@ -81,6 +82,7 @@ void shutdown(void) {
   if (g_render_context && queue_count(g_render_context->frame_queue) > 0) run_render_frame(g_render_context);
   render_context_destroy(g_render_context);
   g_render_context = NULL;
+  http_server_stop();
   controller_slots_close();
   buffer_pool_destroy();
   SDL_Quit();

@@ -9,6 +9,7 @@
 #include <mruby/string.h>
 
 #include "audio/audio_passage.h"
+#include "devserver/http_server_bindings.h"
 #include "host/bench_timing.h"
 #include "host/file_utils.h"
 #include "host/host_calls.h"
@@ -316,6 +317,7 @@ int simulation_tick(void) {
   report_controller_keys(2, g_host.player2_keys);
   decode_window_events();
   report_sticks();
+  hand_over_http_requests(mrb, g_host.runtime_object);
 
   mrb_value now = int_value((int64_t)SDL_GetTicks64());
   uint64_t tick_start = bench_enabled ? bench_clock() : 0;

@@ -4,7 +4,7 @@
 set -eu
 packages="build-essential cmake ninja-build pkg-config git libsdl2-dev libmruby-dev mruby libphysfs-dev
 libopenal-dev libstb-dev liblodepng-dev libcjson-dev libexpat1-dev libcurl4-openssl-dev fonts-dejavu-core
-zip unzip xvfb googletest libgtest-dev ca-certificates"
+zip unzip xvfb googletest libgtest-dev ca-certificates clang libclang-rt-14-dev"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

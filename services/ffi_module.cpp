@@ -4,6 +4,7 @@
 
 #include <mruby/class.h>
 
+#include "devserver/http_server_bindings.h"
 #include "extensions/cptr.h"
 #include "extensions/eval_bindings.h"
 #include "extensions/extension_bindings.h"
@@ -34,9 +35,13 @@ void ffi_define_methods(mrb_state *mrb, RClass *klass, const ffi_method *table, 
 // FFI::Misc gathers services from several files; the rows bound elsewhere
 // come with their own binding function.
 static const ffi_method misc_methods[] = {
-    {"calcstringbox",    NULL,                  MRB_ARGS_REQ(3), bind_text_measuring},
-    {"set_window_title", misc_set_window_title, MRB_ARGS_REQ(1), NULL},
-    {"device_size",      misc_device_size,      MRB_ARGS_NONE(), NULL},
+    {"calcstringbox",        NULL,                      MRB_ARGS_REQ(3),    bind_text_measuring},
+    {"set_window_title",     misc_set_window_title,     MRB_ARGS_REQ(1),    NULL},
+    {"device_size",          misc_device_size,          MRB_ARGS_NONE(),    NULL},
+    {"httpserver_init",      misc_httpserver_init,      MRB_ARGS_ARG(1, 1), NULL},
+    {"http_respond",         misc_http_respond,         MRB_ARGS_REQ(4),    NULL},
+    {"http_request_peer",    misc_http_request_peer,    MRB_ARGS_REQ(1),    NULL},
+    {"get_local_ip_address", misc_get_local_ip_address, MRB_ARGS_NONE(),    NULL},
 };
 
 // Looks the class up under FFI and reuses it (the framework image may have

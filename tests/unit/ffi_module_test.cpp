@@ -83,6 +83,9 @@ const bound_method binding_table[] = {
     {"FFI::Misc", "set_window_title", "'title'"},
     {"FFI::Misc", "velk_dlopen", "'missing'"},
     {"FFI::Misc", "device_size", ""},
+    {"FFI::Misc", "http_respond", "FFI::CPtr.new, 200, 'ok', ['Content-Type: text/plain']"},
+    {"FFI::Misc", "http_request_peer", "FFI::CPtr.new"},
+    {"FFI::Misc", "get_local_ip_address", ""},
     {"FFI::MRB", "eval", "'1'"},
     {"FFI::MRB", "parse", "'1'"},
     {"FFI::CPtr", "initialize", ""},
@@ -132,8 +135,10 @@ TEST_F(FfiModuleTest, ClassesHoldExactlyTheirTableMethods) {
   EXPECT_EQ(ruby("FFI::File.instance_methods(false).sort"),
             "[:append, :append_root, :get_base_dir, :get_game_dir, :load_image, :mtime, :path_exists, :read, "
             ":write, :write_root]");
-  EXPECT_EQ(ruby("FFI::Misc.instance_methods(false).sort"), "[:calcstringbox, :device_size, :parse_json, :parse_json_file, :parse_xml, :parse_xml_file, "
-            ":set_window_title, :velk_dlopen]");
+  EXPECT_EQ(ruby("FFI::Misc.instance_methods(false).sort"),
+            "[:calcstringbox, :device_size, :get_local_ip_address, :http_request_peer, :http_respond, "
+            ":httpserver_init, :parse_json, :parse_json_file, :parse_xml, :parse_xml_file, :set_window_title, "
+            ":velk_dlopen]");
   EXPECT_EQ(ruby("FFI::MRB.instance_methods(false).sort"), "[:eval, :parse]");
   EXPECT_EQ(ruby("FFI::CPtr.instance_methods(false)"), "[:initialize]");
   EXPECT_EQ(ruby("FFI::Compiler.instance_methods(false)"), "[:dump_codegen]");
