@@ -9,6 +9,3 @@ extern fps_meter simulation_fps_meter;
 
 // 1 to go on, 0 to stop the simulation.
 int simulation_tick(void);
-
-// Decodes one event batch into the runtime's callbacks.
-void decode_event_batch(message_buffer *batch);

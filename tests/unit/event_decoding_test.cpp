@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/host_state.h"
-#include "host/tick_driver.h"
+#include "input/event_decoding.h"
 
 namespace {
 
