@@ -9,9 +9,11 @@
 
 #include "devserver/http_server.h"
 #include "extensions/cptr.h"
+#include "host/ffi_class.h"
 #include "host/host_calls.h"
+#include "host/host_state.h"
 
-mrb_value misc_httpserver_init(mrb_state *mrb, mrb_value self) {
+static mrb_value ffi_misc_httpserver_init(mrb_state *mrb, mrb_value self) {
   mrb_int port = 0;
   mrb_bool listen_wide = FALSE;
   mrb_get_args(mrb, "i|b", &port, &listen_wide);
@@ -46,7 +48,7 @@ static void free_header_strings(char **strings, mrb_int count) {
   SDL_free(strings);
 }
 
-mrb_value misc_http_respond(mrb_state *mrb, mrb_value self) {
+static mrb_value ffi_misc_http_respond(mrb_state *mrb, mrb_value self) {
   mrb_value request_value;
   mrb_int status = 0;
   const char *body = NULL;
@@ -70,7 +72,7 @@ mrb_value misc_http_respond(mrb_state *mrb, mrb_value self) {
   return mrb_nil_value();
 }
 
-mrb_value misc_http_request_peer(mrb_state *mrb, mrb_value self) {
+static mrb_value ffi_misc_http_request_peer(mrb_state *mrb, mrb_value self) {
   mrb_value request_value;
   mrb_get_args(mrb, "o", &request_value);
   char text[64];
@@ -80,7 +82,17 @@ mrb_value misc_http_request_peer(mrb_state *mrb, mrb_value self) {
   return mrb_str_new_cstr(mrb, text);
 }
 
-mrb_value misc_get_local_ip_address(mrb_state *mrb, mrb_value self) { return mrb_nil_value(); }
+static mrb_value ffi_misc_get_local_ip_address(mrb_state *mrb, mrb_value self) { return mrb_nil_value(); }
+
+static const ffi_method http_server_methods[] = {
+    {"httpserver_init",      ffi_misc_httpserver_init,      MRB_ARGS_ARG(1, 1)},
+    {"http_respond",         ffi_misc_http_respond,         MRB_ARGS_REQ(4)},
+    {"http_request_peer",    ffi_misc_http_request_peer,    MRB_ARGS_REQ(1)},
+    {"get_local_ip_address", ffi_misc_get_local_ip_address, MRB_ARGS_NONE()},
+};
+
+extern const ffi_class_binding ffi_misc_http_server_binding =
+    ffi_class("Misc", http_server_methods, &host_state::misc_class);
 
 // One header line as the Hash holds it: the name before the first colon,
 // the value from the second character after it.

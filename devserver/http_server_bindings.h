@@ -4,11 +4,6 @@
 #pragma once
 #include <mruby.h>
 
-mrb_value misc_httpserver_init(mrb_state *mrb, mrb_value self);
-mrb_value misc_http_respond(mrb_state *mrb, mrb_value self);
-mrb_value misc_http_request_peer(mrb_state *mrb, mrb_value self);
-mrb_value misc_get_local_ip_address(mrb_state *mrb, mrb_value self);
-
 // Polls the server and passes every request it completed to the runtime's
 // new_http_request, oldest first. One call per tick.
 void hand_over_http_requests(mrb_state *mrb, mrb_value runtime);

@@ -2,9 +2,10 @@
 // script without owning them. Simulation thread.
 #include "extensions/cptr.h"
 
+#include <mruby.h>
 #include <mruby/class.h>
 
-#include "services/ffi_module.h"
+#include "host/ffi_class.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ void cptr_free(mrb_state *mrb, void *pointer) {}
 
 RClass *cptr_class;
 
-mrb_value cptr_initialize(mrb_state *mrb, mrb_value self) {
+mrb_value ffi_cptr_initialize(mrb_state *mrb, mrb_value self) {
   mrb_get_args(mrb, "");
   DATA_PTR(self) = NULL;
   DATA_TYPE(self) = &cptr_data_type;
@@ -22,21 +23,20 @@ mrb_value cptr_initialize(mrb_state *mrb, mrb_value self) {
 }
 
 const ffi_method cptr_methods[] = {
-    {"initialize", cptr_initialize, MRB_ARGS_NONE()},
+    {"initialize", ffi_cptr_initialize, MRB_ARGS_NONE()},
 };
 
 }  // namespace
 
 const mrb_data_type cptr_data_type = {"CPtr", cptr_free};
 
-RClass *bind_cptr_class(mrb_state *mrb, RClass *ffi_module) {
-  int arena = mrb_gc_arena_save(mrb);
-  cptr_class = mrb_define_class_under(mrb, ffi_module, "CPtr", mrb->object_class);
-  MRB_SET_INSTANCE_TT(cptr_class, MRB_TT_DATA);
-  mrb_gc_arena_restore(mrb, arena);
-  ffi_define_methods(mrb, cptr_class, cptr_methods);
-  return cptr_class;
+// Instances carry a data pointer; cptr_new makes them from this class.
+static void cptr_class_bound(host_state *state, RClass *klass) {
+  MRB_SET_INSTANCE_TT(klass, MRB_TT_DATA);
+  cptr_class = klass;
 }
+
+extern const ffi_class_binding ffi_cptr_binding = ffi_class("CPtr", cptr_methods, nullptr, cptr_class_bound);
 
 mrb_value cptr_new(mrb_state *mrb, void *pointer) {
   if (!cptr_class) return mrb_nil_value();

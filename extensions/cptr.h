@@ -6,10 +6,7 @@
 
 extern const mrb_data_type cptr_data_type;
 
-// Defines FFI::CPtr under `ffi_module` and remembers it for cptr_new.
-RClass *bind_cptr_class(mrb_state *mrb, RClass *ffi_module);
-
-// A new FFI::CPtr holding `pointer`; nil before the class is bound.
+// A new FFI::CPtr holding `pointer`; nil before FFI is bound.
 mrb_value cptr_new(mrb_state *mrb, void *pointer);
 
 // The pointer a CPtr holds; NULL for anything that is not a CPtr, and for a

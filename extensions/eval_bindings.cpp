@@ -1,7 +1,6 @@
 // Running, checking and dumping script text from the script, and Array#value.
 // Simulation thread (bound on the main thread at start-up).
-#include "extensions/eval_bindings.h"
-
+#include <mruby.h>
 #include <mruby/array.h>
 #include <mruby/compile.h>
 #include <mruby/proc.h>
@@ -10,7 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "services/ffi_module.h"
+#include "host/ffi_class.h"
+#include "host/host_state.h"
 
 // Part of libmruby without a declaration in its headers.
 extern "C" void mrb_codedump_all(mrb_state *mrb, struct RProc *proc);
@@ -24,7 +24,7 @@ constexpr size_t REPORT_LINE_MAX = 254;
 constexpr size_t REPORT_MAX = 2999;
 
 // Runs the source; its exception (or SyntaxError) is raised in the caller.
-mrb_value mrb_eval_source(mrb_state *mrb, mrb_value self) {
+mrb_value ffi_mrb_eval(mrb_state *mrb, mrb_value self) {
   mrb_value source;
   mrb_get_args(mrb, "o", &source);
   source = mrb_ensure_string_type(mrb, source);
@@ -41,7 +41,7 @@ mrb_value mrb_eval_source(mrb_state *mrb, mrb_value self) {
 }
 
 // "Syntax OK", or one "line L:C: message" line per error the parser kept.
-mrb_value mrb_parse_source(mrb_state *mrb, mrb_value self) {
+mrb_value ffi_mrb_parse(mrb_state *mrb, mrb_value self) {
   mrb_value source;
   mrb_get_args(mrb, "o", &source);
   source = mrb_ensure_string_type(mrb, source);
@@ -80,7 +80,7 @@ mrb_value mrb_parse_source(mrb_state *mrb, mrb_value self) {
 }
 
 // Prints the syntax tree and the bytecode to standard output; runs nothing.
-mrb_value compiler_dump_codegen(mrb_state *mrb, mrb_value self) {
+mrb_value ffi_compiler_dump_codegen(mrb_state *mrb, mrb_value self) {
   const char *source = NULL;
   mrb_get_args(mrb, "z", &source);
   int arena = mrb_gc_arena_save(mrb);
@@ -100,31 +100,28 @@ mrb_value compiler_dump_codegen(mrb_state *mrb, mrb_value self) {
   return mrb_nil_value();
 }
 
-mrb_value array_value(mrb_state *mrb, mrb_value self) {
+mrb_value ffi_array_value(mrb_state *mrb, mrb_value self) {
   mrb_int index = 0;
   mrb_get_args(mrb, "i", &index);
   return mrb_ary_ref(mrb, self, index);
 }
 
-const ffi_method mrb_methods[] = {
-    {"eval",  mrb_eval_source,  MRB_ARGS_REQ(1)},
-    {"parse", mrb_parse_source, MRB_ARGS_REQ(1)},
+const ffi_method eval_methods[] = {
+    {"eval",  ffi_mrb_eval,  MRB_ARGS_REQ(1)},
+    {"parse", ffi_mrb_parse, MRB_ARGS_REQ(1)},
 };
 
 const ffi_method compiler_methods[] = {
-    {"dump_codegen", compiler_dump_codegen, MRB_ARGS_REQ(1)},
+    {"dump_codegen", ffi_compiler_dump_codegen, MRB_ARGS_REQ(1)},
 };
 
 const ffi_method array_methods[] = {
-    {"value", array_value, MRB_ARGS_REQ(1)},
+    {"value", ffi_array_value, MRB_ARGS_REQ(1)},
 };
 
 }  // namespace
 
-void bind_mrb_class(mrb_state *mrb, RClass *mrb_class) { ffi_define_methods(mrb, mrb_class, mrb_methods); }
-
-void bind_compiler_class(mrb_state *mrb, RClass *compiler_class) {
-  ffi_define_methods(mrb, compiler_class, compiler_methods);
-}
-
-void bind_array_value(mrb_state *mrb) { ffi_define_methods(mrb, mrb->array_class, array_methods); }
+extern const ffi_class_binding ffi_mrb_binding = ffi_class("MRB", eval_methods, &host_state::mrb_class);
+extern const ffi_class_binding ffi_compiler_binding =
+    ffi_class("Compiler", compiler_methods, &host_state::compiler_class);
+extern const ffi_class_binding ffi_array_binding = ffi_core_class("Array", array_methods);

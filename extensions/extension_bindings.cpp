@@ -1,18 +1,17 @@
 // FFI::Misc#velk_dlopen: finds "native/linux-amd64/NAME.so", loads it and
 // calls its entry point with the host's lookup. Every failure is silent and
 // answers nil, as does success. Simulation thread.
-#include "extensions/extension_bindings.h"
-
 #include <SDL.h>
 
 #include "extensions/native_extensions.h"
+#include "host/ffi_class.h"
 #include "host/file_utils.h"
 #include "host/host_state.h"
-#include "services/ffi_module.h"
+#include "host/ffi_module.h"
 
 namespace {
 
-mrb_value misc_velk_dlopen(mrb_state *mrb, mrb_value self) {
+mrb_value ffi_misc_velk_dlopen(mrb_state *mrb, mrb_value self) {
   const char *name = NULL;
   mrb_get_args(mrb, "z", &name);
   char *path = str_printf("native/%s/%s", EXTENSION_PLATFORM, name);
@@ -28,11 +27,10 @@ mrb_value misc_velk_dlopen(mrb_state *mrb, mrb_value self) {
 }
 
 const ffi_method extension_methods[] = {
-    {"velk_dlopen", misc_velk_dlopen, MRB_ARGS_REQ(1), NULL},
+    {"velk_dlopen", ffi_misc_velk_dlopen, MRB_ARGS_REQ(1)},
 };
 
 }  // namespace
 
-void bind_extension_loading(mrb_state *mrb, RClass *misc_class) {
-  ffi_define_methods(mrb, misc_class, extension_methods);
-}
+extern const ffi_class_binding ffi_misc_extension_binding =
+    ffi_class("Misc", extension_methods, &host_state::misc_class);

@@ -16,14 +16,12 @@
 
 #include "audio/audio_engine.h"
 #include "extensions/collection_clear.h"
+#include "host/ffi_module.h"
 #include "host/file_utils.h"
 #include "host/host_calls.h"
 #include "host/metadata.h"
 #include "host/physfs_rwops.h"
-#include "render/draw_bindings.h"
 #include "render/render_context.h"
-#include "services/ffi_module.h"
-#include "services/process_bindings.h"
 
 extern "C" const uint8_t lumen_image[];
 
@@ -216,11 +214,9 @@ void boot(int argc, char **argv) {
   if (!g_render_context) startup_fatal("Couldn't create render context: %s", SDL_GetError());
   if (!audio_init()) startup_fatal("Couldn't initialize audio");
 
-  bind_ffi_module(&g_host, g_render_context);
-  bind_process_services(mrb, g_host.misc_class);
   screenshot_dir = g_host.game_dir;
   g_render_context->grid_set = 0;
-  bind_draw_class(&g_host);
+  bind_ffi_module(&g_host, g_render_context);
 
   current_frame_buffer = buffer_acquire();
   create_runtime(&g_host, argc, argv);

@@ -1,16 +1,16 @@
 // FFI::Draw: each method reads its arguments, converts them to the fields of
 // one render command and appends it to the tick's frame. Simulation thread
 // (and the main thread at start-up, while the runtime is built).
-#include "render/draw_bindings.h"
-
 #include <SDL.h>
+#include <mruby.h>
 #include <mruby/class.h>
 #include <mruby/string.h>
 
+#include "host/ffi_class.h"
+#include "host/host_state.h"
 #include "render/draw_values.h"
 #include "render/primitive_natives.h"
 #include "render/render_ops.h"
-#include "services/ffi_module.h"
 
 namespace {
 
@@ -36,9 +36,9 @@ mrb_value draw_rect_record(mrb_state *mrb, uint32_t opcode) {
   return mrb_nil_value();
 }
 
-mrb_value draw_solid(mrb_state *mrb, mrb_value self) { return draw_rect_record(mrb, RENDER_OP_SOLID); }
-mrb_value draw_line(mrb_state *mrb, mrb_value self) { return draw_rect_record(mrb, RENDER_OP_LINE); }
-mrb_value draw_border(mrb_state *mrb, mrb_value self) { return draw_rect_record(mrb, RENDER_OP_BORDER); }
+mrb_value ffi_draw_solid(mrb_state *mrb, mrb_value self) { return draw_rect_record(mrb, RENDER_OP_SOLID); }
+mrb_value ffi_draw_line(mrb_state *mrb, mrb_value self) { return draw_rect_record(mrb, RENDER_OP_LINE); }
+mrb_value ffi_draw_border(mrb_state *mrb, mrb_value self) { return draw_rect_record(mrb, RENDER_OP_BORDER); }
 
 // The shorter sprite forms leave the rest nil, which writes each field's
 // default.
@@ -52,7 +52,7 @@ void write_sprite(message_buffer *frame, const mrb_value *v, mrb_bool flip_h, mr
   write_sprite_command(frame, record);
 }
 
-mrb_value draw_sprite(mrb_state *mrb, mrb_value self) {
+mrb_value ffi_draw_sprite(mrb_state *mrb, mrb_value self) {
   mrb_value v[SPRITE_VALUE_COUNT];
   nil_fill(v, SPRITE_VALUE_COUNT);
   mrb_get_args(mrb, "ooooS", &v[SV_X], &v[SV_Y], &v[SV_W], &v[SV_H], &v[SV_PATH]);
@@ -60,7 +60,7 @@ mrb_value draw_sprite(mrb_state *mrb, mrb_value self) {
   return mrb_nil_value();
 }
 
-mrb_value draw_sprite_2(mrb_state *mrb, mrb_value self) {
+mrb_value ffi_draw_sprite_2(mrb_state *mrb, mrb_value self) {
   mrb_value v[SPRITE_VALUE_COUNT];
   nil_fill(v, SPRITE_VALUE_COUNT);
   mrb_get_args(mrb, "ooooSoo", &v[SV_X], &v[SV_Y], &v[SV_W], &v[SV_H], &v[SV_PATH], &v[SV_ANGLE], &v[SV_A]);
@@ -68,7 +68,7 @@ mrb_value draw_sprite_2(mrb_state *mrb, mrb_value self) {
   return mrb_nil_value();
 }
 
-mrb_value draw_sprite_3(mrb_state *mrb, mrb_value self) {
+mrb_value ffi_draw_sprite_3(mrb_state *mrb, mrb_value self) {
   mrb_value v[SPRITE_VALUE_COUNT];
   mrb_bool flip_h = FALSE, flip_v = FALSE;
   mrb_get_args(mrb, "ooooSooooooooobboooooo", &v[SV_X], &v[SV_Y], &v[SV_W], &v[SV_H], &v[SV_PATH],
@@ -79,7 +79,7 @@ mrb_value draw_sprite_3(mrb_state *mrb, mrb_value self) {
   return mrb_nil_value();
 }
 
-mrb_value draw_label(mrb_state *mrb, mrb_value self) {
+mrb_value ffi_draw_label(mrb_state *mrb, mrb_value self) {
   mrb_value x, y, text, size, alignment, r, g, b, a, font;
   mrb_get_args(mrb, "ooSooooooo", &x, &y, &text, &size, &alignment, &r, &g, &b, &a, &font);
   message_buffer *frame = current_frame_buffer;
@@ -91,7 +91,7 @@ mrb_value draw_label(mrb_state *mrb, mrb_value self) {
 }
 
 // The same 22-argument shape as draw_sprite_3; the last twelve are ignored.
-mrb_value draw_screenshot(mrb_state *mrb, mrb_value self) {
+mrb_value ffi_draw_screenshot(mrb_state *mrb, mrb_value self) {
   mrb_value path, x, y, w, h, tolerance, a, r, g, b, ignored[10];
   mrb_bool ignored_flip_h, ignored_flip_v;
   mrb_get_args(mrb, "Sooooooooooooobboooooo", &path, &x, &y, &w, &h, &tolerance, &a, &r, &g, &b,
@@ -113,7 +113,7 @@ mrb_value draw_screenshot(mrb_state *mrb, mrb_value self) {
   return mrb_nil_value();
 }
 
-mrb_value set_grid(mrb_state *mrb, mrb_value self) {
+mrb_value ffi_draw_set_grid(mrb_state *mrb, mrb_value self) {
   mrb_float origin_x = 0, origin_y = 0;
   mrb_int y_direction = 0;
   mrb_get_args(mrb, "ffi", &origin_x, &origin_y, &y_direction);
@@ -137,8 +137,10 @@ mrb_value text_record(mrb_state *mrb, uint32_t opcode) {
   return mrb_nil_value();
 }
 
-mrb_value unload_sprite(mrb_state *mrb, mrb_value self) { return text_record(mrb, RENDER_OP_UNLOAD_SPRITE); }
-mrb_value openurl(mrb_state *mrb, mrb_value self) { return text_record(mrb, RENDER_OP_OPEN_URL); }
+mrb_value ffi_draw_unload_sprite(mrb_state *mrb, mrb_value self) {
+  return text_record(mrb, RENDER_OP_UNLOAD_SPRITE);
+}
+mrb_value ffi_draw_openurl(mrb_state *mrb, mrb_value self) { return text_record(mrb, RENDER_OP_OPEN_URL); }
 
 // Records of one opcode and one flag.
 mrb_value flag_record(mrb_state *mrb, uint32_t opcode) {
@@ -151,15 +153,17 @@ mrb_value flag_record(mrb_state *mrb, uint32_t opcode) {
   return mrb_nil_value();
 }
 
-mrb_value toggle_cursor(mrb_state *mrb, mrb_value self) { return flag_record(mrb, RENDER_OP_TOGGLE_CURSOR); }
-mrb_value toggle_fullscreen(mrb_state *mrb, mrb_value self) {
+mrb_value ffi_draw_toggle_cursor(mrb_state *mrb, mrb_value self) {
+  return flag_record(mrb, RENDER_OP_TOGGLE_CURSOR);
+}
+mrb_value ffi_draw_toggle_fullscreen(mrb_state *mrb, mrb_value self) {
   return flag_record(mrb, RENDER_OP_TOGGLE_FULLSCREEN);
 }
 
 // The pixels go as one 0xAABBGGRR word per element (R, G, B, A in memory).
 // An Array shorter than width x height travels as it is, and the reader then
 // ignores the upload.
-mrb_value upload_pixel_array(mrb_state *mrb, mrb_value self) {
+mrb_value ffi_draw_upload_pixel_array(mrb_state *mrb, mrb_value self) {
   const char *name = NULL;
   mrb_int width = 0, height = 0;
   const mrb_value *elements = NULL;
@@ -189,29 +193,27 @@ mrb_value upload_pixel_array(mrb_state *mrb, mrb_value self) {
 }
 
 const ffi_method draw_methods[] = {
-    {"draw_solid",         draw_solid,         MRB_ARGS_REQ(8),  NULL},
-    {"draw_sprite",        draw_sprite,        MRB_ARGS_REQ(5),  NULL},
-    {"draw_sprite_2",      draw_sprite_2,      MRB_ARGS_REQ(7),  NULL},
-    {"draw_sprite_3",      draw_sprite_3,      MRB_ARGS_REQ(22), NULL},
-    {"draw_label",         draw_label,         MRB_ARGS_REQ(10), NULL},
-    {"draw_line",          draw_line,          MRB_ARGS_REQ(8),  NULL},
-    {"draw_border",        draw_border,        MRB_ARGS_REQ(8),  NULL},
-    {"draw_screenshot",    draw_screenshot,    MRB_ARGS_REQ(22), NULL},
-    {"set_grid",           set_grid,           MRB_ARGS_REQ(3),  NULL},
-    {"unload_sprite",      unload_sprite,      MRB_ARGS_REQ(1),  NULL},
-    {"toggle_cursor",      toggle_cursor,      MRB_ARGS_REQ(1),  NULL},
-    {"toggle_fullscreen",  toggle_fullscreen,  MRB_ARGS_REQ(1),  NULL},
-    {"upload_pixel_array", upload_pixel_array, MRB_ARGS_REQ(4),  NULL},
-    {"openurl",            openurl,            MRB_ARGS_REQ(1),  NULL},
+    {"draw_solid",         ffi_draw_solid,              MRB_ARGS_REQ(8)},
+    {"draw_sprite",        ffi_draw_sprite,             MRB_ARGS_REQ(5)},
+    {"draw_sprite_2",      ffi_draw_sprite_2,           MRB_ARGS_REQ(7)},
+    {"draw_sprite_3",      ffi_draw_sprite_3,           MRB_ARGS_REQ(22)},
+    {"draw_label",         ffi_draw_label,              MRB_ARGS_REQ(10)},
+    {"draw_line",          ffi_draw_line,               MRB_ARGS_REQ(8)},
+    {"draw_border",        ffi_draw_border,             MRB_ARGS_REQ(8)},
+    {"draw_screenshot",    ffi_draw_screenshot,         MRB_ARGS_REQ(22)},
+    {"set_grid",           ffi_draw_set_grid,           MRB_ARGS_REQ(3)},
+    {"unload_sprite",      ffi_draw_unload_sprite,      MRB_ARGS_REQ(1)},
+    {"toggle_cursor",      ffi_draw_toggle_cursor,      MRB_ARGS_REQ(1)},
+    {"toggle_fullscreen",  ffi_draw_toggle_fullscreen,  MRB_ARGS_REQ(1)},
+    {"upload_pixel_array", ffi_draw_upload_pixel_array, MRB_ARGS_REQ(4)},
+    {"openurl",            ffi_draw_openurl,            MRB_ARGS_REQ(1)},
 };
 
 }  // namespace
 
-void bind_draw_class(host_state *state) {
-  mrb_state *mrb = state->mrb;
-  int arena = mrb_gc_arena_save(mrb);
-  state->draw_class = mrb_define_class_under(mrb, state->ffi_module, "Draw", mrb->object_class);
-  mrb_gc_arena_restore(mrb, arena);
-  ffi_define_methods(mrb, state->draw_class, draw_methods);
-  bind_primitive_natives(state);
-}
+// The native draw path checks FFI::Draw's methods, so it starts once they
+// are defined.
+static void draw_class_bound(host_state *state, RClass *klass) { bind_primitive_natives(state); }
+
+extern const ffi_class_binding ffi_draw_binding =
+    ffi_class("Draw", draw_methods, &host_state::draw_class, draw_class_bound);

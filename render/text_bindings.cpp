@@ -1,13 +1,14 @@
 // FFI::Misc#calcstringbox: converts the script's arguments, measures with the
 // render context's fonts and answers [width, height]. Simulation thread.
-#include "render/text_bindings.h"
+#include <mruby.h>
 #include <mruby/array.h>
+#include "host/ffi_class.h"
 #include "host/host_state.h"
 #include "render/fonts.h"
 
 namespace {
 
-mrb_value misc_calcstringbox(mrb_state *mrb, mrb_value self) {
+mrb_value ffi_misc_calcstringbox(mrb_state *mrb, mrb_value self) {
   const char *text = NULL;
   mrb_int size_enum = 0;
   const char *font_path = NULL;
@@ -27,8 +28,11 @@ mrb_value misc_calcstringbox(mrb_state *mrb, mrb_value self) {
   return result;
 }
 
+const ffi_method text_measuring_methods[] = {
+    {"calcstringbox", ffi_misc_calcstringbox, MRB_ARGS_REQ(3)},
+};
+
 }  // namespace
 
-void bind_text_measuring(mrb_state *mrb, RClass *misc_class) {
-  mrb_define_method(mrb, misc_class, "calcstringbox", misc_calcstringbox, MRB_ARGS_REQ(3));
-}
+extern const ffi_class_binding ffi_misc_text_binding =
+    ffi_class("Misc", text_measuring_methods, &host_state::misc_class);

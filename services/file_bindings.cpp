@@ -2,33 +2,34 @@
 // game or base directory (selected under the write-directory lock). Every
 // path a script gives stays a PhysicsFS path, never joined onto a native one.
 // Bound on the main thread at start-up; called on the simulation thread.
-#include "services/file_bindings.h"
 
 #include <SDL.h>
+#include <mruby.h>
 #include <mruby/array.h>
 #include <mruby/string.h>
 
 #include "host/file_utils.h"
 #include "render/images.h"
-#include "services/ffi_module.h"
+#include "host/ffi_class.h"
+#include "host/ffi_module.h"
 
 namespace {
 
 // Seconds as the file system gives them; -1 when the path cannot be examined.
-mrb_value file_mtime(mrb_state *mrb, mrb_value self) {
+mrb_value ffi_file_mtime(mrb_state *mrb, mrb_value self) {
   const char *path = NULL;
   mrb_get_args(mrb, "z", &path);
   return mrb_int_value(mrb, file_modified_time(path));
 }
 
-mrb_value file_path_exists(mrb_state *mrb, mrb_value self) {
+mrb_value ffi_file_path_exists(mrb_state *mrb, mrb_value self) {
   const char *path = NULL;
   mrb_get_args(mrb, "z", &path);
   return mrb_bool_value(file_exists(path) != 0);
 }
 
 // The whole file, byte for byte; nil when it is missing or cannot be read whole.
-mrb_value file_read(mrb_state *mrb, mrb_value self) {
+mrb_value ffi_file_read(mrb_state *mrb, mrb_value self) {
   const char *path = NULL;
   mrb_get_args(mrb, "z", &path);
   uint64_t length = 0;
@@ -60,22 +61,22 @@ mrb_value write_below(mrb_state *mrb, const char *directory, bool append) {
   return mrb_bool_value(ok != 0);
 }
 
-mrb_value file_write(mrb_state *mrb, mrb_value self) { return write_below(mrb, game_dir(), false); }
-mrb_value file_append(mrb_state *mrb, mrb_value self) { return write_below(mrb, game_dir(), true); }
-mrb_value file_write_root(mrb_state *mrb, mrb_value self) { return write_below(mrb, base_dir(), false); }
-mrb_value file_append_root(mrb_state *mrb, mrb_value self) { return write_below(mrb, base_dir(), true); }
+mrb_value ffi_file_write(mrb_state *mrb, mrb_value self) { return write_below(mrb, game_dir(), false); }
+mrb_value ffi_file_append(mrb_state *mrb, mrb_value self) { return write_below(mrb, game_dir(), true); }
+mrb_value ffi_file_write_root(mrb_state *mrb, mrb_value self) { return write_below(mrb, base_dir(), false); }
+mrb_value ffi_file_append_root(mrb_state *mrb, mrb_value self) { return write_below(mrb, base_dir(), true); }
 
 mrb_value directory_string(mrb_state *mrb, const char *directory) {
   mrb_get_args(mrb, "");
   return directory ? mrb_str_new_cstr(mrb, directory) : mrb_nil_value();
 }
 
-mrb_value file_get_base_dir(mrb_state *mrb, mrb_value self) { return directory_string(mrb, base_dir()); }
-mrb_value file_get_game_dir(mrb_state *mrb, mrb_value self) { return directory_string(mrb, game_dir()); }
+mrb_value ffi_file_get_base_dir(mrb_state *mrb, mrb_value self) { return directory_string(mrb, base_dir()); }
+mrb_value ffi_file_get_game_dir(mrb_state *mrb, mrb_value self) { return directory_string(mrb, game_dir()); }
 
 // [pixels, width, height]: one Integer per pixel, rows from the top, each the
 // little-endian reading of its R, G, B, A bytes.
-mrb_value file_load_image(mrb_state *mrb, mrb_value self) {
+mrb_value ffi_file_load_image(mrb_state *mrb, mrb_value self) {
   const char *path = NULL;
   mrb_get_args(mrb, "z", &path);
   int width = 0, height = 0;
@@ -102,20 +103,18 @@ mrb_value file_load_image(mrb_state *mrb, mrb_value self) {
 }
 
 const ffi_method file_methods[] = {
-    {"mtime",        file_mtime,        MRB_ARGS_REQ(1), NULL},
-    {"path_exists",  file_path_exists,  MRB_ARGS_REQ(1), NULL},
-    {"read",         file_read,         MRB_ARGS_REQ(1), NULL},
-    {"write",        file_write,        MRB_ARGS_REQ(2), NULL},
-    {"append",       file_append,       MRB_ARGS_REQ(2), NULL},
-    {"write_root",   file_write_root,   MRB_ARGS_REQ(2), NULL},
-    {"append_root",  file_append_root,  MRB_ARGS_REQ(2), NULL},
-    {"get_base_dir", file_get_base_dir, MRB_ARGS_NONE(), NULL},
-    {"get_game_dir", file_get_game_dir, MRB_ARGS_NONE(), NULL},
-    {"load_image",   file_load_image,   MRB_ARGS_REQ(1), NULL},
+    {"mtime",        ffi_file_mtime,        MRB_ARGS_REQ(1)},
+    {"path_exists",  ffi_file_path_exists,  MRB_ARGS_REQ(1)},
+    {"read",         ffi_file_read,         MRB_ARGS_REQ(1)},
+    {"write",        ffi_file_write,        MRB_ARGS_REQ(2)},
+    {"append",       ffi_file_append,       MRB_ARGS_REQ(2)},
+    {"write_root",   ffi_file_write_root,   MRB_ARGS_REQ(2)},
+    {"append_root",  ffi_file_append_root,  MRB_ARGS_REQ(2)},
+    {"get_base_dir", ffi_file_get_base_dir, MRB_ARGS_NONE()},
+    {"get_game_dir", ffi_file_get_game_dir, MRB_ARGS_NONE()},
+    {"load_image",   ffi_file_load_image,   MRB_ARGS_REQ(1)},
 };
 
 }  // namespace
 
-void bind_file_services(mrb_state *mrb, RClass *file_class) {
-  ffi_define_methods(mrb, file_class, file_methods);
-}
+extern const ffi_class_binding ffi_file_binding = ffi_class("File", file_methods, &host_state::file_class);

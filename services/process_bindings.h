@@ -2,7 +2,4 @@
 // shutdown (a failed test run ends non-zero). Simulation thread writes it,
 // the main thread reads it after the simulation thread has ended.
 #pragma once
-#include <mruby.h>
-
-void bind_process_services(mrb_state *mrb, RClass *misc_class);
 int requested_exit_code(void);

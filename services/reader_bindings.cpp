@@ -1,17 +1,16 @@
 // The XML and JSON readers of FFI::Misc: read the arguments, parse, answer
 // the converted value or nil. Simulation thread.
-#include "services/reader_bindings.h"
-
 #include <SDL.h>
 
+#include "host/ffi_class.h"
 #include "host/file_utils.h"
-#include "services/ffi_module.h"
+#include "host/host_state.h"
 #include "services/json_values.h"
 #include "services/xml_tree.h"
 
 namespace {
 
-mrb_value misc_parse_xml(mrb_state *mrb, mrb_value self) {
+mrb_value ffi_misc_parse_xml(mrb_state *mrb, mrb_value self) {
   const char *bytes = NULL;
   mrb_int length = 0;
   mrb_bool strip = FALSE;
@@ -20,20 +19,20 @@ mrb_value misc_parse_xml(mrb_state *mrb, mrb_value self) {
   return xml_tree_parse(mrb, bytes, (uint32_t)length, strip);
 }
 
-mrb_value misc_parse_xml_file(mrb_state *mrb, mrb_value self) {
+mrb_value ffi_misc_parse_xml_file(mrb_state *mrb, mrb_value self) {
   const char *path = NULL;
   mrb_bool strip = FALSE;
   mrb_get_args(mrb, "zb", &path, &strip);
   return xml_tree_parse_file(mrb, path, strip);
 }
 
-mrb_value misc_parse_json(mrb_state *mrb, mrb_value self) {
+mrb_value ffi_misc_parse_json(mrb_state *mrb, mrb_value self) {
   const char *text = NULL;
   mrb_get_args(mrb, "z", &text);
   return json_parse_value(mrb, text);
 }
 
-mrb_value misc_parse_json_file(mrb_state *mrb, mrb_value self) {
+mrb_value ffi_misc_parse_json_file(mrb_state *mrb, mrb_value self) {
   const char *path = NULL;
   mrb_get_args(mrb, "z", &path);
   uint64_t length = 0;
@@ -47,14 +46,12 @@ mrb_value misc_parse_json_file(mrb_state *mrb, mrb_value self) {
 }
 
 const ffi_method reader_methods[] = {
-    {"parse_xml_file",  misc_parse_xml_file,  MRB_ARGS_REQ(2), NULL},
-    {"parse_xml",       misc_parse_xml,       MRB_ARGS_REQ(2), NULL},
-    {"parse_json_file", misc_parse_json_file, MRB_ARGS_REQ(1), NULL},
-    {"parse_json",      misc_parse_json,      MRB_ARGS_REQ(1), NULL},
+    {"parse_xml_file",  ffi_misc_parse_xml_file,  MRB_ARGS_REQ(2)},
+    {"parse_xml",       ffi_misc_parse_xml,       MRB_ARGS_REQ(2)},
+    {"parse_json_file", ffi_misc_parse_json_file, MRB_ARGS_REQ(1)},
+    {"parse_json",      ffi_misc_parse_json,      MRB_ARGS_REQ(1)},
 };
 
 }  // namespace
 
-void bind_reader_services(mrb_state *mrb, RClass *misc_class) {
-  ffi_define_methods(mrb, misc_class, reader_methods);
-}
+extern const ffi_class_binding ffi_misc_reader_binding = ffi_class("Misc", reader_methods, &host_state::misc_class);

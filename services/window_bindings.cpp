@@ -1,12 +1,14 @@
-// The two window services of FFI::Misc.
-#include "services/window_bindings.h"
-
+// The two window services of FFI::Misc. Simulation thread.
+#include <mruby.h>
 #include <mruby/array.h>
 
+#include "host/ffi_class.h"
+#include "host/ffi_module.h"
 #include "render/render_context.h"
-#include "services/ffi_module.h"
 
-mrb_value misc_set_window_title(mrb_state *mrb, mrb_value self) {
+namespace {
+
+mrb_value ffi_misc_set_window_title(mrb_state *mrb, mrb_value self) {
   const char *title = NULL;
   mrb_get_args(mrb, "z", &title);
   render_context *rc = ffi_render_context();
@@ -15,10 +17,19 @@ mrb_value misc_set_window_title(mrb_state *mrb, mrb_value self) {
 }
 
 // The size the window had when it was created, whatever happened since.
-mrb_value misc_device_size(mrb_state *mrb, mrb_value self) {
+mrb_value ffi_misc_device_size(mrb_state *mrb, mrb_value self) {
   mrb_get_args(mrb, "");
   render_context *rc = ffi_render_context();
   mrb_value size[2] = {mrb_float_value(mrb, rc ? rc->window_width : 0),
                        mrb_float_value(mrb, rc ? rc->window_height : 0)};
   return mrb_ary_new_from_values(mrb, 2, size);
 }
+
+const ffi_method window_methods[] = {
+    {"set_window_title", ffi_misc_set_window_title, MRB_ARGS_REQ(1)},
+    {"device_size",      ffi_misc_device_size,      MRB_ARGS_NONE()},
+};
+
+}  // namespace
+
+extern const ffi_class_binding ffi_misc_window_binding = ffi_class("Misc", window_methods, &host_state::misc_class);

@@ -11,8 +11,7 @@
 
 #include "host/host_state.h"
 #include "host/message_buffer.h"
-#include "render/draw_bindings.h"
-#include "services/ffi_module.h"
+#include "host/ffi_module.h"
 
 namespace {
 
@@ -38,7 +37,6 @@ class DrawBindingsTest : public ::testing::Test {
     state = host_state{};
     state.mrb = mrb;
     bind_ffi_module(&state, nullptr);
-    bind_draw_class(&state);
     frame = buffer_acquire();
     ASSERT_NE(frame, nullptr);
     current_frame_buffer = frame;

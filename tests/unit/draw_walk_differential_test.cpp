@@ -15,9 +15,8 @@
 
 #include "host/host_state.h"
 #include "host/message_buffer.h"
-#include "render/draw_bindings.h"
 #include "render/primitive_natives.h"
-#include "services/ffi_module.h"
+#include "host/ffi_module.h"
 
 extern "C" const uint8_t lumen_image[];
 
@@ -131,7 +130,6 @@ run_result run_corpus(const std::string &corpus, bool reference, bool production
   host_state state{};
   state.mrb = mrb;
   bind_ffi_module(&state, nullptr);
-  bind_draw_class(&state);
   primitive_natives_force_reference(reference);
   message_buffer *frame = buffer_acquire();
   current_frame_buffer = frame;

@@ -11,8 +11,7 @@
 #include <string>
 
 #include "extensions/cptr.h"
-#include "render/draw_bindings.h"
-#include "services/ffi_module.h"
+#include "host/ffi_module.h"
 
 namespace {
 
@@ -26,7 +25,6 @@ class FfiModuleTest : public ::testing::Test {
     state = host_state{};
     state.mrb = mrb;
     bind_ffi_module(&state, nullptr);
-    bind_draw_class(&state);
   }
   void TearDown() override {
     mrb_close(mrb);
@@ -86,6 +84,7 @@ const bound_method binding_table[] = {
     {"FFI::Misc", "http_respond", "FFI::CPtr.new, 200, 'ok', ['Content-Type: text/plain']"},
     {"FFI::Misc", "http_request_peer", "FFI::CPtr.new"},
     {"FFI::Misc", "get_local_ip_address", ""},
+    {"FFI::Misc", "exit_code=", "0"},
     {"FFI::MRB", "eval", "'1'"},
     {"FFI::MRB", "parse", "'1'"},
     {"FFI::CPtr", "initialize", ""},
@@ -136,7 +135,7 @@ TEST_F(FfiModuleTest, ClassesHoldExactlyTheirTableMethods) {
             "[:append, :append_root, :get_base_dir, :get_game_dir, :load_image, :mtime, :path_exists, :read, "
             ":write, :write_root]");
   EXPECT_EQ(ruby("FFI::Misc.instance_methods(false).sort"),
-            "[:calcstringbox, :device_size, :get_local_ip_address, :http_request_peer, :http_respond, "
+            "[:calcstringbox, :device_size, :exit_code=, :get_local_ip_address, :http_request_peer, :http_respond, "
             ":httpserver_init, :parse_json, :parse_json_file, :parse_xml, :parse_xml_file, :set_window_title, "
             ":velk_dlopen]");
   EXPECT_EQ(ruby("FFI::MRB.instance_methods(false).sort"), "[:eval, :parse]");
@@ -160,7 +159,6 @@ TEST(FfiModuleSetup, ReusesClassesTheFrameworkOpenedAndKeepsTheirMethods) {
   host_state state{};
   state.mrb = mrb;
   bind_ffi_module(&state, nullptr);
-  bind_draw_class(&state);
   mrb_value same = mrb_load_string(mrb, "$draw_before.equal?(FFI::Draw) && FFI::Draw.new.to_s == 'draw' && "
                                         "FFI::Draw.new.serialize == {} && FFI::Draw.new.respond_to?(:openurl)");
   EXPECT_TRUE(mrb_true_p(same));

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "host/host_state.h"
-#include "services/ffi_module.h"
+#include "host/ffi_module.h"
 
 namespace fs = std::filesystem;
 

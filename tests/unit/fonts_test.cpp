@@ -14,7 +14,7 @@
 #include "render/fonts.h"
 #include "render/render_ops.h"
 #include "render/utf8.h"
-#include "render/text_bindings.h"
+#include "host/ffi_module.h"
 #include "render_test_support.h"
 
 namespace {
@@ -218,12 +218,13 @@ mrb_value eval(mrb_state *mrb, const char *code) {
 TEST_F(FontsTest, CalcstringboxAnswersWidthAndHeightAsFloats) {
   mrb_state *mrb = mrb_open();
   ASSERT_NE(mrb, nullptr);
-  RClass *misc = mrb_define_class(mrb, "Misc", mrb->object_class);
-  bind_text_measuring(mrb, misc);
+  host_state state{};
+  state.mrb = mrb;
+  bind_ffi_module(&state, nullptr);
   render_context *saved = g_render_context;
   g_render_context = rc;
 
-  mrb_value box = eval(mrb, "Misc.new.calcstringbox('', 0, 'font.ttf')");
+  mrb_value box = eval(mrb, "FFI::Misc.new.calcstringbox('', 0, 'font.ttf')");
   ASSERT_FALSE(mrb->exc);
   ASSERT_TRUE(mrb_array_p(box));
   ASSERT_EQ(RARRAY_LEN(box), 2);
@@ -233,13 +234,13 @@ TEST_F(FontsTest, CalcstringboxAnswersWidthAndHeightAsFloats) {
 
   float expected = 0;
   text_measure(rc->default_font, "Hello", 102, &expected, nullptr);
-  box = eval(mrb, "Misc.new.calcstringbox('Hello', 40, 'no/such/font.ttf')");
+  box = eval(mrb, "FFI::Misc.new.calcstringbox('Hello', 40, 'no/such/font.ttf')");
   ASSERT_FALSE(mrb->exc);
   EXPECT_NEAR(mrb_float(mrb_ary_ref(mrb, box, 0)), expected, 1e-3);
   EXPECT_NEAR(mrb_float(mrb_ary_ref(mrb, box, 1)), 102.0, 1e-3);
 
   // nil is refused by the argument conversion.
-  eval(mrb, "Misc.new.calcstringbox('x', 0, nil)");
+  eval(mrb, "FFI::Misc.new.calcstringbox('x', 0, nil)");
   ASSERT_TRUE(mrb->exc);
   EXPECT_STREQ(mrb_obj_classname(mrb, mrb_obj_value(mrb->exc)), "TypeError");
   mrb->exc = nullptr;

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "services/reader_bindings.h"
+#include "host/ffi_module.h"
 #include "services/xml_reader.h"
 
 namespace {
@@ -22,8 +22,9 @@ class ReadersTest : public TempFileSystemTest {
     TempFileSystemTest::SetUp();
     mrb = mrb_open();
     ASSERT_NE(mrb, nullptr);
-    bind_reader_services(mrb, mrb_define_class(mrb, "Readers", mrb->object_class));
-    ASSERT_EQ(ruby("$r = Readers.new; 1"), "1");
+    state.mrb = mrb;
+    bind_ffi_module(&state, nullptr);
+    ASSERT_EQ(ruby("$r = FFI::Misc.new; 1"), "1");
   }
   void TearDown() override {
     mrb_close(mrb);
@@ -55,6 +56,7 @@ class ReadersTest : public TempFileSystemTest {
   }
 
   mrb_state *mrb = nullptr;
+  host_state state{};
 };
 
 std::string document(const std::string &children) {

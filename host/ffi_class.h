@@ -1,0 +1,52 @@
+// What one binding file binds: a class of module FFI (or a core class the
+// framework extends) and its method table. Depends on mruby only, so every
+// room's bindings can include it. Main thread at start-up.
+#pragma once
+#include <cstddef>
+#include <mruby.h>
+
+struct host_state;
+
+// One row of a method table: the script's name, the native function and its
+// declared arity.
+struct ffi_method {
+  const char *name;
+  mrb_func_t func;
+  mrb_aspec aspec;
+};
+
+enum ffi_class_owner {
+  FFI_CLASS_UNDER_FFI,  // FFI::<name>, made when missing, reused when the framework opened it
+  FFI_CLASS_CORE,       // a core class of that name at top level (Array)
+};
+
+// Everything one file binds into one class. Several files may bind into the
+// same class (FFI::Misc gathers services from several rooms).
+struct ffi_class_binding {
+  const char *name;
+  ffi_class_owner owner;
+  const ffi_method *methods;
+  size_t method_count;
+  // Where the host keeps the class (may be NULL).
+  RClass *host_state::*slot;
+  // Runs once the methods are defined (may be NULL): data-typed instances,
+  // natives that check the class's methods.
+  void (*bound)(host_state *state, RClass *klass);
+};
+
+// A class under FFI with its method table.
+template <size_t N>
+constexpr ffi_class_binding ffi_class(const char *name, const ffi_method (&methods)[N],
+                                      RClass *host_state::*slot = nullptr,
+                                      void (*bound)(host_state *, RClass *) = nullptr) {
+  return {name, FFI_CLASS_UNDER_FFI, methods, N, slot, bound};
+}
+
+// A core class the framework extends, with the methods the host adds to it.
+template <size_t N>
+constexpr ffi_class_binding ffi_core_class(const char *name, const ffi_method (&methods)[N]) {
+  return {name, FFI_CLASS_CORE, methods, N, nullptr, nullptr};
+}
+
+// Defines the rows in order; nothing made while binding stays rooted.
+void ffi_define_methods(mrb_state *mrb, RClass *klass, const ffi_method *table, size_t count);

@@ -1,0 +1,71 @@
+// Module FFI and the one list of everything bound into it, in binding order.
+// Main thread at start-up; the bound methods run on the simulation thread.
+#include "host/ffi_module.h"
+
+#include <mruby.h>
+#include <mruby/class.h>
+
+#include "host/ffi_class.h"
+
+// Every binding table, in binding order. A new FFI class (or a file adding
+// methods to one) is one line here; its file defines the named
+// ffi_class_binding.
+#define FFI_BINDINGS(X)                     \
+  X(ffi_file_binding)                \
+  X(ffi_misc_text_binding)           \
+  X(ffi_misc_reader_binding)         \
+  X(ffi_misc_extension_binding)      \
+  X(ffi_misc_http_server_binding)    \
+  X(ffi_misc_window_binding)         \
+  X(ffi_misc_process_binding)        \
+  X(ffi_mrb_binding)                 \
+  X(ffi_cptr_binding)                \
+  X(ffi_compiler_binding)            \
+  X(ffi_array_binding)               \
+  X(ffi_draw_binding)
+
+#define FFI_DECLARE_BINDING(binding) extern const ffi_class_binding binding;
+FFI_BINDINGS(FFI_DECLARE_BINDING)
+#define FFI_LIST_BINDING(binding) &binding,
+static const ffi_class_binding *const ffi_bindings[] = {FFI_BINDINGS(FFI_LIST_BINDING)};
+
+static host_state *bound_host_state;
+static render_context *bound_render_context;
+
+host_state *ffi_host_state(void) { return bound_host_state; }
+render_context *ffi_render_context(void) { return bound_render_context; }
+
+void ffi_define_methods(mrb_state *mrb, RClass *klass, const ffi_method *table, size_t count) {
+  for (size_t i = 0; i < count; i++) {
+    int arena = mrb_gc_arena_save(mrb);
+    mrb_define_method(mrb, klass, table[i].name, table[i].func, table[i].aspec);
+    mrb_gc_arena_restore(mrb, arena);
+  }
+}
+
+// Looks the class up and reuses it (the framework image may have opened it
+// already); a constant of that name with another superclass raises.
+static RClass *binding_class(mrb_state *mrb, RClass *ffi_module, const ffi_class_binding &binding) {
+  int arena = mrb_gc_arena_save(mrb);
+  RClass *klass = binding.owner == FFI_CLASS_CORE
+                      ? mrb_class_get(mrb, binding.name)
+                      : mrb_define_class_under(mrb, ffi_module, binding.name, mrb->object_class);
+  mrb_gc_arena_restore(mrb, arena);
+  return klass;
+}
+
+void bind_ffi_module(host_state *state, render_context *rc) {
+  mrb_state *mrb = state->mrb;
+  bound_host_state = state;
+  bound_render_context = rc;
+  int arena = mrb_gc_arena_save(mrb);
+  state->ffi_module = mrb_define_module(mrb, "FFI");
+  mrb_gc_arena_restore(mrb, arena);
+
+  for (const ffi_class_binding *binding : ffi_bindings) {
+    RClass *klass = binding_class(mrb, state->ffi_module, *binding);
+    if (binding->slot) state->*binding->slot = klass;
+    ffi_define_methods(mrb, klass, binding->methods, binding->method_count);
+    if (binding->bound) binding->bound(state, klass);
+  }
+}
