@@ -12,6 +12,7 @@
 #include "audio/audio_state.h"
 #include "audio_test_support.h"
 #include "extensions/cptr.h"
+#include "host/ffi_module.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ class AudioPassage : public LoopbackAudioTest {
   void SetUp() override {
     LoopbackAudioTest::SetUp();
     mrb = mrb_open();
-    RClass *ffi = mrb_define_module(mrb, "FFI");
-    bind_cptr_class(mrb, ffi);
+    state.mrb = mrb;
+    bind_ffi_module(&state, nullptr);
     runtime = mrb_load_string(mrb, TEST_RUNTIME);
     ASSERT_EQ(mrb->exc, nullptr);
     mrb_gc_register(mrb, runtime);
@@ -78,6 +79,7 @@ class AudioPassage : public LoopbackAudioTest {
   }
 
   mrb_state *mrb = nullptr;
+  host_state state{};
   mrb_value runtime;
 };
 
