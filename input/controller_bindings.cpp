@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "input/controllers.h"
-#include "services/ffi_module.h"
+#include "host/ffi_module.h"
 
 // An id SDL could have given: instance ids are 32-bit.
 static bool joystick_id_in_range(mrb_int id) { return id >= INT32_MIN && id <= INT32_MAX; }
