@@ -5,9 +5,9 @@
 
 #include "extensions/native_extensions.h"
 #include "host/ffi_class.h"
+#include "host/ffi_module.h"
 #include "host/file_utils.h"
 #include "host/host_state.h"
-#include "host/ffi_module.h"
 
 namespace {
 
