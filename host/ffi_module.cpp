@@ -10,7 +10,7 @@
 // Every binding table, in binding order. A new FFI class (or a file adding
 // methods to one) is one line here; its file defines the named
 // ffi_class_binding.
-#define FFI_BINDINGS(X)                     \
+#define FFI_BINDINGS(X)              \
   X(ffi_file_binding)                \
   X(ffi_misc_text_binding)           \
   X(ffi_misc_reader_binding)         \
