@@ -17,7 +17,7 @@
 #include <string>
 
 #include "devserver/http_server.h"
-#include "services/ffi_module.h"
+#include "host/ffi_module.h"
 
 namespace {
 
