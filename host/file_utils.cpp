@@ -5,7 +5,12 @@
 #include <SDL.h>
 #include <physfs.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdarg>
+#include <cstdio>
 #include <mutex>
 
 namespace {
@@ -15,9 +20,30 @@ std::mutex write_dir_mutex;
 
 int write_in(const char *directory, int append, const char *path, const void *bytes, uint64_t length) {
   write_dir_lock();
-  int ok = write_dir_select(directory) && write_file(append, path, bytes, length);
+  int ok = write_dir_select(directory) &&
+           (append ? write_file(1, path, bytes, length) : replace_file(path, bytes, length));
   write_dir_unlock();
   return ok;
+}
+
+// The native path of a path PhysicsFS has accepted in the write directory:
+// it holds no "..", "." or symbolic link, so joining is safe.
+char *native_write_path(const char *path) {
+  const char *directory = PHYSFS_getWriteDir();
+  return directory ? str_printf("%s/%s", directory, path) : NULL;
+}
+
+void sync_parent_directory(const char *native_path) {
+  char *parent = SDL_strdup(native_path);
+  if (!parent) return;
+  char *slash = SDL_strrchr(parent, '/');
+  if (slash) *slash = '\0';
+  int fd = open(slash ? parent : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+  SDL_free(parent);
 }
 
 }  // namespace
@@ -82,6 +108,30 @@ int write_file(int append, const char *path, const void *bytes, uint64_t length)
   if (length > 0) written = PHYSFS_writeBytes(file, bytes, length);
   int closed = PHYSFS_close(file);
   return written >= 0 && static_cast<uint64_t>(written) == length && closed ? 1 : 0;
+}
+
+int replace_file(const char *path, const void *bytes, uint64_t length) {
+  if (!path) return 0;
+  char *partial = str_printf("%s.partial", path);
+  if (!partial) return 0;
+  // Closing a written file syncs it to the disk (PhysicsFS flushes with
+  // fsync), so it is whole before it takes the old one's place.
+  int ok = write_file(0, partial, bytes, length);
+  char *native_partial = ok ? native_write_path(partial) : NULL;
+  char *native_final = ok ? native_write_path(path) : NULL;
+  // A symbolic link in the file's place stays refused, as PhysicsFS refuses it.
+  struct stat existing;
+  bool is_link = native_final && lstat(native_final, &existing) == 0 && S_ISLNK(existing.st_mode);
+  ok = native_partial && native_final && !is_link && rename(native_partial, native_final) == 0;
+  if (ok) {
+    sync_parent_directory(native_final);
+  } else {
+    PHYSFS_delete(partial);
+  }
+  SDL_free(native_partial);
+  SDL_free(native_final);
+  SDL_free(partial);
+  return ok;
 }
 
 int write_file_in(const char *directory, const char *path, const void *bytes, uint64_t length) {

@@ -11,9 +11,14 @@ char *read_file(const char *path, uint64_t *length_out);
 
 // Writes into the current write directory; 1 when every byte was written.
 int write_file(int append, const char *path, const void *bytes, uint64_t length);
+// Replaces the file whole in the current write directory: written to
+// "<path>.partial" beside it, synced, then renamed over it. 1 on success; on
+// failure the old file is untouched and the partial one removed.
+int replace_file(const char *path, const void *bytes, uint64_t length);
 
-// Select `directory` as the write directory and write (or append) under the
-// write-directory lock. 0, writing nothing, when the switch fails.
+// Select `directory` as the write directory and replace (or append to) the
+// file under the write-directory lock. 0, writing nothing, when the switch
+// fails.
 int write_file_in(const char *directory, const char *path, const void *bytes, uint64_t length);
 int append_file_in(const char *directory, const char *path, const void *bytes, uint64_t length);
 

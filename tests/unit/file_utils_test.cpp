@@ -3,6 +3,10 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "fs_test_support.h"
 #include <physfs.h>
@@ -176,6 +180,55 @@ TEST(StrPrintfTest, FormatsIntoANewText) {
   ASSERT_NE(empty, nullptr);
   EXPECT_STREQ(empty, "");
   SDL_free(empty);
+}
+
+}  // namespace
+
+namespace {
+
+// A child process that replaces "save.txt" again and again with one of two
+// large texts until it is killed; the file is then always one of them whole.
+TEST_F(FileUtilsTest, ReplacedFileIsWholeWhenTheWriterIsKilledMidWrite) {
+  const std::string first(4 << 20, 'a');
+  const std::string second(3 << 20, 'b');
+  ASSERT_EQ(write_file_in(root.c_str(), "save.txt", first.data(), first.size()), 1);
+  for (int round = 0; round < 3; round++) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; i++) {
+        const std::string &text = i % 2 ? first : second;
+        write_file_in(root.c_str(), "save.txt", text.data(), text.size());
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(150 + 70 * round));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::string saved = slurp(root / "save.txt");
+    EXPECT_TRUE(saved == first || saved == second) << "round " << round << ": " << saved.size() << " bytes";
+  }
+}
+
+// A full disk, played by a file-size limit: the failed save leaves the old
+// file as it was and no partial file behind.
+TEST_F(FileUtilsTest, FailedReplaceLeavesTheOldFileUntouched) {
+  ASSERT_EQ(write_file_in(root.c_str(), "game_state.txt", "{:good=>1}", 10), 1);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string big(1 << 20, 'x');
+    _exit(write_file_in(root.c_str(), "game_state.txt", big.data(), big.size()) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write should have failed";
+  EXPECT_EQ(slurp(root / "game_state.txt"), "{:good=>1}");
+  EXPECT_FALSE(fs::exists(root / "game_state.txt.partial"));
 }
 
 }  // namespace
