@@ -7,7 +7,13 @@
 # Hashes. Everything else is refused, when writing as when reading.
 module Velk
   class Literal
-    MAX_DEPTH = 512 unless const_defined?(:MAX_DEPTH, false)
+    # Containers nest at most this deep, in what is written as in what is
+    # read: the reader recurses, and the interpreter's stack ends a little
+    # above 80 levels.
+    MAX_DEPTH = 64 unless const_defined?(:MAX_DEPTH, false)
+
+    # Error messages quote at most this much of a save's text.
+    EXCERPT_LENGTH = 200 unless const_defined?(:EXCERPT_LENGTH, false)
 
     # Symbols that are operators, longest first.
     OPERATOR_SYMBOLS = ["[]=", "[]", "<=>", "===", "==", "=~", "!=", "!~", "<<", ">>", "<=", ">=", "**",
@@ -32,6 +38,13 @@ module Velk
         new(text.to_s).read_all
       end
 
+      # The start of a save's text for a message: a large save is not
+      # quoted whole.
+      def excerpt(text)
+        text = text.to_s
+        text.length > EXCERPT_LENGTH ? "#{text[0, EXCERPT_LENGTH]}... (#{text.length} characters)" : text
+      end
+
       def __write__(value, out, open, keys)
         if value.nil? || value == true || value == false || value.is_a?(Integer) || value.is_a?(String) ||
            value.is_a?(Symbol)
@@ -54,6 +67,9 @@ module Velk
       def __write_container__(owner, value, out, open, keys)
         if open.any? { |o| o.equal?(owner) || o.equal?(value) }
           __refuse__ keys, "itself (the value contains itself), and a save cannot hold a cycle"
+        end
+        if keys.size >= MAX_DEPTH
+          __refuse__ keys, "values nested more than #{MAX_DEPTH} deep, more than a save can be read back with"
         end
         open.push owner
         open.push value unless value.equal?(owner)

@@ -100,7 +100,7 @@ module Velk
       refs.each { |other, main| @hash[other] = @hash[main] } if refs
       self
     rescue => e
-      raise "* ERROR:\nFailed to load entity data from:\n\n#+begin_src\n#{data}\n#+end_src\n\n" \
+      raise "* ERROR:\nFailed to load entity data from:\n\n#+begin_src\n#{Velk::Literal.excerpt(data)}\n#+end_src\n\n" \
             "The save data looks to be corrupt.\n\n** INNER EXCEPTION:\n#{e}\n"
     end
 

@@ -15,8 +15,9 @@ module Velk
       end
 
       # Writes the exception and the game's data to "exceptions/current.txt"
-      # and the file of the failing tick; a failure is logged, never raised.
-      def export! with_comments = nil, file_name_override = nil
+      # and, when `numbered`, to the file of the failing tick; a failure is
+      # logged, never raised.
+      def export! with_comments = nil, file_name_override = nil, numbered = true
         text = ""
         if with_comments
           text += with_comments.to_s.each_line.map { |line| "# #{line.strip}" }.join("\n") + "\n\n"
@@ -25,6 +26,7 @@ module Velk
         text += @args && @args.respond_to?(:serialize) ? @args.serialize.to_s : @args.to_s
         file = file_name_override || "exceptions/game_state_#{__state_tick_count__}.txt"
         raise "exceptions/current.txt could not be written" unless @ffi_file.write_root("exceptions/current.txt", text)
+        return "exceptions/current.txt" unless numbered
         raise "#{file} could not be written" unless @ffi_file.write_root(file, text)
         file
       rescue Exception => x
@@ -34,9 +36,13 @@ module Velk
         nil
       end
 
+      # The same exception raised tick after tick (a game unpaused while still
+      # broken) gets one numbered dump, not one per tick.
       def pretty_print_exception_and_export! e
         text = __pretty_print_exception__(e, nil)
-        export! text
+        repeated = text == @__last_exported_exception__
+        @__last_exported_exception__ = text
+        export! text, nil, !repeated
         @exception_occured = true
         show_console(@is_reloading ? :exception_on_load : :exception) if respond_to?(:show_console)
         console = @console
@@ -98,13 +104,26 @@ module Velk
         return nil if data.nil?
         begin
           $load_data = Velk::Literal.read(data)
-          result = __parse_serialization_data__($load_data)
           saved_tick = $load_data.is_a?(Hash) ? $load_data[:tick_count] : nil
+          __check_saved_tick__ saved_tick unless saved_tick.nil?
+          result = __parse_serialization_data__($load_data)
           Kernel.tick_count = saved_tick if saved_tick.is_a?(Integer)
           result
         rescue Exception => x
-          raise x.exception("Failed to eval: #{data}. #{x}.\nSerialization data may be corrupt.")
+          raise x.exception("Failed to eval: #{Velk::Literal.excerpt(data)}. #{x}.\nSerialization data may be corrupt.")
         end
+      end
+
+      # The highest game tick a save may carry: 60 ticks a second for more
+      # than 500 years, far from where tick arithmetic overflows.
+      MAX_SAVED_TICK = 2**40 unless const_defined?(:MAX_SAVED_TICK, false)
+
+      # A saved tick becomes Kernel.tick_count: a negative one would stop the
+      # game's tick for good, a huge one overflow.
+      def __check_saved_tick__ tick
+        return if tick.is_a?(Integer) && tick >= 0 && tick <= MAX_SAVED_TICK
+        raise "* ERROR:\nThe save's :tick_count is #{tick.inspect}; it must be a whole number from 0 to " \
+              "#{MAX_SAVED_TICK}.\n"
       end
 
       def save_state
@@ -114,11 +133,18 @@ module Velk
 
       # A missing save leaves the state as it is: a nil state would break
       # every later tick.
+      # A plain Hash is taken as the state's properties; anything else that
+      # is not an entity is refused, and args.state stays as it was.
       def load_state
         state = deserialize_state("game_state.txt")
         if state.nil?
           log "* WARNING: ~load_state~ found no saved state in game_state.txt; args.state is unchanged."
           return nil
+        end
+        state = Velk::OpenEntity.new.load_entity_data!(state) if state.is_a?(Hash)
+        unless state.is_a?(Velk::OpenEntity) || (Velk.const_defined?(:StrictEntity) && state.is_a?(Velk::StrictEntity))
+          raise "* ERROR:\n~load_state~ refused game_state.txt: it holds #{Velk::Literal.excerpt(state.inspect)}, " \
+                "not a saved state (a Hash of the state's properties). args.state is unchanged.\n"
         end
         @args.state = state
         state

@@ -176,3 +176,51 @@ TEST(StateFiles, AFailingTickLeavesTheSameDumpTwice) {
   EXPECT_EQ(current, dump);
   EXPECT_TRUE(contains(log, "* EXCEPTION: broke at forty-two\n** Backtrace:\n")) << log;
 }
+
+// Saves that are not a state, or whose tick could stop or overflow the game,
+// are refused with one message and args.state stays as it was; a plain Hash
+// becomes the state's properties and the game goes on.
+TEST(StateFiles, BadSavesAreRefusedAndThePlainHashIsLoaded) {
+  std::string game = make_game(
+      "CASES = ['1', '[1]', '\"str\"', '{:entity_id=>1, :tick_count=>-1000000000}',\n"
+      "         '{:entity_id=>1, :tick_count=>4611686018427387904}', '{:score=>5}']\n"
+      "def tick args\n"
+      "  if Kernel.tick_count == 2 && !$done\n"
+      "    $done = true\n"
+      "    CASES.each do |text|\n"
+      "      $velk.write_file 'game_state.txt', text\n"
+      "      before = args.state\n"
+      "      tick = Kernel.tick_count\n"
+      "      begin\n"
+      "        $velk.load_state\n"
+      "        puts \"#{text} loaded: score=#{args.state.score} tick=#{Kernel.tick_count}\"\n"
+      "      rescue => e\n"
+      "        puts \"#{text} refused (#{e.message.lines.size} lines, kept=#{args.state.equal?(before)}, \" \\\n"
+      "             \"same tick=#{Kernel.tick_count == tick}): #{e.message.lines[1]}\"\n"
+      "      end\n"
+      "    end\n"
+      "  elsif $done\n"
+      "    puts \"next tick score=#{args.state.score}\"\n"
+      "    $velk.request_quit\n"
+      "  end\n"
+      "end\n");
+  game_run run = run_in(game);
+  remove_tree(game);
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  const char *refused_as_not_a_state[] = {"1", "[1]", "\"str\""};
+  for (const char *text : refused_as_not_a_state) {
+    EXPECT_TRUE(contains(run.out, std::string(text) + " refused (2 lines, kept=true, same tick=true): "
+                                  "~load_state~ refused game_state.txt: it holds "))
+        << text << "\n" << run.out;
+  }
+  EXPECT_TRUE(contains(run.out, "{:entity_id=>1, :tick_count=>-1000000000} refused (4 lines, kept=true, same "
+                                "tick=true): The save's :tick_count is -1000000000; it must be a whole number "
+                                "from 0 to 1099511627776."))
+      << run.out;
+  EXPECT_TRUE(contains(run.out, "{:entity_id=>1, :tick_count=>4611686018427387904} refused (4 lines, kept=true, "
+                                "same tick=true)"))
+      << run.out;
+  EXPECT_TRUE(contains(run.out, "{:score=>5} loaded: score=5")) << run.out;
+  EXPECT_TRUE(contains(run.out, "next tick score=5")) << run.out;
+  EXPECT_EQ(count_of(run.out, "* EXCEPTION"), 0u) << run.out;
+}

@@ -195,3 +195,52 @@ def test_a_large_state_still_saves_with_a_warning args, assert
   $velk.serialize_state({ small: 1 })
   assert.equal! (read_root("logs/log.txt") || "")[small_before.length..-1], ""
 end
+
+def test_a_repeated_exception_is_dumped_once args, assert
+  state = $velk.args.state
+  saved_tick = state.tick_count
+  e = error_in { raise "the same fault every tick" }
+  [81, 82, 83].each do |tick|
+    state.tick_count = tick
+    $velk.pretty_print_exception_and_export!(e)
+  end
+  assert.true! read_root("exceptions/game_state_81.txt").include?("the same fault every tick")
+  assert.nil! read_root("exceptions/game_state_82.txt")
+  assert.nil! read_root("exceptions/game_state_83.txt")
+  assert.true! read_root("exceptions/current.txt").include?("the same fault every tick")
+  state.tick_count = 84
+  other = error_in { raise "another fault" }
+  $velk.pretty_print_exception_and_export!(other)
+  assert.true! read_root("exceptions/game_state_84.txt").include?("another fault")
+  assert.true! read_root("exceptions/current.txt").include?("another fault")
+ensure
+  state.tick_count = saved_tick if state
+end
+
+def nested_hash(depth)
+  value = { leaf: 1 }
+  (depth - 1).times { value = { a: value } }
+  value
+end
+
+# Writer and reader agree on one depth: what saves can be read back, and a
+# state too deep is refused when saving, with its place.
+def test_nesting_depth_is_refused_when_saving args, assert
+  limit = Velk::Literal::MAX_DEPTH
+  text = $velk.serialize_state(nested_hash(limit))
+  assert.equal! $velk.deserialize_state(text), nested_hash(limit)
+  e = error_in { $velk.serialize_state(nested_hash(limit + 1)) }
+  assert.true! e && e.message.include?("The state cannot be saved: the state[:a]"), e.to_s
+  assert.true! e.message.include?("nested more than #{limit} deep"), e.to_s
+  deep = "[" * (limit + 40) + "]" * (limit + 40)
+  e = error_in { $velk.deserialize_state(deep) }
+  assert.true! e.is_a?(StandardError) && e.message.include?("values nested more than #{limit} deep"), e.to_s
+end
+
+def test_a_load_error_quotes_only_an_excerpt args, assert
+  data = "[" + "1, " * 100_000 + "oops]"
+  e = error_in { $velk.deserialize_state(data) }
+  assert.true! e && e.message.start_with?("Failed to eval: [1, 1, "), e.to_s[0, 300]
+  assert.true! e.message.length < 1000, e.message.length
+  assert.true! e.message.include?("(300006 characters)"), e.message
+end
