@@ -23,17 +23,25 @@ module Velk
             "Please implement the methods that returned false inthe list above.\n"
     end
 
-    # Left wins when both are pressed.
-    def left_right
+    # -1, 1 or 0 from two pressed states; left wins when both are pressed.
+    def self.left_right(left, right)
       return -1 if left
       return 1 if right
       0
     end
 
-    def up_down
+    def self.up_down(up, down)
       return 1 if up
       return -1 if down
       0
+    end
+
+    def left_right
+      Velk::DirectionalInputHelperMethods.left_right(left, right)
+    end
+
+    def up_down
+      Velk::DirectionalInputHelperMethods.up_down(up, down)
     end
 
     def directional_vector

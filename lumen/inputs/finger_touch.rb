@@ -2,6 +2,8 @@
 # its order among the fingers down. Simulation thread.
 module Velk
   class FingerTouch
+    include Velk::PointerPosition
+
     attr_accessor :moved, :moved_at, :global_moved_at, :down_at, :global_down_at, :touch_order,
                   :first_tick_down, :x, :y
 
@@ -15,20 +17,6 @@ module Velk
       @first_tick_down = true
       @x = 0
       @y = 0
-    end
-
-    def point
-      [x, y].point
-    end
-
-    alias_method :position, :point
-
-    def inside_rect?(rect)
-      point.inside_rect?(rect)
-    end
-
-    def inside_circle?(center, radius)
-      point.point_inside_circle?(center, radius)
     end
 
     def serialize

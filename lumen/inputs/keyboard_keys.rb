@@ -199,15 +199,11 @@ module Velk
     end
 
     def left_right
-      return -1 if @left
-      return 1 if @right
-      0
+      Velk::DirectionalInputHelperMethods.left_right(@left, @right)
     end
 
     def up_down
-      return 1 if @up
-      return -1 if @down
-      0
+      Velk::DirectionalInputHelperMethods.up_down(@up, @down)
     end
 
     # key_down.enter! answers the flag and clears it; so does any other name

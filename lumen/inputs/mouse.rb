@@ -3,6 +3,8 @@
 # thread.
 module Velk
   class Mouse
+    include Velk::PointerPosition
+
     attr_accessor :moved, :moved_at, :global_moved_at, :up, :has_focus, :button_bits, :button_left,
                   :button_middle, :button_right, :button_x1, :button_x2, :wheel, :click, :previous_click, :x, :y
 
@@ -17,20 +19,6 @@ module Velk
       @button_x1 = false
       @button_x2 = false
       clear
-    end
-
-    def point
-      [x, y].point
-    end
-
-    alias_method :position, :point
-
-    def inside_rect?(rect)
-      point.inside_rect?(rect)
-    end
-
-    def inside_circle?(center, radius)
-      point.point_inside_circle?(center, radius)
     end
 
     def intersect_rect?(other_rect)
