@@ -14,6 +14,7 @@
 #include "host/file_utils.h"
 #include "host/host_calls.h"
 #include "host/host_state.h"
+#include "input/controllers.h"
 #include "input/event_decoding.h"
 #include "render/render_context.h"
 #include "render/render_ops.h"
@@ -131,6 +132,8 @@ int simulation_tick(void) {
   report_controller_keys(1, g_host.player1_keys);
   report_controller_keys(2, g_host.player2_keys);
   decode_window_events();
+  poll_game_controller(1, g_host.player1_keys, g_host.player_axes[0]);
+  poll_game_controller(2, g_host.player2_keys, g_host.player_axes[1]);
   report_sticks();
   hand_over_http_requests(mrb, g_host.runtime_object);
 

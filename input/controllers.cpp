@@ -9,7 +9,9 @@ SDL_GameController *player_controllers[2];
 
 static const char USER_MAPPINGS_FILE[] = "user_controller_mappings.txt";
 
-void controller_slot_attach(SDL_GameController *controller) {
+// Puts a newly opened controller into the first free slot; closes it when
+// both are taken or when it already sits in a slot.
+static void controller_slot_attach(SDL_GameController *controller) {
   if (!controller) return;
   for (SDL_GameController *slot : player_controllers) {
     // SDL hands out the same object for a controller opened twice; one

@@ -16,9 +16,6 @@ constexpr int32_t CONTROLLER_AXIS_THRESHOLD = 20000;
 // Opens the joystick device as a game controller into the first free slot;
 // closes it again when both slots are taken. Nothing when it cannot open.
 void open_player_controller(int device_index);
-// Puts a newly opened controller into the first free slot; closes it when
-// both are taken or when it already sits in a slot.
-void controller_slot_attach(SDL_GameController *controller);
 // Empties the slot holding the controller of that instance id and closes it.
 void controller_slot_detach(SDL_JoystickID instance_id);
 // Closes both players' controllers and clears the slots.

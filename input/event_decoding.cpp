@@ -147,7 +147,7 @@ static void decode_event(SDL_Event &event) {
       call_with_ints("rawjoystick_disconnected", 1, event.jdevice.which);
       break;
     case SDL_CONTROLLERDEVICEADDED:
-      controller_slot_attach(SDL_GameControllerOpen(event.cdevice.which));
+      open_player_controller(event.cdevice.which);
       break;
     case SDL_CONTROLLERDEVICEREMOVED:
       controller_slot_detach(event.cdevice.which);

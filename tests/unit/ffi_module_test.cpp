@@ -85,6 +85,9 @@ const bound_method binding_table[] = {
     {"FFI::Misc", "http_request_peer", "FFI::CPtr.new"},
     {"FFI::Misc", "get_local_ip_address", ""},
     {"FFI::Misc", "exit_code=", "0"},
+    {"FFI::Misc", "close_raw_joystick", "-1"},
+    {"FFI::Misc", "add_controller_config", "'not a mapping'"},
+    {"FFI::Misc", "convert_rawjoystick_to_controller", "-1"},
     {"FFI::MRB", "eval", "'1'"},
     {"FFI::MRB", "parse", "'1'"},
     {"FFI::CPtr", "initialize", ""},
@@ -135,9 +138,9 @@ TEST_F(FfiModuleTest, ClassesHoldExactlyTheirTableMethods) {
             "[:append, :append_root, :get_base_dir, :get_game_dir, :load_image, :mtime, :path_exists, :read, "
             ":write, :write_root]");
   EXPECT_EQ(ruby("FFI::Misc.instance_methods(false).sort"),
-            "[:calcstringbox, :device_size, :exit_code=, :get_local_ip_address, :http_request_peer, :http_respond, "
-            ":httpserver_init, :parse_json, :parse_json_file, :parse_xml, :parse_xml_file, :set_window_title, "
-            ":velk_dlopen]");
+            "[:add_controller_config, :calcstringbox, :close_raw_joystick, :convert_rawjoystick_to_controller, "
+            ":device_size, :exit_code=, :get_local_ip_address, :http_request_peer, :http_respond, :httpserver_init, "
+            ":parse_json, :parse_json_file, :parse_xml, :parse_xml_file, :set_window_title, :velk_dlopen]");
   EXPECT_EQ(ruby("FFI::MRB.instance_methods(false).sort"), "[:eval, :parse]");
   EXPECT_EQ(ruby("FFI::CPtr.instance_methods(false)"), "[:initialize]");
   EXPECT_EQ(ruby("FFI::Compiler.instance_methods(false)"), "[:dump_codegen]");
