@@ -183,6 +183,9 @@ audio_source *owned_record(mrb_state *mrb, mrb_value cptr) {
 // One entry of the passage; a record that goes on playing moves to `kept`.
 void pass_entry(mrb_state *mrb, mrb_value audio, mrb_value key, audio_source **kept) {
   mrb_value entry = mrb_hash_fetch(mrb, audio, key, mrb_nil_value());
+  // A stream's callable may drop the entry from the Hash and collect
+  // garbage before the passage is done with it.
+  mrb_gc_protect(mrb, entry);
   if (!mrb_hash_p(entry)) {
     delete_key(mrb, audio, key);
     return;
@@ -252,6 +255,7 @@ static void pass_entries(mrb_state *mrb, mrb_value runtime) {
     mrb_gc_arena_restore(mrb, arena);
     return;
   }
+  mrb_gc_protect(mrb, audio);  // a callable may replace args.audio meanwhile
   mrb_value keys = mrb_hash_keys(mrb, audio);
   audio_source *kept = NULL;
   for (mrb_int i = 0; i < RARRAY_LEN(keys); i++) {

@@ -84,7 +84,8 @@ class AudioPassage : public LoopbackAudioTest {
 };
 
 TEST_F(AudioPassage, ToneEntryPlaysOnceAndIsRemoved) {
-  ruby("$runtime.audio[:tone] = { input: [1, 44100, tone(0.5)] }");
+  // Channels and rate may be Floats, taken truncated.
+  ruby("$runtime.audio[:tone] = { input: [1.9, 44100.7, tone(0.5)] }");
   passage();
   EXPECT_EQ(ruby("$runtime.audio[:tone][:cptr].class"), "FFI::CPtr");
   audio_source *record = record_of("tone");
@@ -237,6 +238,16 @@ TEST_F(AudioPassage, StreamKeepsPlayingUntilItsCallableSaysStop) {
   // Blocks of 2048 frames, about 46 ms: half a second asks for ten more.
   EXPECT_GE(std::stoi(ruby("$calls")), 11);
 
+  // The callable is read again every tick; the rest of :input is not.
+  ruby("$other = 0; $runtime.audio[:s][:input] = [1, 8000, -> { $other += 1; $stop ? nil : Array.new(4096, 0.5) }]");
+  for (int tick = 0; tick < 10; tick++) {
+    render(1.0 / 60);
+    passage();
+  }
+  EXPECT_GE(std::stoi(ruby("$other")), 2);
+  EXPECT_EQ(record_of("s")->channels, 2);
+  EXPECT_EQ(record_of("s")->rate, 44100);
+
   ruby("$stop = true");
   for (int tick = 0; tick < 20; tick++) {
     render(1.0 / 60);
@@ -297,4 +308,18 @@ TEST_F(AudioPassage, FilesPlayFromTheirPath) {
   passage();
   EXPECT_EQ(ruby("$runtime.audio.keys"), "[]");
   EXPECT_NE(log_text.find("AUDIO: Unsupported or corrupted audio file \"sounds/bad.ogg\"."), std::string::npos);
+}
+
+TEST_F(AudioPassage, ACallableThatDropsItsEntryAndCollectsIsSurvived) {
+  // The first blocks are asked for while the entry is being started: the
+  // entry and the Hash leave the script's hands and garbage is collected.
+  ruby("$runtime.audio[:s] = { input: [1, 44100, -> { $runtime.audio = {}; GC.start; Array.new(4096, 0.5) }] }");
+  passage();
+  EXPECT_EQ(ruby("$runtime.audio.keys"), "[]");
+  ruby("$runtime.audio[:t] = { input: [1, 44100, -> { $runtime.audio.delete(:t); GC.start; Array.new(512, 0.5) }] }");
+  for (int tick = 0; tick < 5; tick++) {
+    passage();
+    render(1.0 / 60);
+  }
+  EXPECT_EQ(playing_count(), 0);
 }
