@@ -312,8 +312,12 @@ TEST_F(AudioPassage, FilesPlayFromTheirPath) {
 
 TEST_F(AudioPassage, ACallableThatDropsItsEntryAndCollectsIsSurvived) {
   // The first blocks are asked for while the entry is being started: the
-  // entry and the Hash leave the script's hands and garbage is collected.
-  ruby("$runtime.audio[:s] = { input: [1, 44100, -> { $runtime.audio = {}; GC.start; Array.new(4096, 0.5) }] }");
+  // entry leaves the Hash and garbage is collected before its :cptr is set.
+  ruby("def dropping_feeder\n"
+       "  -> { $runtime.audio.delete(:s); GC.start; Array.new(4096, 0.5) }\n"
+       "end\n"
+       "$runtime.audio[:s] = { input: [1, 44100, dropping_feeder], gain: 0.5 }\n"
+       "nil");
   passage();
   EXPECT_EQ(ruby("$runtime.audio.keys"), "[]");
   ruby("$runtime.audio[:t] = { input: [1, 44100, -> { $runtime.audio.delete(:t); GC.start; Array.new(512, 0.5) }] }");
