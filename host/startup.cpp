@@ -21,6 +21,7 @@
 #include "host/host_calls.h"
 #include "host/metadata.h"
 #include "host/physfs_rwops.h"
+#include "input/controllers.h"
 #include "render/render_context.h"
 
 extern "C" const uint8_t lumen_image[];
@@ -65,18 +66,6 @@ static void mount_game_directory(const char *game_dir, const char *install_dir) 
 static bool production_marker_present(void) {
   PHYSFS_Stat stat;
   return PHYSFS_stat("metadata/LUMENFORGE_PRODUCTION_BUILD", &stat) && stat.modtime > 0;
-}
-
-static void add_controller_mappings(void) {
-  static const char *const files[] = {
-      "metadata/engine_controller_mappings.txt",
-      "metadata/game_controller_mappings.txt",
-      "user_controller_mappings.txt",
-  };
-  for (const char *file : files) {
-    SDL_RWops *rw = physfs_rwops_open_read(file);
-    if (rw) SDL_GameControllerAddMappingsFromRW(rw, 1);
-  }
 }
 
 static mrb_value top_level_view_class(mrb_state *mrb) {
@@ -182,7 +171,7 @@ void boot(int argc, char **argv) {
     }
   }
 
-  add_controller_mappings();
+  add_controller_mapping_files();
   SDL_SetHint("SDL_ACCELEROMETER_AS_JOYSTICK", "0");
   SDL_Init(SDL_INIT_GAMECONTROLLER);
 

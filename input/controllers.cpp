@@ -4,6 +4,7 @@
 #include "input/controllers.h"
 
 #include "host/file_utils.h"
+#include "host/physfs_rwops.h"
 
 SDL_GameController *player_controllers[2];
 
@@ -154,6 +155,18 @@ void convert_rawjoystick_to_controller(SDL_JoystickID id) {
     if (SDL_JoystickGetDeviceInstanceID(device_index) != id) continue;
     if (SDL_IsGameController(device_index)) open_player_controller(device_index);
     return;
+  }
+}
+
+void add_controller_mapping_files(void) {
+  static const char *const files[] = {
+      "metadata/engine_controller_mappings.txt",
+      "metadata/game_controller_mappings.txt",
+      USER_MAPPINGS_FILE,
+  };
+  for (const char *file : files) {
+    SDL_RWops *rw = physfs_rwops_open_read(file);
+    if (rw) SDL_GameControllerAddMappingsFromRW(rw, 1);
   }
 }
 

@@ -32,6 +32,11 @@ void close_raw_joystick(SDL_JoystickID id);
 // mapping for it, opens it as a player's controller. Nothing when no
 // joystick of that id is open.
 void convert_rawjoystick_to_controller(SDL_JoystickID id);
+// Adds the mappings of "metadata/engine_controller_mappings.txt",
+// "metadata/game_controller_mappings.txt" and "user_controller_mappings.txt",
+// in that order, from the mounted files. Main thread at start-up.
+void add_controller_mapping_files(void);
+
 // Hands the mapping to SDL at once and appends it as one line to
 // "user_controller_mappings.txt" in base_dir. The mapping is cleaned first:
 // control characters are dropped (one mapping, one line) and it ends with

@@ -235,3 +235,26 @@ TEST_F(Controllers, CloseRawJoystickClosesOnlyAnOpenOne) {
   close_raw_joystick(id);
   EXPECT_EQ(SDL_JoystickFromInstanceID(id), nullptr);
 }
+
+// The next start reads the saved line back, "\r\n" and all, and start (its
+// last field) still works.
+TEST_F(Controllers, TheSavedMappingAppliesAtTheNextStart) {
+  int device = attach_raw("Saved Pad", 0x0003);
+  char guid[33];
+  SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(device), guid, sizeof(guid));
+  std::string mapping = std::string(guid) + ",Saved Pad,platform:Linux,a:b0,start:b2";
+  ASSERT_EQ(add_controller_config(mapping.c_str(), root.c_str()), 1);
+  SDL_JoystickDetachVirtual(device);
+  attached.clear();
+  SDL_Quit();
+
+  ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+  add_controller_mapping_files();
+  device = attach_raw("Saved Pad", 0x0003);
+  ASSERT_TRUE(SDL_IsGameController(device));
+  open_player_controller(device);
+  ASSERT_NE(player_controllers[0], nullptr);
+  SDL_JoystickSetVirtualButton(joystick_of(1), 2, 1);
+  poll();
+  EXPECT_EQ(down_slots(), (std::vector<int>{13}));
+}
