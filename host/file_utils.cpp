@@ -70,6 +70,8 @@ char *read_file(const char *path, uint64_t *length_out) {
   if (length_out) *length_out = 0;
   PHYSFS_Stat stat;
   if (!path || !PHYSFS_stat(path, &stat)) return NULL;
+  // A directory is no file to read (and a pipe could block for ever).
+  if (stat.filetype != PHYSFS_FILETYPE_REGULAR) return NULL;
   if (stat.filesize < 0 || static_cast<uint64_t>(stat.filesize) >= SIZE_MAX) return NULL;
   uint64_t size = static_cast<uint64_t>(stat.filesize);
 

@@ -19,6 +19,20 @@ class Array
   end
   include ArrayDeprecated
 
+  # The interpreter marks every Array it has written and writes one met
+  # again as "[...]", even when it is only shared ([x, x]). Only a value
+  # inside itself is cut: the mark is taken off once the Array is written.
+  def _inspect(recur_list)
+    return "[]" if empty?
+    return "[...]" if recur_list[object_id]
+    recur_list[object_id] = true
+    begin
+      "[" + map { |element| element._inspect(recur_list) }.join(", ") + "]"
+    ensure
+      recur_list.delete(object_id)
+    end
+  end
+
   alias_method :__original_add__, :+ unless method_defined?(:__original_add__)
 
   def self.reject_nil(a)
@@ -93,7 +107,7 @@ class Array
 
   def +(other)
     return __original_add__(other.to_a) if other.is_a?(Enumerable)
-    raise_with_caller(RuntimeError.new("* ERROR:\n#{other.class} doesn't look like an Array.\n\n#{other}\n\nAttempted to invoke :+ against something that doesn't look like an Array (it's a(n) #{other.class}). Did you mean to use << instead of :+? The :<< function adds a single item, while the :+ function adds multiple items and expects an Array.\n\n"), nil)
+    raise_with_caller(RuntimeError.new("* ERROR:\n#{other.class.to_s} doesn't look like an Array.\n\n#{other}\n\nAttempted to invoke :+ against something that doesn't look like an Array (it's a(n) #{other.class.to_s}). Did you mean to use << instead of :+? The :<< function adds a single item, while the :+ function adds multiple items and expects an Array.\n\n"), nil)
   end
 
   def include_any?(*items)

@@ -8,7 +8,7 @@ module NilClassFalseClass
     __check_thrash__!(:+)
     return other if other.is_a?(Array) || other.is_a?(Numeric) || other.is_a?(String)
     return nil if other.nil? || other.equal?(false)
-    raise "* ERROR:\n:+ not handled for NilClassFalseClass and #{other.class}.\n\n"
+    raise "* ERROR:\n:+ not handled for NilClassFalseClass and #{other.class.to_s}.\n\n"
   end
 
   def -(other)
@@ -16,21 +16,21 @@ module NilClassFalseClass
     return [] if other.is_a?(Array)
     return other * -1 if other.is_a?(Numeric)
     return nil if other.nil? || other.equal?(false)
-    raise "* ERROR:\n:- not handled for NilClassFalseClass and #{other.class}.\n\n"
+    raise "* ERROR:\n:- not handled for NilClassFalseClass and #{other.class.to_s}.\n\n"
   end
 
   def *(other)
     __check_thrash__!(:*)
     return 0 if other.is_a?(Numeric)
     return nil if other.nil? || other.equal?(false)
-    raise "* ERROR:\n:* not handled for NilClassFalseClass and #{other.class}.\n\n"
+    raise "* ERROR:\n:* not handled for NilClassFalseClass and #{other.class.to_s}.\n\n"
   end
 
   def /(other)
     __check_thrash__!(:/)
     return 0 if other.is_a?(Numeric)
     return nil if other.nil? || other.equal?(false)
-    raise "* ERROR:\n:/ not handled for NilClassFalseClass and #{other.class}.\n\n"
+    raise "* ERROR:\n:/ not handled for NilClassFalseClass and #{other.class.to_s}.\n\n"
   end
 
   def >(other)
@@ -95,7 +95,7 @@ module NilClassFalseClass
     end
     klass.send(:define_method, :method_missing) do |m, *args, &block|
       if args.length >= 2
-        unassign_method_missing_and_raise "* ERROR:\nUndefined method for #{self.class}. Method: #{m}.\n\n"
+        unassign_method_missing_and_raise "* ERROR:\nUndefined method for #{self.class.to_s}. Method: #{m}.\n\n"
       end
       __check_thrash__!(m)
       if ARRAY_WHITELIST.include?(m)

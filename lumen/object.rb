@@ -174,7 +174,13 @@ class Object
 
   def __velk_ruby_source_files__
     return [] if nil.equal?(self) || false.equal?(self)
-    @__velk_ruby_source_files__ ||= ["object.rb", "layout.rb", "layout_juiced.rb", "lumen.rb"]
+    begin
+      @__velk_ruby_source_files__ ||= ["object.rb", "layout.rb", "layout_juiced.rb", "lumen.rb"]
+    rescue StandardError
+      # Integers, Strings, Arrays and the like hold no instance variables:
+      # they answer the names without keeping them.
+      ["object.rb", "layout.rb", "layout_juiced.rb", "lumen.rb"]
+    end
   end
 
   # Only the framework's own files count: a game's "app/layout.rb" is not

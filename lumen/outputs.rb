@@ -205,7 +205,7 @@ module Velk
       name = @target ? "args.outputs[:#{@target}].background_color" : "args.outputs.background_color"
       Velk::Primitive.reraise e, "* ERROR: Failed to set background_color for Output.\n" \
                                  "The ~value~ sent to\n\n  #{name}=\n\nlooks invalid\n\n" \
-                                 "  #{value} (#{value.class})\n\n" \
+                                 "  #{value} (#{value.class.to_s})\n\n" \
                                  "~Outputs#background_color must be an ~Array~ with three or four values " \
                                  "representing the background color's rgba. For example:\n\n" \
                                  "#+begin_src\n  #{name} = [255, 0, 0] # red background\n#+end_src\n\n" \

@@ -268,7 +268,7 @@ module Velk
           draw_border(p)
         else
           raise "* ERROR:\n#{p}\n\n" \
-                "I don't know how to use the above #{p.class} with SDL's FFI. Please\n" \
+                "I don't know how to use the above #{p.class.to_s} with SDL's FFI. Please\n" \
                 "add a method on the object called ~primitive_marker~ that\n" \
                 "returns :solid, :sprite, :label, :line, or :border. If the object\n" \
                 "is a Hash, please add { primitive_marker: :PRIMITIVE_SYMBOL } to the Hash.\n\n"

@@ -39,6 +39,9 @@ def test_nil_arithmetic args, assert
       e = nil_test_error { value.send(op, other) }
       assert.true!(e.message.start_with?("* ERROR:\n:#{op} not handled for NilClassFalseClass and "), e.message)
     end
+    # The other operand's class is written as the framework writes classes.
+    e = nil_test_error { value + :a }
+    assert.equal!(e.message, "* ERROR:\n:+ not handled for NilClassFalseClass and (class Symbol).\n\n")
     assert.equal!(value.frame_index(1, 2, true), nil)
     assert.equal!(value.serialize, nil)
     assert.equal!(value.merge(a: 1), nil)

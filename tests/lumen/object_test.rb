@@ -219,6 +219,30 @@ def test_backtrace_texts_and_framework_paths args, assert
     assert.equal! $top_level.__velk_ruby_string_contains_source_file_path__?(entry), framework, entry
   end
   assert.equal! nil.__velk_ruby_source_files__, []
+  # Values that hold no instance variables answer the same four names.
+  names = ["object.rb", "layout.rb", "layout_juiced.rb", "lumen.rb"]
+  [5, 2.5, :sym, "text", [1], true, Object.new].each do |value|
+    assert.equal! value.__velk_ruby_source_files__, names, value.inspect
+  end
+  assert.true! 5.__caller_without_noise__.is_a?(Array)
+  assert.true! "text".__caller_without_noise__.is_a?(Array)
+end
+
+# The interpreter cut shared values as "[...]"; only a value inside itself is.
+def test_inspect_cuts_only_cycles args, assert
+  x = [1, 2]
+  h = { a: 1 }
+  assert.equal! [x, x].inspect, "[[1, 2], [1, 2]]"
+  assert.equal! [x, x].to_s, "[[1, 2], [1, 2]]"
+  assert.equal!({ b: h, c: h }.inspect, "{:b=>{:a=>1}, :c=>{:a=>1}}")
+  assert.equal!({ b: x, c: [x, h, h] }.to_s, "{:b=>[1, 2], :c=>[[1, 2], {:a=>1}, {:a=>1}]}")
+  cyclic = [1]
+  cyclic << cyclic
+  assert.equal! cyclic.inspect, "[1, [...]]"
+  loop_hash = { a: 1 }
+  loop_hash[:self] = loop_hash
+  assert.equal! loop_hash.inspect, "{:a=>1, :self=>{...}}"
+  assert.equal!({ "k" => nil, 1 => [], 2 => {} }.inspect, "{\"k\"=>nil, 1=>[], 2=>{}}")
 end
 
 def test_pretty_print_exception args, assert

@@ -204,6 +204,8 @@ def test_outputs_background_color args, assert
     e = outputs_test_error { outputs.background_color = [{}, 1, 2] }
     assert.true!(e.message.start_with?("* ERROR: Failed to set background_color for Output.\nThe ~value~ sent to\n\n" \
                                        "  args.outputs.background_color=\n\nlooks invalid\n\n"), e.message)
+    assert.true!(e.message.include?("\n  #{[{}, 1, 2]} (#{Array.to_s})\n"), e.message)
+    assert.true!(Array.to_s.include?("included_modules"), Array.to_s)
     assert.true!(e.message.include?("#+begin_src\n  args.outputs.background_color = [255, 0, 0] # red background\n" \
                                     "#+end_src\n"), e.message)
     assert.equal!(outputs.background_color, [1, 2, 3, 255], "a rejected colour leaves the stored one")

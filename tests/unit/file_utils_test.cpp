@@ -55,6 +55,10 @@ TEST_F(FileUtilsTest, ReadFileOfMissingFileFails) {
   uint64_t length = 99;
   EXPECT_EQ(read_file("missing.txt", &length), nullptr);
   EXPECT_EQ(length, 0u);
+  // A directory is not a file with no bytes.
+  fs::create_directories(root / "a_folder");
+  EXPECT_EQ(read_file("a_folder", &length), nullptr);
+  EXPECT_EQ(length, 0u);
   EXPECT_EQ(read_file("../outside.txt", &length), nullptr);
 }
 
