@@ -218,6 +218,8 @@ TEST_F(AudioEngine, BrokenFilesAreRefusedWithOneLogLineEach) {
   std::string ogg = slurp(FIXTURES_DIR "/audio/tone_mono.ogg");
   wav_spec lying_length;
   lying_length.data_size_claim = 1000000;
+  wav_spec huge_length;
+  huge_length.data_size_claim = 0xFFFFFF00u;
   wav_spec no_channels;
   no_channels.channels = 0;
   wav_spec no_rate;
@@ -231,6 +233,7 @@ TEST_F(AudioEngine, BrokenFilesAreRefusedWithOneLogLineEach) {
       {"empty.wav", ""},
       {"text.wav", "this is not a sound"},
       {"long_data.wav", wav_bytes(lying_length, sine_pcm16(1, 22050, 0.1))},
+      {"huge_data.wav", wav_bytes(huge_length, sine_pcm16(1, 22050, 0.1))},
       {"no_channels.wav", wav_bytes(no_channels, sine_pcm16(1, 22050, 0.1))},
       {"no_rate.wav", wav_bytes(no_rate, sine_pcm16(1, 22050, 0.1))},
       {"pcm24.wav", wav_bytes(pcm24, std::string(3 * 2205, '\x10'))},
