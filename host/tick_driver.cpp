@@ -17,7 +17,7 @@
 #include "input/controllers.h"
 #include "input/event_decoding.h"
 #include "render/render_context.h"
-#include "render/render_ops.h"
+#include "render/render_commands.h"
 
 fps_meter simulation_fps_meter;
 
@@ -79,18 +79,22 @@ static void write_pass_header(message_buffer *frame, mrb_value pass) {
   mrb_value width = call_runtime("render_width", NULL, 1, &pass);
   mrb_value height = call_runtime("render_height", NULL, 1, &pass);
   mrb_value background = host_call(mrb, pass, "background_color", NULL, 0);
+  uint32_t channels[4];
   for (mrb_int i = 0; i < 4; i++) {
     mrb_value channel = mrb_array_p(background) ? mrb_ary_entry(background, i) : mrb_nil_value();
-    buffer_write_value_i32(frame, channel);
+    channels[i] = (uint32_t)script_value_to_i32(channel, 0);
   }
-  if (mrb_string_p(target)) {
-    buffer_write_bytes(frame, RSTRING_PTR(target), (uint32_t)RSTRING_LEN(target));
-  } else {
-    buffer_write_bytes(frame, NULL, 0);
-  }
-  buffer_write_value_i32(frame, width);
-  buffer_write_value_i32(frame, height);
-  buffer_write_u32(frame, mrb_test(transient) ? 1 : 0);
+  pass_header header;
+  header.r = channels[0];
+  header.g = channels[1];
+  header.b = channels[2];
+  header.a = channels[3];
+  header.target = mrb_string_p(target) ? record_text{RSTRING_PTR(target), (uint64_t)RSTRING_LEN(target)}
+                                       : record_text{NULL, 0};
+  header.width = (uint32_t)script_value_to_i32(width, 0);
+  header.height = (uint32_t)script_value_to_i32(height, 0);
+  header.transient = mrb_test(transient) ? 1 : 0;
+  write_pass_header(frame, header);
 }
 
 // Time spent in the draw walk this tick, summed over the passes (benchmark
@@ -98,12 +102,10 @@ static void write_pass_header(message_buffer *frame, mrb_value pass) {
 static double bench_walk_ms = 0;
 
 static void write_render_passes(message_buffer *frame, bool *screenshot_out) {
-  buffer_write_u32(frame, RENDER_OP_PASSES);
   mrb_value passes = call_runtime0("passes");
   mrb_int count = host_answer_array_length(passes);
-  buffer_write_u32(frame, (uint32_t)count);
   bool screenshot = mrb_test(call_runtime0("take_screenshot"));
-  buffer_write_u32(frame, screenshot ? 1 : 0);
+  write_passes_command(frame, passes_command{(uint32_t)count, screenshot ? 1u : 0u});
   for (mrb_int i = 0; i < count; i++) {
     int arena = mrb_gc_arena_save(g_host.mrb);
     mrb_value pass = mrb_array_p(passes) ? mrb_ary_entry(passes, i) : mrb_nil_value();
@@ -111,7 +113,7 @@ static void write_render_passes(message_buffer *frame, bool *screenshot_out) {
     uint64_t walk_start = bench_enabled ? bench_clock() : 0;
     call_runtime("primitives", NULL, 1, &pass);
     if (bench_enabled) bench_walk_ms += bench_ms_since(walk_start);
-    buffer_write_u32(frame, RENDER_OP_END_PASS);
+    write_end_pass(frame);
     mrb_gc_arena_restore(g_host.mrb, arena);
   }
   *screenshot_out = screenshot;

@@ -10,19 +10,9 @@
 #include "host/host_state.h"
 #include "render/draw_values.h"
 #include "render/primitive_natives.h"
-#include "render/render_ops.h"
+#include "render/render_commands.h"
 
 namespace {
-
-// `o` arguments: a number of the wrong kind (nil included) writes the
-// field's default.
-void put_f32(message_buffer *frame, mrb_value value, float fallback) {
-  buffer_write_value_f32_or(frame, value, fallback);
-}
-
-void put_u32(message_buffer *frame, mrb_value value, uint32_t fallback) {
-  buffer_write_value_i32_or(frame, value, fallback);
-}
 
 // Solids, borders and lines share one layout: four f32, then r, g, b, a.
 mrb_value draw_rect_record(mrb_state *mrb, uint32_t opcode) {
@@ -99,17 +89,18 @@ mrb_value ffi_draw_screenshot(mrb_state *mrb, mrb_value self) {
                &ignored[4], &ignored[5], &ignored[6], &ignored[7], &ignored[8], &ignored[9]);
   message_buffer *frame = current_frame_buffer;
   if (!frame) return mrb_nil_value();
-  buffer_write_u32(frame, RENDER_OP_SCREENSHOT);
-  buffer_write_value_string(frame, path);
-  put_f32(frame, x, 0.0f);
-  put_f32(frame, y, 0.0f);
-  put_f32(frame, w, 0.0f);
-  put_f32(frame, h, 0.0f);
-  put_u32(frame, tolerance, 0);
-  put_u32(frame, r, 0);
-  put_u32(frame, g, 0);
-  put_u32(frame, b, 0);
-  put_u32(frame, a, 0);
+  screenshot_command record;
+  record.path = field_text(path);
+  record.x = field_f32(x, 0.0f);
+  record.y = field_f32(y, 0.0f);
+  record.w = field_f32(w, 0.0f);
+  record.h = field_f32(h, 0.0f);
+  record.tolerance = field_u32(tolerance, 0);
+  record.r = field_u32(r, 0);
+  record.g = field_u32(g, 0);
+  record.b = field_u32(b, 0);
+  record.a = field_u32(a, 0);
+  write_screenshot_command(frame, record);
   return mrb_nil_value();
 }
 
@@ -119,10 +110,8 @@ mrb_value ffi_draw_set_grid(mrb_state *mrb, mrb_value self) {
   mrb_get_args(mrb, "ffi", &origin_x, &origin_y, &y_direction);
   message_buffer *frame = current_frame_buffer;
   if (!frame) return mrb_nil_value();
-  buffer_write_u32(frame, RENDER_OP_SET_GRID);
-  buffer_write_f32(frame, (float)origin_x);
-  buffer_write_f32(frame, (float)origin_y);
-  buffer_write_u32(frame, (uint32_t)(uint64_t)y_direction);
+  int32_t direction = (int32_t)(uint32_t)(uint64_t)y_direction;
+  write_grid_command(frame, grid_command{(float)origin_x, (float)origin_y, direction});
   return mrb_nil_value();
 }
 
@@ -132,8 +121,7 @@ mrb_value text_record(mrb_state *mrb, uint32_t opcode) {
   mrb_get_args(mrb, "z", &text);
   message_buffer *frame = current_frame_buffer;
   if (!frame) return mrb_nil_value();
-  buffer_write_u32(frame, opcode);
-  buffer_write_string(frame, text);
+  write_text_command(frame, opcode, text_command{record_text_of(text)});
   return mrb_nil_value();
 }
 
@@ -148,8 +136,7 @@ mrb_value flag_record(mrb_state *mrb, uint32_t opcode) {
   mrb_get_args(mrb, "b", &on);
   message_buffer *frame = current_frame_buffer;
   if (!frame) return mrb_nil_value();
-  buffer_write_u32(frame, opcode);
-  buffer_write_u32(frame, on ? 1 : 0);
+  write_flag_command(frame, opcode, flag_command{on ? 1u : 0u});
   return mrb_nil_value();
 }
 
@@ -183,11 +170,8 @@ mrb_value ffi_draw_upload_pixel_array(mrb_state *mrb, mrb_value self) {
   uint32_t *copy = (uint32_t *)SDL_malloc(words > 0 ? (size_t)words * 4 : 1);
   if (!copy) return mrb_nil_value();
   for (int64_t i = 0; i < words; i++) copy[i] = (uint32_t)script_value_to_i32(elements[i], 0);
-  buffer_write_u32(frame, RENDER_OP_UPLOAD_PIXELS);
-  buffer_write_string(frame, name);
-  buffer_write_u32(frame, (uint32_t)w);
-  buffer_write_u32(frame, (uint32_t)h);
-  buffer_write_bytes(frame, copy, (uint32_t)(words * 4));
+  write_upload_command(frame, upload_command{record_text_of(name), (uint32_t)w, (uint32_t)h,
+                                             record_text{(const char *)copy, (uint64_t)(words * 4)}});
   SDL_free(copy);
   return mrb_nil_value();
 }

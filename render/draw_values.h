@@ -6,7 +6,7 @@
 #include <mruby/string.h>
 
 #include "host/message_buffer.h"
-#include "render/draw_records.h"
+#include "render/render_commands.h"
 
 inline float field_f32(mrb_value value, float fallback) { return script_value_to_f32(value, fallback); }
 

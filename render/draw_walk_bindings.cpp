@@ -9,7 +9,7 @@
 #include <mruby/variable.h>
 
 #include "host/host_state.h"
-#include "render/draw_records.h"
+#include "render/render_commands.h"
 #include "render/draw_values.h"
 #include "render/primitive_natives.h"
 #include "render/render_ops.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include "host/host_state.h"
 #include "host/message_buffer.h"
-#include "render/render_ops.h"
+#include "render/render_commands.h"
 
 namespace {
 
@@ -73,12 +73,11 @@ void lmf_upload_pixel_array(const char *name, int width, int height, const uint3
   if (width > 0 && height > 0) count = static_cast<int64_t>(width) * height * 4;
   if (count >= static_cast<int64_t>(NULL_STRING_LENGTH)) return;
   if (count > 0 && !pixels) return;
-  buffer_write_u32(frame, RENDER_OP_UPLOAD_PIXELS);
-  buffer_write_string(frame, name);
-  buffer_write_u32(frame, static_cast<uint32_t>(width));
-  buffer_write_u32(frame, static_cast<uint32_t>(height));
   // A non-NULL pointer even for no pixels, so the record carries an empty
   // byte string rather than the null string.
-  static const uint8_t none = 0;
-  buffer_write_bytes(frame, count > 0 ? static_cast<const void *>(pixels) : &none, static_cast<uint32_t>(count));
+  static const char none = 0;
+  const char *bytes = count > 0 ? reinterpret_cast<const char *>(pixels) : &none;
+  write_upload_command(frame, upload_command{record_text_of(name), static_cast<uint32_t>(width),
+                                             static_cast<uint32_t>(height),
+                                             record_text{bytes, static_cast<uint64_t>(count)}});
 }

@@ -30,15 +30,15 @@ uint32_t limit_height(int64_t px) {
 
 }  // namespace
 
-void draw_label(render_context *rc, const label_record *label, bool on_screen) {
-  font *f = font_cache_get(rc, label->font_path);
+void draw_label(render_context *rc, const label_command *label, bool on_screen) {
+  font *f = font_cache_get(rc, label->font.bytes);
   if (!f) return;
-  const char *text = label->text ? label->text : "";
+  const char *text = label->text.bytes ? label->text.bytes : "";
 
   float pen_x = label->x;
   float pen_y = label->y;
   grid_transform_point(rc, &pen_x, &pen_y);
-  uint32_t px = label_pixel_height(label->size);
+  uint32_t px = label_pixel_height(label->size_enum);
   uint8_t r = clamp_colour(label->r), g = clamp_colour(label->g), b = clamp_colour(label->b);
   uint8_t a = clamp_colour(label->a);
   float scale = font_pixel_scale(f, static_cast<float>(px));

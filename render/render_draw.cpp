@@ -98,7 +98,7 @@ SDL_Texture *sprite_texture(render_context *rc, const char *path) {
 // A huge sprite as triangles covering only what the target shows; the
 // texture's colour mods do not apply to geometry, so the vertices carry them.
 void draw_clipped_sprite(render_context *rc, SDL_Texture *texture, int tw, int th, const SDL_Rect &src,
-                         const SDL_Rect &dst, float angle, SDL_Point centre, const sprite_record *s,
+                         const SDL_Rect &dst, float angle, SDL_Point centre, const sprite_command *s,
                          const SDL_Rect &bounds) {
   sprite_quad quad = {static_cast<double>(dst.x), static_cast<double>(dst.y), static_cast<double>(dst.w),
                       static_cast<double>(dst.h), static_cast<double>(centre.x), static_cast<double>(centre.y),
@@ -139,9 +139,9 @@ void draw_line(render_context *rc, float x, float y, float x2, float y2, uint32_
   SDL_RenderDrawLine(rc->renderer, trunc_i32(x), trunc_i32(y), trunc_i32(x2), trunc_i32(y2));
 }
 
-void draw_sprite(render_context *rc, const sprite_record *s) {
+void draw_sprite(render_context *rc, const sprite_command *s) {
   grid_rect dest = grid_transform_rect(rc, s->x, s->y, s->w, s->h);
-  SDL_Texture *texture = sprite_texture(rc, s->path);
+  SDL_Texture *texture = sprite_texture(rc, s->path.bytes);
   if (!texture) return;
   int tw = 0, th = 0;
   if (SDL_QueryTexture(texture, NULL, NULL, &tw, &th) != 0 || tw == 0 || th == 0) return;

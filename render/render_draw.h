@@ -4,37 +4,12 @@
 #include <SDL.h>
 #include <cstdint>
 
+#include "render/render_commands.h"
+
 struct render_context;
 
 struct grid_rect {
   float x, y, w, h;
-};
-
-struct sprite_record {
-  const char *path;
-  float x, y, w, h;
-  float angle;
-  uint32_t r, g, b, a;
-  float tile_x, tile_y, tile_w, tile_h;
-  float source_x, source_y, source_w, source_h;
-  uint32_t flip_horizontally, flip_vertically;
-  float angle_anchor_x, angle_anchor_y;
-};
-
-struct label_record {
-  float x, y;
-  const char *text;
-  const char *font_path;  // NULL: the default font
-  float size;
-  uint32_t alignment;
-  uint32_t r, g, b, a;
-};
-
-struct screenshot_record {
-  const char *path;
-  float x, y, w, h;
-  uint32_t tolerance;
-  uint32_t r, g, b, a;
 };
 
 // Truncation toward zero that stays defined for NaN and out-of-range values.
@@ -54,9 +29,9 @@ void draw_border(render_context *rc, float x, float y, float w, float h, uint32_
                  uint32_t a);
 void draw_line(render_context *rc, float x, float y, float x2, float y2, uint32_t r, uint32_t g, uint32_t b,
                uint32_t a);
-void draw_sprite(render_context *rc, const sprite_record *sprite);
+void draw_sprite(render_context *rc, const sprite_command *sprite);
 // `on_screen`: the current target is the screen (labels are rasterised at
 // the output's resolution only there).
-void draw_label(render_context *rc, const label_record *label, bool on_screen);
+void draw_label(render_context *rc, const label_command *label, bool on_screen);
 // Reads the rectangle back from the canvas and writes it as a PNG.
-void write_screenshot(render_context *rc, const screenshot_record *shot);
+void write_screenshot(render_context *rc, const screenshot_command *shot);

@@ -3,132 +3,36 @@
 #include "render/render_interpreter.h"
 #include "render/render_context.h"
 #include "render/render_draw.h"
-#include "render/render_ops.h"
+#include "render/render_commands.h"
 #include "render/textures.h"
 
 namespace {
-
-struct pass_header {
-  uint32_t r, g, b, a;
-  const char *target;
-  uint32_t width, height;
-  uint32_t transient;
-};
-
-pass_header read_pass_header(message_buffer *buf) {
-  pass_header h;
-  h.r = buffer_read_u32(buf);
-  h.g = buffer_read_u32(buf);
-  h.b = buffer_read_u32(buf);
-  h.a = buffer_read_u32(buf);
-  h.target = buffer_read_string(buf, NULL);
-  h.width = buffer_read_u32(buf);
-  h.height = buffer_read_u32(buf);
-  h.transient = buffer_read_u32(buf);
-  return h;
-}
-
-sprite_record read_sprite(message_buffer *buf) {
-  sprite_record s;
-  s.path = buffer_read_string(buf, NULL);
-  s.x = buffer_read_f32(buf);
-  s.y = buffer_read_f32(buf);
-  s.w = buffer_read_f32(buf);
-  s.h = buffer_read_f32(buf);
-  s.angle = buffer_read_f32(buf);
-  s.r = buffer_read_u32(buf);
-  s.g = buffer_read_u32(buf);
-  s.b = buffer_read_u32(buf);
-  s.a = buffer_read_u32(buf);
-  s.tile_x = buffer_read_f32(buf);
-  s.tile_y = buffer_read_f32(buf);
-  s.tile_w = buffer_read_f32(buf);
-  s.tile_h = buffer_read_f32(buf);
-  s.source_x = buffer_read_f32(buf);
-  s.source_y = buffer_read_f32(buf);
-  s.source_w = buffer_read_f32(buf);
-  s.source_h = buffer_read_f32(buf);
-  s.flip_horizontally = buffer_read_u32(buf);
-  s.flip_vertically = buffer_read_u32(buf);
-  s.angle_anchor_x = buffer_read_f32(buf);
-  s.angle_anchor_y = buffer_read_f32(buf);
-  return s;
-}
-
-label_record read_label(message_buffer *buf) {
-  label_record l;
-  l.x = buffer_read_f32(buf);
-  l.y = buffer_read_f32(buf);
-  l.text = buffer_read_string(buf, NULL);
-  l.font_path = buffer_read_string(buf, NULL);
-  l.size = buffer_read_f32(buf);
-  l.alignment = buffer_read_u32(buf);
-  l.r = buffer_read_u32(buf);
-  l.g = buffer_read_u32(buf);
-  l.b = buffer_read_u32(buf);
-  l.a = buffer_read_u32(buf);
-  return l;
-}
-
-// x, y, w (or x2), h (or y2), r, g, b, a: solids, borders and lines.
-struct box_record {
-  float x, y, w, h;
-  uint32_t r, g, b, a;
-};
-
-box_record read_box(message_buffer *buf) {
-  box_record box;
-  box.x = buffer_read_f32(buf);
-  box.y = buffer_read_f32(buf);
-  box.w = buffer_read_f32(buf);
-  box.h = buffer_read_f32(buf);
-  box.r = buffer_read_u32(buf);
-  box.g = buffer_read_u32(buf);
-  box.b = buffer_read_u32(buf);
-  box.a = buffer_read_u32(buf);
-  return box;
-}
-
-screenshot_record read_screenshot(message_buffer *buf) {
-  screenshot_record shot;
-  shot.path = buffer_read_string(buf, NULL);
-  shot.x = buffer_read_f32(buf);
-  shot.y = buffer_read_f32(buf);
-  shot.w = buffer_read_f32(buf);
-  shot.h = buffer_read_f32(buf);
-  shot.tolerance = buffer_read_u32(buf);
-  shot.r = buffer_read_u32(buf);
-  shot.g = buffer_read_u32(buf);
-  shot.b = buffer_read_u32(buf);
-  shot.a = buffer_read_u32(buf);
-  return shot;
-}
 
 // Reads one primitive (opcodes 1-5) and draws it unless `skip_draw`.
 void execute_primitive(render_context *rc, message_buffer *buf, uint32_t op, bool skip_draw, bool on_screen) {
   switch (op) {
     case RENDER_OP_SOLID: {
-      box_record box = read_box(buf);
+      rect_command box = read_rect_command(buf);
       if (!skip_draw) draw_solid(rc, box.x, box.y, box.w, box.h, box.r, box.g, box.b, box.a);
       break;
     }
     case RENDER_OP_BORDER: {
-      box_record box = read_box(buf);
+      rect_command box = read_rect_command(buf);
       if (!skip_draw) draw_border(rc, box.x, box.y, box.w, box.h, box.r, box.g, box.b, box.a);
       break;
     }
     case RENDER_OP_LINE: {
-      box_record line = read_box(buf);
+      rect_command line = read_rect_command(buf);
       if (!skip_draw) draw_line(rc, line.x, line.y, line.w, line.h, line.r, line.g, line.b, line.a);
       break;
     }
     case RENDER_OP_SPRITE: {
-      sprite_record sprite = read_sprite(buf);
+      sprite_command sprite = read_sprite_command(buf);
       if (!skip_draw) draw_sprite(rc, &sprite);
       break;
     }
     case RENDER_OP_LABEL: {
-      label_record label = read_label(buf);
+      label_command label = read_label_command(buf);
       if (!skip_draw) draw_label(rc, &label, on_screen);
       break;
     }
@@ -192,8 +96,9 @@ void take_target_origin(render_context *rc, bool screen_sized, uint32_t target_h
 // Executes one RENDER_OP_PASSES record; false when the buffer ended or
 // failed inside it.
 bool execute_passes(render_context *rc, message_buffer *buf, bool skip_mode) {
-  int32_t count = static_cast<int32_t>(buffer_read_u32(buf));
-  uint32_t flag = buffer_read_u32(buf);
+  passes_command passes = read_passes_command(buf);
+  int32_t count = static_cast<int32_t>(passes.count);
+  uint32_t flag = passes.screenshot;
   if (count <= 0) return true;
 
   SDL_Texture *current = NULL;  // the screen
@@ -207,8 +112,8 @@ bool execute_passes(render_context *rc, message_buffer *buf, bool skip_mode) {
       bool unavailable = false;
       if (canvas_run) {
         chosen = rc->canvas_texture;
-      } else if (header.target) {
-        chosen = render_target(rc, header.target, header.width, header.height);
+      } else if (header.target.bytes) {
+        chosen = render_target(rc, header.target.bytes, header.width, header.height);
         unavailable = chosen == NULL;
       }
 
@@ -274,11 +179,12 @@ bool execute_passes(render_context *rc, message_buffer *buf, bool skip_mode) {
 }
 
 void execute_upload(render_context *rc, message_buffer *buf, bool replay_mode) {
-  const char *name = buffer_read_string(buf, NULL);
-  int32_t width = static_cast<int32_t>(buffer_read_u32(buf));
-  int32_t height = static_cast<int32_t>(buffer_read_u32(buf));
-  uint32_t length = 0;
-  const uint8_t *bytes = buffer_read_bytes(buf, &length);
+  upload_command upload = read_upload_command(buf);
+  const char *name = upload.name.bytes;
+  int32_t width = static_cast<int32_t>(upload.width);
+  int32_t height = static_cast<int32_t>(upload.height);
+  uint64_t length = upload.pixels.length;
+  const char *bytes = upload.pixels.bytes;
   if (replay_mode) return;
   if (!name || !name[0] || width <= 0 || height <= 0 || !bytes) return;
   // In 64 bits: width x height overflows 32.
@@ -313,19 +219,17 @@ void execute_render_buffer(render_context *rc, message_buffer *buf, bool skip_mo
       case RENDER_OP_NOP:
         break;
       case RENDER_OP_SCREENSHOT: {
-        screenshot_record shot = read_screenshot(buf);
+        screenshot_command shot = read_screenshot_command(buf);
         if (!replay_mode) write_screenshot(rc, &shot);
         break;
       }
       case RENDER_OP_SET_GRID: {
-        float origin_x = buffer_read_f32(buf);
-        float origin_y = buffer_read_f32(buf);
-        int32_t direction = static_cast<int32_t>(buffer_read_u32(buf));
+        grid_command grid = read_grid_command(buf);
         if (!replay_mode) {
-          rc->grid_origin_x = trunc_i32(origin_x);
-          rc->grid_origin_y = trunc_i32(origin_y);
+          rc->grid_origin_x = trunc_i32(grid.origin_x);
+          rc->grid_origin_y = trunc_i32(grid.origin_y);
           rc->grid_screen_origin_y = rc->grid_origin_y;
-          rc->grid_y_direction = direction;
+          rc->grid_y_direction = grid.y_direction;
           rc->grid_set = 1;
         }
         break;
@@ -334,7 +238,7 @@ void execute_render_buffer(render_context *rc, message_buffer *buf, bool skip_mo
         if (!execute_passes(rc, buf, skip_mode)) return;
         break;
       case RENDER_OP_UNLOAD_SPRITE: {
-        const char *name = buffer_read_string(buf, NULL);
+        const char *name = read_text_command(buf).text.bytes;
         if (!replay_mode && name && name[0]) {
           texture_cache_entry *entry = texture_cache_get(rc, name);
           if (entry && entry->texture) {
@@ -345,12 +249,12 @@ void execute_render_buffer(render_context *rc, message_buffer *buf, bool skip_mo
         break;
       }
       case RENDER_OP_TOGGLE_CURSOR: {
-        uint32_t show = buffer_read_u32(buf);
+        uint32_t show = read_flag_command(buf).on;
         if (!replay_mode) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
         break;
       }
       case RENDER_OP_TOGGLE_FULLSCREEN: {
-        uint32_t on = buffer_read_u32(buf);
+        uint32_t on = read_flag_command(buf).on;
         if (!replay_mode && rc->window) SDL_SetWindowFullscreen(rc->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         break;
       }
@@ -358,7 +262,7 @@ void execute_render_buffer(render_context *rc, message_buffer *buf, bool skip_mo
         execute_upload(rc, buf, replay_mode);
         break;
       case RENDER_OP_OPEN_URL: {
-        const char *url = buffer_read_string(buf, NULL);
+        const char *url = read_text_command(buf).text.bytes;
         if (!replay_mode && url && url[0]) SDL_OpenURL(url);
         break;
       }

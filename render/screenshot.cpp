@@ -17,8 +17,8 @@ bool within(uint8_t value, int64_t centre, int64_t tolerance) {
 
 }  // namespace
 
-void write_screenshot(render_context *rc, const screenshot_record *shot) {
-  if (!rc->canvas_texture || !shot->path || !shot->path[0]) return;
+void write_screenshot(render_context *rc, const screenshot_command *shot) {
+  if (!rc->canvas_texture || !shot->path.bytes || !shot->path.bytes[0]) return;
   grid_rect rect = grid_transform_rect(rc, shot->x, shot->y, shot->w, shot->h);
   SDL_Rect area = {trunc_i32(rect.x), trunc_i32(rect.y), trunc_i32(rect.w), trunc_i32(rect.h)};
   // An empty rectangle (also every one before the grid is set) writes nothing.
@@ -50,7 +50,7 @@ void write_screenshot(render_context *rc, const screenshot_record *shot) {
   size_t length = 0;
   uint8_t *png = encode_png(pixels, area.w, area.h, &length);
   if (png) {
-    write_file_in(screenshot_dir, shot->path, png, length);
+    write_file_in(screenshot_dir, shot->path.bytes, png, length);
     free(png);
   }
   SDL_free(pixels);

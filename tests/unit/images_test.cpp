@@ -14,7 +14,7 @@
 #include "host/host_state.h"
 #include "render/images.h"
 #include "render/render_context.h"
-#include "render/render_ops.h"
+#include "render/render_commands.h"
 #include "render/textures.h"
 
 namespace fs = std::filesystem;
@@ -165,13 +165,12 @@ TEST_F(UploadWriterTest, WritesOneRecordDuringATick) {
   current_frame_buffer = nullptr;
 
   EXPECT_EQ(buffer_read_u32(buffer), RENDER_OP_UPLOAD_PIXELS);
-  EXPECT_STREQ(buffer_read_string(buffer, nullptr), "pix");
-  EXPECT_EQ(buffer_read_u32(buffer), 2u);
-  EXPECT_EQ(buffer_read_u32(buffer), 1u);
-  uint32_t length = 0;
-  const uint8_t *bytes = buffer_read_bytes(buffer, &length);
-  ASSERT_EQ(length, 8u);
-  EXPECT_EQ(std::memcmp(bytes, pixels, 8), 0);
+  upload_command upload = read_upload_command(buffer);
+  EXPECT_STREQ(upload.name.bytes, "pix");
+  EXPECT_EQ(upload.width, 2u);
+  EXPECT_EQ(upload.height, 1u);
+  ASSERT_EQ(upload.pixels.length, 8u);
+  EXPECT_EQ(std::memcmp(upload.pixels.bytes, pixels, 8), 0);
   EXPECT_TRUE(buffer_at_end(buffer));
   EXPECT_FALSE(buffer->failed);
 }

@@ -3,7 +3,7 @@
 // logical pixels; with the default grid a rectangle at logical (x, y, w, h)
 // has its top edge on screen row 180 - y - h.
 #include <vector>
-#include "render/render_ops.h"
+#include "render/render_commands.h"
 #include "render/textures.h"
 #include "render_test_support.h"
 
@@ -246,8 +246,7 @@ TEST_F(InterpreterTest, ImageAddedLaterIsLoadedAtTheNextDrawAndUnloadReloads) {
   put_png("late.png", solid_image(2, 2, BLUE), 2, 2);
   EXPECT_EQ(draw(), GREEN) << "the decoded image is kept";
   message_buffer *unload = frame();
-  buffer_write_u32(unload, RENDER_OP_UNLOAD_SPRITE);
-  buffer_write_string(unload, "late.png");
+  write_text_command(unload, RENDER_OP_UNLOAD_SPRITE, text_command{record_text_of("late.png")});
   run(unload);
   EXPECT_EQ(texture_cache_get(rc, "late.png")->texture, nullptr);
   EXPECT_EQ(draw(), BLUE);
@@ -269,11 +268,7 @@ TEST_F(InterpreterTest, UploadsBecomeSpritesAndMalformedOnesAreIgnored) {
   put_upload(b, "short", 2, 2, solid_image(2, 1, GREEN));  // 8 bytes for 16
   put_upload(b, "negative", 0xFFFFFFFEu, 0xFFFFFFFEu, solid_image(1, 1, GREEN));
   // 65536 x 65536 overflows 32 bits to 0, matching an empty byte string.
-  buffer_write_u32(b, RENDER_OP_UPLOAD_PIXELS);
-  buffer_write_string(b, "wrapped");
-  buffer_write_u32(b, 65536);
-  buffer_write_u32(b, 65536);
-  buffer_write_bytes(b, "", 0);
+  put_upload(b, "wrapped", 65536, 65536, {});
   put_upload(b, "", 1, 1, solid_image(1, 1, GREEN));
   buffer_write_u32(b, RENDER_OP_NOP);
   put_upload(b, "after", 1, 1, solid_image(1, 1, BLUE));

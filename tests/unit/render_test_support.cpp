@@ -1,4 +1,5 @@
-// Shared set-up for rendering tests and writers for hand-made frame buffers.
+// Shared set-up for rendering tests and short forms of the codec's writers for
+// hand-made frame buffers.
 #include "render_test_support.h"
 #include <lodepng.h>
 #include <physfs.h>
@@ -8,7 +9,7 @@
 #include "host/host_state.h"
 #include "render/fonts.h"
 #include "render/render_interpreter.h"
-#include "render/render_ops.h"
+#include "render/render_commands.h"
 #include "render/textures.h"
 
 namespace fs = std::filesystem;
@@ -105,10 +106,7 @@ std::vector<uint8_t> RenderTest::output_pixels(int *w, int *h) {
 }
 
 void put_grid(message_buffer *b, float ox, float oy, int32_t direction) {
-  buffer_write_u32(b, RENDER_OP_SET_GRID);
-  buffer_write_f32(b, ox);
-  buffer_write_f32(b, oy);
-  buffer_write_u32(b, static_cast<uint32_t>(direction));
+  write_grid_command(b, grid_command{ox, oy, direction});
 }
 
 void put_default_grid(message_buffer *b, int logical_height) {
@@ -116,96 +114,45 @@ void put_default_grid(message_buffer *b, int logical_height) {
 }
 
 void put_passes(message_buffer *b, uint32_t count, uint32_t screenshot_flag) {
-  buffer_write_u32(b, RENDER_OP_PASSES);
-  buffer_write_u32(b, count);
-  buffer_write_u32(b, screenshot_flag);
+  write_passes_command(b, passes_command{count, screenshot_flag});
 }
 
 void put_pass_header(message_buffer *b, rgba bg, const char *target, uint32_t w, uint32_t h, uint32_t transient) {
-  buffer_write_u32(b, bg.r);
-  buffer_write_u32(b, bg.g);
-  buffer_write_u32(b, bg.b);
-  buffer_write_u32(b, bg.a);
-  buffer_write_string(b, target);
-  buffer_write_u32(b, w);
-  buffer_write_u32(b, h);
-  buffer_write_u32(b, transient);
+  write_pass_header(b, pass_header{bg.r, bg.g, bg.b, bg.a, record_text_of(target), w, h, transient});
 }
 
-void put_end_pass(message_buffer *b) {
-  buffer_write_u32(b, RENDER_OP_END_PASS);
-}
-
-static void put_box(message_buffer *b, uint32_t op, float x, float y, float w, float h, rgba c) {
-  buffer_write_u32(b, op);
-  buffer_write_f32(b, x);
-  buffer_write_f32(b, y);
-  buffer_write_f32(b, w);
-  buffer_write_f32(b, h);
-  buffer_write_u32(b, c.r);
-  buffer_write_u32(b, c.g);
-  buffer_write_u32(b, c.b);
-  buffer_write_u32(b, c.a);
-}
+void put_end_pass(message_buffer *b) { write_end_pass(b); }
 
 void put_solid(message_buffer *b, float x, float y, float w, float h, rgba c) {
-  put_box(b, RENDER_OP_SOLID, x, y, w, h, c);
+  write_rect_command(b, RENDER_OP_SOLID, rect_command{x, y, w, h, c.r, c.g, c.b, c.a});
 }
 
 void put_border(message_buffer *b, float x, float y, float w, float h, rgba c) {
-  put_box(b, RENDER_OP_BORDER, x, y, w, h, c);
+  write_rect_command(b, RENDER_OP_BORDER, rect_command{x, y, w, h, c.r, c.g, c.b, c.a});
 }
 
 void put_sprite(message_buffer *b, const sprite_args &s) {
-  buffer_write_u32(b, RENDER_OP_SPRITE);
-  buffer_write_string(b, s.path);
-  for (float v : {s.x, s.y, s.w, s.h, s.angle}) buffer_write_f32(b, v);
-  for (uint32_t v : {s.r, s.g, s.b, s.a}) buffer_write_u32(b, v);
-  for (float v : {s.tile_x, s.tile_y, s.tile_w, s.tile_h, s.source_x, s.source_y, s.source_w, s.source_h}) {
-    buffer_write_f32(b, v);
-  }
-  buffer_write_u32(b, s.flip_h);
-  buffer_write_u32(b, s.flip_v);
-  buffer_write_f32(b, s.anchor_x);
-  buffer_write_f32(b, s.anchor_y);
+  write_sprite_command(b, sprite_command{record_text_of(s.path), s.x, s.y, s.w, s.h, s.angle, s.r, s.g, s.b, s.a,
+                                         s.tile_x, s.tile_y, s.tile_w, s.tile_h, s.source_x, s.source_y, s.source_w,
+                                         s.source_h, s.flip_h, s.flip_v, s.anchor_x, s.anchor_y});
 }
 
 void put_label(message_buffer *b, float x, float y, const char *text, const char *font_path, float size,
                uint32_t alignment, rgba c) {
-  buffer_write_u32(b, RENDER_OP_LABEL);
-  buffer_write_f32(b, x);
-  buffer_write_f32(b, y);
-  buffer_write_string(b, text);
-  buffer_write_string(b, font_path);
-  buffer_write_f32(b, size);
-  buffer_write_u32(b, alignment);
-  buffer_write_u32(b, c.r);
-  buffer_write_u32(b, c.g);
-  buffer_write_u32(b, c.b);
-  buffer_write_u32(b, c.a);
+  write_label_command(b, label_command{x, y, record_text_of(text), record_text_of(font_path), size, alignment, c.r,
+                                       c.g, c.b, c.a});
 }
 
 void put_screenshot(message_buffer *b, const char *path, float x, float y, float w, float h, int32_t tolerance,
                     rgba key) {
-  buffer_write_u32(b, RENDER_OP_SCREENSHOT);
-  buffer_write_string(b, path);
-  buffer_write_f32(b, x);
-  buffer_write_f32(b, y);
-  buffer_write_f32(b, w);
-  buffer_write_f32(b, h);
-  buffer_write_u32(b, static_cast<uint32_t>(tolerance));
-  buffer_write_u32(b, key.r);
-  buffer_write_u32(b, key.g);
-  buffer_write_u32(b, key.b);
-  buffer_write_u32(b, key.a);
+  write_screenshot_command(b, screenshot_command{record_text_of(path), x, y, w, h, static_cast<uint32_t>(tolerance),
+                                                 key.r, key.g, key.b, key.a});
 }
 
 void put_upload(message_buffer *b, const char *name, uint32_t w, uint32_t h, const std::vector<uint8_t> &pixels) {
-  buffer_write_u32(b, RENDER_OP_UPLOAD_PIXELS);
-  buffer_write_string(b, name);
-  buffer_write_u32(b, w);
-  buffer_write_u32(b, h);
-  buffer_write_bytes(b, pixels.data(), static_cast<uint32_t>(pixels.size()));
+  static const char none = 0;
+  const char *bytes = pixels.empty() ? &none : reinterpret_cast<const char *>(pixels.data());
+  write_upload_command(b, upload_command{record_text_of(name), w, h, record_text{bytes, pixels.size()}});
 }
 
 bool load_png(const std::string &file, std::vector<uint8_t> *pixels, unsigned *w, unsigned *h) {

@@ -1,6 +1,6 @@
 // Shared set-up for rendering tests: SDL video on the dummy driver, PhysicsFS
 // with a temporary game directory holding "font.ttf", the buffer pool and a
-// real render context; plus writers for hand-made frame buffers.
+// real render context; plus short forms of the codec's writers.
 #pragma once
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -49,7 +49,7 @@ class RenderTest : public ::testing::Test {
   std::vector<message_buffer *> frames;
 };
 
-// Frame writers: the records as the simulation thread lays them out.
+// Frame writers: short forms of the render-command codec's writers.
 void put_grid(message_buffer *b, float ox, float oy, int32_t direction);
 // The default grid: origin at the bottom-left, y up.
 void put_default_grid(message_buffer *b, int logical_height);

@@ -1,0 +1,238 @@
+// The render-command codec: each record's fields in stream order, fixed-size
+// runs of fields appended as one block. Simulation thread writes, main thread
+// reads.
+#include "render/render_commands.h"
+
+#include <SDL.h>
+
+namespace {
+
+uint32_t word_of(float value) {
+  uint32_t word;
+  SDL_memcpy(&word, &value, 4);
+  return word;
+}
+
+void append_words(message_buffer *frame, const uint32_t *words, int count) {
+  uint64_t bytes = (uint64_t)count * 4;
+  if (!buffer_reserve(frame, bytes)) return;
+  SDL_memcpy(frame->data + frame->size, words, (size_t)bytes);
+  frame->size += bytes;
+}
+
+// A text too long for its length word fails the frame, like any other
+// write that cannot be made.
+void append_text(message_buffer *frame, const record_text &text) {
+  if (!text.bytes) {
+    buffer_write_bytes(frame, NULL, 0);
+    return;
+  }
+  if (text.length >= NULL_STRING_LENGTH) {
+    if (frame) frame->failed = 1;
+    return;
+  }
+  buffer_write_bytes(frame, text.bytes, (uint32_t)text.length);
+}
+
+record_text read_text(message_buffer *buffer) {
+  uint32_t length = 0;
+  const char *bytes = buffer_read_string(buffer, &length);
+  return record_text{bytes, length};
+}
+
+}  // namespace
+
+record_text record_text_of(const char *text) { return record_text{text, text ? SDL_strlen(text) : 0}; }
+
+void write_rect_command(message_buffer *frame, uint32_t opcode, const rect_command &record) {
+  const uint32_t words[9] = {opcode,   word_of(record.x), word_of(record.y), word_of(record.w), word_of(record.h),
+                             record.r, record.g,          record.b,          record.a};
+  append_words(frame, words, 9);
+}
+
+rect_command read_rect_command(message_buffer *buffer) {
+  rect_command record;
+  record.x = buffer_read_f32(buffer);
+  record.y = buffer_read_f32(buffer);
+  record.w = buffer_read_f32(buffer);
+  record.h = buffer_read_f32(buffer);
+  record.r = buffer_read_u32(buffer);
+  record.g = buffer_read_u32(buffer);
+  record.b = buffer_read_u32(buffer);
+  record.a = buffer_read_u32(buffer);
+  return record;
+}
+
+void write_sprite_command(message_buffer *frame, const sprite_command &record) {
+  const uint32_t opcode = RENDER_OP_SPRITE;
+  append_words(frame, &opcode, 1);
+  append_text(frame, record.path);
+  const uint32_t words[21] = {
+      word_of(record.x),        word_of(record.y),        word_of(record.w),        word_of(record.h),
+      word_of(record.angle),    record.r,                 record.g,                 record.b,
+      record.a,                 word_of(record.tile_x),   word_of(record.tile_y),   word_of(record.tile_w),
+      word_of(record.tile_h),   word_of(record.source_x), word_of(record.source_y), word_of(record.source_w),
+      word_of(record.source_h), record.flip_horizontally, record.flip_vertically,   word_of(record.angle_anchor_x),
+      word_of(record.angle_anchor_y)};
+  append_words(frame, words, 21);
+}
+
+sprite_command read_sprite_command(message_buffer *buffer) {
+  sprite_command s;
+  s.path = read_text(buffer);
+  s.x = buffer_read_f32(buffer);
+  s.y = buffer_read_f32(buffer);
+  s.w = buffer_read_f32(buffer);
+  s.h = buffer_read_f32(buffer);
+  s.angle = buffer_read_f32(buffer);
+  s.r = buffer_read_u32(buffer);
+  s.g = buffer_read_u32(buffer);
+  s.b = buffer_read_u32(buffer);
+  s.a = buffer_read_u32(buffer);
+  s.tile_x = buffer_read_f32(buffer);
+  s.tile_y = buffer_read_f32(buffer);
+  s.tile_w = buffer_read_f32(buffer);
+  s.tile_h = buffer_read_f32(buffer);
+  s.source_x = buffer_read_f32(buffer);
+  s.source_y = buffer_read_f32(buffer);
+  s.source_w = buffer_read_f32(buffer);
+  s.source_h = buffer_read_f32(buffer);
+  s.flip_horizontally = buffer_read_u32(buffer);
+  s.flip_vertically = buffer_read_u32(buffer);
+  s.angle_anchor_x = buffer_read_f32(buffer);
+  s.angle_anchor_y = buffer_read_f32(buffer);
+  return s;
+}
+
+void write_label_command(message_buffer *frame, const label_command &record) {
+  const uint32_t head[3] = {RENDER_OP_LABEL, word_of(record.x), word_of(record.y)};
+  append_words(frame, head, 3);
+  append_text(frame, record.text);
+  append_text(frame, record.font);
+  const uint32_t tail[6] = {word_of(record.size_enum), record.alignment, record.r, record.g, record.b, record.a};
+  append_words(frame, tail, 6);
+}
+
+label_command read_label_command(message_buffer *buffer) {
+  label_command l;
+  l.x = buffer_read_f32(buffer);
+  l.y = buffer_read_f32(buffer);
+  l.text = read_text(buffer);
+  l.font = read_text(buffer);
+  l.size_enum = buffer_read_f32(buffer);
+  l.alignment = buffer_read_u32(buffer);
+  l.r = buffer_read_u32(buffer);
+  l.g = buffer_read_u32(buffer);
+  l.b = buffer_read_u32(buffer);
+  l.a = buffer_read_u32(buffer);
+  return l;
+}
+
+void write_screenshot_command(message_buffer *frame, const screenshot_command &record) {
+  const uint32_t opcode = RENDER_OP_SCREENSHOT;
+  append_words(frame, &opcode, 1);
+  append_text(frame, record.path);
+  const uint32_t words[9] = {word_of(record.x), word_of(record.y), word_of(record.w),
+                             word_of(record.h), record.tolerance,  record.r,
+                             record.g,          record.b,          record.a};
+  append_words(frame, words, 9);
+}
+
+screenshot_command read_screenshot_command(message_buffer *buffer) {
+  screenshot_command shot;
+  shot.path = read_text(buffer);
+  shot.x = buffer_read_f32(buffer);
+  shot.y = buffer_read_f32(buffer);
+  shot.w = buffer_read_f32(buffer);
+  shot.h = buffer_read_f32(buffer);
+  shot.tolerance = buffer_read_u32(buffer);
+  shot.r = buffer_read_u32(buffer);
+  shot.g = buffer_read_u32(buffer);
+  shot.b = buffer_read_u32(buffer);
+  shot.a = buffer_read_u32(buffer);
+  return shot;
+}
+
+void write_grid_command(message_buffer *frame, const grid_command &record) {
+  const uint32_t words[4] = {RENDER_OP_SET_GRID, word_of(record.origin_x), word_of(record.origin_y),
+                             (uint32_t)record.y_direction};
+  append_words(frame, words, 4);
+}
+
+grid_command read_grid_command(message_buffer *buffer) {
+  grid_command grid;
+  grid.origin_x = buffer_read_f32(buffer);
+  grid.origin_y = buffer_read_f32(buffer);
+  grid.y_direction = (int32_t)buffer_read_u32(buffer);
+  return grid;
+}
+
+void write_passes_command(message_buffer *frame, const passes_command &record) {
+  const uint32_t words[3] = {RENDER_OP_PASSES, record.count, record.screenshot};
+  append_words(frame, words, 3);
+}
+
+passes_command read_passes_command(message_buffer *buffer) {
+  passes_command passes;
+  passes.count = buffer_read_u32(buffer);
+  passes.screenshot = buffer_read_u32(buffer);
+  return passes;
+}
+
+void write_pass_header(message_buffer *frame, const pass_header &record) {
+  const uint32_t colour[4] = {record.r, record.g, record.b, record.a};
+  append_words(frame, colour, 4);
+  append_text(frame, record.target);
+  const uint32_t tail[3] = {record.width, record.height, record.transient};
+  append_words(frame, tail, 3);
+}
+
+pass_header read_pass_header(message_buffer *buffer) {
+  pass_header header;
+  header.r = buffer_read_u32(buffer);
+  header.g = buffer_read_u32(buffer);
+  header.b = buffer_read_u32(buffer);
+  header.a = buffer_read_u32(buffer);
+  header.target = read_text(buffer);
+  header.width = buffer_read_u32(buffer);
+  header.height = buffer_read_u32(buffer);
+  header.transient = buffer_read_u32(buffer);
+  return header;
+}
+
+void write_end_pass(message_buffer *frame) {
+  const uint32_t opcode = RENDER_OP_END_PASS;
+  append_words(frame, &opcode, 1);
+}
+
+void write_upload_command(message_buffer *frame, const upload_command &record) {
+  const uint32_t opcode = RENDER_OP_UPLOAD_PIXELS;
+  append_words(frame, &opcode, 1);
+  append_text(frame, record.name);
+  const uint32_t size[2] = {record.width, record.height};
+  append_words(frame, size, 2);
+  append_text(frame, record.pixels);
+}
+
+upload_command read_upload_command(message_buffer *buffer) {
+  upload_command upload;
+  upload.name = read_text(buffer);
+  upload.width = buffer_read_u32(buffer);
+  upload.height = buffer_read_u32(buffer);
+  upload.pixels = read_text(buffer);
+  return upload;
+}
+
+void write_text_command(message_buffer *frame, uint32_t opcode, const text_command &record) {
+  append_words(frame, &opcode, 1);
+  append_text(frame, record.text);
+}
+
+text_command read_text_command(message_buffer *buffer) { return text_command{read_text(buffer)}; }
+
+void write_flag_command(message_buffer *frame, uint32_t opcode, const flag_command &record) {
+  const uint32_t words[2] = {opcode, record.on};
+  append_words(frame, words, 2);
+}
+
+flag_command read_flag_command(message_buffer *buffer) { return flag_command{buffer_read_u32(buffer)}; }

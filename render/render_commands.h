@@ -1,0 +1,111 @@
+// The render-command stream's codec: one struct and one write/read pair per
+// record, the only place a record's layout is written down. The simulation
+// thread writes (FFI::Draw, the native draw walk, the tick driver, pixel
+// uploads); the main thread's interpreter reads. Writers and readers run on
+// those two threads; the codec itself holds no state.
+#pragma once
+#include <cstdint>
+
+#include "host/message_buffer.h"
+#include "render/render_ops.h"
+
+// A text field: bytes == NULL is the null string. Read back, bytes point
+// into the buffer and are NUL-terminated.
+struct record_text {
+  const char *bytes;
+  uint64_t length;
+};
+
+// Solids, borders and lines: x, y, w, h (x2, y2 for lines), then colour.
+struct rect_command {
+  float x, y, w, h;
+  uint32_t r, g, b, a;
+};
+
+struct sprite_command {
+  record_text path;
+  float x, y, w, h, angle;
+  uint32_t r, g, b, a;
+  float tile_x, tile_y, tile_w, tile_h;
+  float source_x, source_y, source_w, source_h;
+  uint32_t flip_horizontally, flip_vertically;
+  float angle_anchor_x, angle_anchor_y;
+};
+
+struct label_command {
+  float x, y;
+  record_text text, font;  // a null font is the default font
+  float size_enum;
+  uint32_t alignment, r, g, b, a;
+};
+
+struct screenshot_command {
+  record_text path;
+  float x, y, w, h;
+  uint32_t tolerance;
+  uint32_t r, g, b, a;
+};
+
+struct grid_command {
+  float origin_x, origin_y;
+  int32_t y_direction;
+};
+
+// Opens the frame's render passes; `screenshot` asks for the canvas run.
+struct passes_command {
+  uint32_t count, screenshot;
+};
+
+// Follows RENDER_OP_PASSES once per pass, without an opcode of its own.
+struct pass_header {
+  uint32_t r, g, b, a;
+  record_text target;  // null: the screen
+  uint32_t width, height;
+  uint32_t transient;
+};
+
+struct upload_command {
+  record_text name;
+  uint32_t width, height;
+  record_text pixels;  // width x height RGBA words, or fewer (then ignored)
+};
+
+// Records of one opcode and one text: unload sprite, open URL, window title.
+struct text_command {
+  record_text text;
+};
+
+// Records of one opcode and one flag: cursor, fullscreen.
+struct flag_command {
+  uint32_t on;
+};
+
+// A C string as a text field (NULL stays the null string).
+record_text record_text_of(const char *text);
+
+// Writers append the opcode and the fields. A write that cannot be made
+// (memory, a text too long for its length word) fails the frame.
+void write_rect_command(message_buffer *frame, uint32_t opcode, const rect_command &record);
+void write_sprite_command(message_buffer *frame, const sprite_command &record);
+void write_label_command(message_buffer *frame, const label_command &record);
+void write_screenshot_command(message_buffer *frame, const screenshot_command &record);
+void write_grid_command(message_buffer *frame, const grid_command &record);
+void write_passes_command(message_buffer *frame, const passes_command &record);
+void write_pass_header(message_buffer *frame, const pass_header &record);
+void write_end_pass(message_buffer *frame);
+void write_upload_command(message_buffer *frame, const upload_command &record);
+void write_text_command(message_buffer *frame, uint32_t opcode, const text_command &record);
+void write_flag_command(message_buffer *frame, uint32_t opcode, const flag_command &record);
+
+// Readers take the fields after the opcode; a read past the end sets the
+// buffer's `failed` and gives zeros.
+rect_command read_rect_command(message_buffer *buffer);
+sprite_command read_sprite_command(message_buffer *buffer);
+label_command read_label_command(message_buffer *buffer);
+screenshot_command read_screenshot_command(message_buffer *buffer);
+grid_command read_grid_command(message_buffer *buffer);
+passes_command read_passes_command(message_buffer *buffer);
+pass_header read_pass_header(message_buffer *buffer);
+upload_command read_upload_command(message_buffer *buffer);
+text_command read_text_command(message_buffer *buffer);
+flag_command read_flag_command(message_buffer *buffer);
