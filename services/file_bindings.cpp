@@ -8,6 +8,7 @@
 #include <mruby/array.h>
 #include <mruby/string.h>
 
+#include "host/file_stamp.h"
 #include "host/file_utils.h"
 #include "render/images.h"
 #include "host/ffi_class.h"
@@ -20,6 +21,13 @@ mrb_value ffi_file_mtime(mrb_state *mrb, mrb_value self) {
   const char *path = NULL;
   mrb_get_args(mrb, "z", &path);
   return mrb_int_value(mrb, file_modified_time(path));
+}
+
+// Finer than mtime: the hot reload compares these to see sub-second saves.
+mrb_value ffi_file_change_stamp(mrb_state *mrb, mrb_value self) {
+  const char *path = NULL;
+  mrb_get_args(mrb, "z", &path);
+  return mrb_int_value(mrb, file_change_stamp(path));
 }
 
 mrb_value ffi_file_path_exists(mrb_state *mrb, mrb_value self) {
@@ -104,6 +112,7 @@ mrb_value ffi_file_load_image(mrb_state *mrb, mrb_value self) {
 
 const ffi_method file_methods[] = {
     {"mtime",        ffi_file_mtime,        MRB_ARGS_REQ(1)},
+    {"change_stamp", ffi_file_change_stamp, MRB_ARGS_REQ(1)},
     {"path_exists",  ffi_file_path_exists,  MRB_ARGS_REQ(1)},
     {"read",         ffi_file_read,         MRB_ARGS_REQ(1)},
     {"write",        ffi_file_write,        MRB_ARGS_REQ(2)},

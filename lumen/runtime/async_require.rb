@@ -87,7 +87,9 @@ module Velk
         end
       end
 
-      # Queues one file for the host; true on success, false on failure.
+      # Queues one file for the host (or runs the mailbox): true on success,
+      # false on failure, nil when the queue turned the file away for now
+      # (too soon after its last reload event).
       def reload_ruby_file file
         extension = File.extname(file)
         return false unless extension == ".rb" || extension == ".rbc"
@@ -100,7 +102,12 @@ module Velk
           result = @ffi_mrb.parse(text)
           raise "  ** Failed to reload #{file}.\n  #{result}\n\n" unless result == "Syntax OK"
         end
-        mark_ruby_file_for_reload file
+        if file.include?("mailbox.rb")
+          code = (read_file(file) || "").strip
+          return __process_mailbox__(file, code) unless code.empty?
+        else
+          return nil unless mark_ruby_file_for_reload file
+        end
         __log_info__ "Marked #{file} for reload. (#{Kernel.global_tick_count})"
         notify_subdued! if respond_to?(:notify_subdued!)
         true
@@ -111,6 +118,21 @@ module Velk
         false
       end
 
+      # Moves the mailbox's code into "mailbox-processed/" beside it and
+      # queues that copy. The copy is written and read back before the
+      # mailbox is emptied: when it cannot be, the mailbox stays as it was.
+      def __process_mailbox__ file, code
+        name = "mailbox-processed/mailbox-#{Kernel.global_tick_count}.rb"
+        copy = file.gsub("mailbox.rb", name)
+        unless @ffi_file.write(copy, code) && @ffi_file.read(copy) == code
+          __log__ "* ERROR:\nThe mailbox could not be copied to =#{copy}=, so =#{file}= was left as it was.\n"
+          return false
+        end
+        write_file file, ""
+        reload_if_needed copy, true
+        true
+      end
+
       # A ".rb" name whose compiled twin exists loads the twin.
       def require file
         if File.extname(file) == ".rb" && @ffi_file.path_exists("#{file}c")
@@ -118,7 +140,7 @@ module Velk
         elsif !@ffi_file.path_exists(file)
           raise "#{file} does not exist."
         end
-        mark_ruby_file_for_reload file
+        __stamp_handled__ file if mark_ruby_file_for_reload(file) && respond_to?(:__stamp_handled__)
         @required_files << file
         @required_files.uniq!
         @required_files

@@ -64,6 +64,7 @@ struct bound_method {
 
 const bound_method binding_table[] = {
     {"FFI::File", "mtime", "'a.txt'"},
+    {"FFI::File", "change_stamp", "'a.txt'"},
     {"FFI::File", "path_exists", "'a.txt'"},
     {"FFI::File", "read", "'a.txt'"},
     {"FFI::File", "write", "'a.txt', 'x'"},
@@ -135,8 +136,8 @@ TEST_F(FfiModuleTest, EveryClassAndMethodIsBoundWithItsArity) {
 
 TEST_F(FfiModuleTest, ClassesHoldExactlyTheirTableMethods) {
   EXPECT_EQ(ruby("FFI::File.instance_methods(false).sort"),
-            "[:append, :append_root, :get_base_dir, :get_game_dir, :load_image, :mtime, :path_exists, :read, "
-            ":write, :write_root]");
+            "[:append, :append_root, :change_stamp, :get_base_dir, :get_game_dir, :load_image, :mtime, "
+            ":path_exists, :read, :write, :write_root]");
   EXPECT_EQ(ruby("FFI::Misc.instance_methods(false).sort"),
             "[:add_controller_config, :calcstringbox, :close_raw_joystick, :convert_rawjoystick_to_controller, "
             ":device_size, :exit_code=, :get_local_ip_address, :http_request_peer, :http_respond, :httpserver_init, "

@@ -1,0 +1,176 @@
+// Hot reload and the mailbox, seen through games that edit their own files
+// while they run: the runtime's poll must find each save and load it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e/game_runner.h"
+
+namespace {
+
+using game_files = std::vector<std::pair<std::string, std::string>>;
+
+struct hotload_run {
+  game_run run;
+  std::string game;  // removed by the caller
+};
+
+hotload_run run_editing_game(const std::string &main_rb, const game_files &files, double timeout = 20) {
+  hotload_run result;
+  result.game = make_game(main_rb);
+  for (const auto &file : files) write_text_file(result.game + "/" + file.first, file.second);
+  game_run_options options;
+  options.args = {result.game};
+  options.timeout_seconds = timeout;
+  result.run = run_game(options);
+  return result;
+}
+
+// The number after `prefix` in the output, or -1.
+long number_after(const std::string &out, const std::string &prefix) {
+  size_t at = out.find(prefix);
+  if (at == std::string::npos) return -1;
+  return std::stol(out.substr(at + prefix.size()));
+}
+
+// Version 1 saves version 2 a few ticks before the source poll (once the
+// first load is more than a second old); version 2
+// saves version 3 on its first tick, well within the same second and right
+// after its own reload; version 3 saves a broken file and, once the game is
+// paused by it, a good version 4, which quits.
+TEST(Hotload, SavesLoadInTurnAndABrokenSavePausesUntilTheNextGoodOne) {
+  const game_files versions = {
+      {"versions/v2.rb",
+       "puts \"v2 loaded at #{Kernel.global_tick_count}\"\n"
+       "def tick args\n"
+       "  return if $v3_saved\n"
+       "  $v3_saved = true\n"
+       "  $velk.write_file 'app/main.rb', $velk.read_file('versions/v3.rb')\n"
+       "end\n"},
+      {"versions/v3.rb",
+       "puts \"v3 loaded at #{Kernel.global_tick_count}\"\n"
+       "module SaveTheFix\n"
+       "  def tick ms\n"
+       "    super\n"
+       "    if paused? && !$fix_saved\n"
+       "      $fix_saved = true\n"
+       "      puts \"paused at #{Kernel.global_tick_count}\"\n"
+       "      write_file 'app/main.rb', read_file('versions/v4.rb')\n"
+       "    end\n"
+       "  end\n"
+       "end\n"
+       "def tick args\n"
+       "  return if $broken_saved\n"
+       "  $broken_saved = true\n"
+       "  $velk.extend SaveTheFix\n"
+       "  $velk.write_file 'app/main.rb', \"def tick args\\n  oops(\\nend\\n\"\n"
+       "end\n"},
+      {"versions/v4.rb",
+       "puts \"v4 loaded, game tick #{Kernel.tick_count}\"\n"
+       "def tick args\n"
+       "  puts \"v4 tick #{Kernel.tick_count} paused=#{$velk.paused?}\"\n"
+       "  $velk.request_quit\n"
+       "end\n"},
+  };
+  hotload_run r = run_editing_game(
+      "def tick args\n"
+      "  poll = $velk.instance_variable_get(:@hotload_if_needed)\n"
+      "  if !$v2_saved && Kernel.global_tick_count > 60 && poll == 55\n"
+      "    $v2_saved = true\n"
+      "    puts \"v2 saved at #{Kernel.global_tick_count}\"\n"
+      "    $velk.write_file 'app/main.rb', $velk.read_file('versions/v2.rb')\n"
+      "  end\n"
+      "end\n",
+      versions, 30);
+  const std::string &out = r.run.out;
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+  long v2_saved = number_after(out, "v2 saved at ");
+  long v2 = number_after(out, "v2 loaded at ");
+  long v3 = number_after(out, "v3 loaded at ");
+  ASSERT_GE(v2_saved, 0) << out;
+  ASSERT_GE(v2, 0) << out;
+  ASSERT_GE(v3, 0) << out;
+  EXPECT_LE(v2 - v2_saved, 10) << out;
+  // Saved right after v2's reload: turned away once, loaded on the next look.
+  EXPECT_LE(v3 - v2, 130) << out;
+  EXPECT_TRUE(contains(out, "** Failed to reload app/main.rb.")) << out;
+  EXPECT_GE(number_after(out, "paused at "), v3) << out;
+  EXPECT_TRUE(contains(out, "v4 loaded, game tick ")) << out;
+  // The game's clock went on from where it was: state is kept.
+  EXPECT_GT(number_after(out, "v4 loaded, game tick "), 100) << out;
+  EXPECT_TRUE(contains(out, "paused=false\n")) << out;
+  EXPECT_EQ(count_of(out, "v2 loaded at "), 1u) << out;
+  EXPECT_EQ(count_of(out, "v3 loaded at "), 1u) << out;
+  remove_tree(r.game);
+}
+
+// A required file deleted while the game runs is skipped, not reported;
+// once written again it is loaded again.
+TEST(Hotload, ADeletedFileWaitsUntilItComesBack) {
+  hotload_run r = run_editing_game(
+      "require 'app/lib.rb'\n"
+      "def tick args\n"
+      "  t = Kernel.tick_count\n"
+      "  `rm '#{$velk.get_game_dir}/app/lib.rb'` if t == 5\n"
+      "  $velk.write_file 'app/lib.rb', \"puts \\\"lib back, paused=#{$velk.paused?}\\\"\\n\" if t == 70\n"
+      "  $velk.request_quit if t == 140\n"
+      "end\n",
+      {{"app/lib.rb", "puts 'lib first'\n"}});
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+  EXPECT_EQ(count_of(r.run.out, "lib first\n"), 1u) << r.run.out;
+  EXPECT_FALSE(contains(r.run.out, "EXCEPTION")) << r.run.out;
+  EXPECT_FALSE(contains(r.run.out, "Failed to reload")) << r.run.out;
+  EXPECT_TRUE(contains(r.run.out, "lib back, paused=false\n")) << r.run.out;
+  remove_tree(r.game);
+}
+
+// Code saved into the mailbox by an outside tool runs within about a second,
+// once; a save through the runtime's writer runs on the next tick.
+TEST(Hotload, MailboxCodeRunsOnceAndMovesBesideIt) {
+  hotload_run r = run_editing_game(
+      "def tick args\n"
+      "  t = Kernel.tick_count\n"
+      "  $velk.ffi_file.write 'app/mailbox.rb', \"$first = Kernel.tick_count\\nputs 'first mailbox ran'\\n\" if t == 3\n"
+      "  if $first && !$second_saved\n"
+      "    $second_saved = Kernel.tick_count\n"
+      "    $velk.write_file 'app/mailbox.rb', \"puts 'second mailbox ran'\\n$second = Kernel.tick_count\\n\"\n"
+      "  end\n"
+      "  if $second\n"
+      "    puts \"first after #{$first - 3} ticks, second after #{$second - $second_saved} ticks\"\n"
+      "    $velk.request_quit\n"
+      "  end\n"
+      "end\n",
+      {});
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+  const std::string &out = r.run.out;
+  EXPECT_EQ(count_of(out, "first mailbox ran\n"), 1u) << out;
+  EXPECT_EQ(count_of(out, "second mailbox ran\n"), 1u) << out;
+  EXPECT_LE(number_after(out, "first after "), 62) << out;
+  EXPECT_LE(number_after(out, "second after "), 3) << out;
+  EXPECT_EQ(read_text_file(r.game + "/app/mailbox.rb"), "");
+  std::string listing = "ls '" + r.game + "/app/mailbox-processed' > '" + r.game + "/listing.txt'";
+  ASSERT_EQ(system(listing.c_str()), 0);
+  std::string names = read_text_file(r.game + "/listing.txt");
+  EXPECT_EQ(count_of(names, "mailbox-"), 2u) << names;
+  EXPECT_EQ(count_of(names, ".rb\n"), 2u) << names;
+  remove_tree(r.game);
+}
+
+// Where the copy cannot be written, the mailbox keeps its code.
+TEST(Hotload, AMailboxThatCannotBeCopiedIsLeftAsItWas) {
+  hotload_run r = run_editing_game(
+      "def tick args\n"
+      "  $velk.write_file 'app/mailbox.rb', \"puts 'mailbox ran'\\n\" if Kernel.tick_count == 3\n"
+      "  $velk.request_quit if Kernel.tick_count == 20\n"
+      "end\n",
+      {{"app/mailbox-processed", "a file where the folder would go\n"}});
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+  EXPECT_FALSE(contains(r.run.out, "mailbox ran\n")) << r.run.out;
+  EXPECT_TRUE(contains(r.run.out, "The mailbox could not be copied to =app/mailbox-processed/mailbox-")) << r.run.out;
+  EXPECT_EQ(read_text_file(r.game + "/app/mailbox.rb"), "puts 'mailbox ran'\n");
+  remove_tree(r.game);
+}
+
+}  // namespace
