@@ -21,6 +21,7 @@ module Velk
     include CommandLine
     include StateFiles
     include InputHousekeeping
+    include ReplayControls
     extend CommandLine::ClassMethods
 
     attr_accessor :argv, :required_files, :files_reloaded, :paused, :time_per_tick, :reloaded_files,

@@ -64,6 +64,7 @@ module Velk
       # Applies the switches on the first call only; of record, replay, eval
       # and test the first present one wins.
       def process_argsv
+        __start_pending_cli_service__
         return nil if @argsv_processed
         @argsv_processed = true
         cli = cli_arguments
@@ -114,10 +115,21 @@ module Velk
 
       def __start_cli_service__ name, value
         if respond_to?(name)
-          send name, value
+          @pending_cli_service = [name, value]
+          __start_pending_cli_service__
         else
           __log__ "* WARNING: ~#{name}~ is not available in this build; the switch has no effect."
         end
+      end
+
+      # Recording and replay count engine ticks from their start. Started
+      # while the game still loads, they would count the loading's ticks,
+      # which vary from run to run; so they start once the game is ready.
+      def __start_pending_cli_service__
+        return nil unless @pending_cli_service && @load_status == :ready
+        name, value = @pending_cli_service
+        @pending_cli_service = nil
+        send name, value
       end
 
       # Quits at the end of this tick with a failing exit code, where the host

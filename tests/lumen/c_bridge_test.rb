@@ -196,6 +196,11 @@ class ReplayingRecording
   def stop_replay
     @stopped = true
   end
+
+  # A running replay records nothing.
+  def record_input_history(*)
+    nil
+  end
 end
 
 class ToggleKeysConsole

@@ -1,0 +1,311 @@
+# Recording and replay of the host's input: a recording logs every input
+# callback with the tick it arrived in and saves the log as a replay file;
+# a replay resets the game with the recorded seed and calls the same
+# callbacks on the same ticks. Simulation thread, inside the tick.
+module Velk
+  class Recording
+    attr_accessor :runtime, :tick_count, :global_input_order, :is_recording, :is_replaying, :seed_number,
+                  :input_history, :replay_file_name
+
+    REPLAY_VERSION = "replay_version 2.0"
+
+    # The callbacks a replay file may name: those the input callbacks record.
+    # A replay file is outside input, so no other method is ever called.
+    REPLAYABLE_CALLBACKS = [
+      :key_down_raw, :key_up_raw, :mouse_move, :mouse_button_pressed, :mouse_button_up, :mouse_wheel,
+      :finger_down, :finger_move, :finger_up, :controller_key_event,
+      :key_down_player_one, :key_held_player_one, :key_up_player_one,
+      :key_down_player_two, :key_held_player_two, :key_up_player_two,
+      :left_analog_x_player_1, :left_analog_y_player_1, :right_analog_x_player_1, :right_analog_y_player_1,
+      :left_analog_x_player_2, :left_analog_y_player_2, :right_analog_x_player_2, :right_analog_y_player_2
+    ].freeze
+
+    def initialize runtime
+      @runtime = runtime
+      @tick_count = 0
+      @global_input_order = 1
+      @is_recording = false
+      @is_replaying = false
+      @input_history = nil
+    end
+
+    def tick
+      @tick_count += 1
+    end
+
+    def start_recording seed_number = nil
+      unless seed_number
+        log "* ERROR:\nTo start recording, you must provide an integer value to\nseed random number generation.\n"
+        __prompt__ "$recording.start SEED_NUMBER"
+        return nil
+      end
+      if @is_recording
+        log "* ERROR:\nYou are already recording, first cancel (or stop) the current recording.\n"
+        __prompt__ "$recording.cancel"
+        return nil
+      end
+      if @is_replaying
+        log "* ERROR:\nYou are currently replaying a recording, first stop the replay.\n"
+        return nil
+      end
+      log_info "Recording has begun with RNG seed value set to #{seed_number}.\n" \
+               "To stop recording use stop_recording(filename).\n" \
+               "The recording will stop without saving a file if a filename is nil.\n"
+      __prompt__ "$recording.stop 'replay.txt'"
+      @runtime.__reset__
+      @seed_number = seed_number
+      # Before the flag: the runtime refuses a new seed while recording.
+      @runtime.set_rng seed_number
+      @tick_count = 0
+      @global_input_order = 1
+      @is_recording = true
+      @input_history = []
+      __notify__ "Recording started. When completed, open the console to save it using " \
+                 "$recording.stop FILE_NAME (or cancel).", 300
+    end
+
+    def start seed_number = nil
+      start_recording seed_number
+    end
+
+    def is_replaying?
+      @is_replaying
+    end
+
+    def is_recording?
+      @is_recording
+    end
+
+    def stop file_name = nil
+      stop_recording file_name
+    end
+
+    def cancel
+      stop_recording_core
+      __notify__ "Recording cancelled."
+    end
+
+    # A recording that cannot be written keeps running with its history, so
+    # that it can be saved under another name.
+    def stop_recording file_name = nil
+      unless file_name
+        log "* ERROR:\nTo please specify a file name when calling:\n$recording.stop FILE_NAME\n\n" \
+            "If you do NOT want to save the recording, call:\n$recording.cancel\n"
+        __prompt__ "$recording.stop 'replay.txt'"
+        return nil
+      end
+      unless @is_recording
+        log_info "You are not currently recording. Use start_recording(seed_number) to start recording."
+        __prompt__ "$recording.start"
+        return nil
+      end
+      text = "#{REPLAY_VERSION}\n" \
+             "stopped_at #{@tick_count}\n" \
+             "seed #{@seed_number}\n" \
+             "recorded_at #{Time.now}\n"
+      @input_history.each { |event| text += "#{event}\n" }
+      unless __write__(file_name, text)
+        log "* ERROR:\nThe recording could not be saved to #{file_name}. It is still running;\n" \
+            "save it under another name with $recording.stop FILE_NAME.\n"
+        __prompt__ "$recording.stop 'replay.txt'"
+        return nil
+      end
+      log "* WARNING:\nThe copy last_replay.txt could not be written.\n" unless __write__("last_replay.txt", text)
+      log_info "The recording has been saved successfully at #{file_name}. " \
+               "You can use start_replay(\"#{file_name}\") to replay the recording."
+      __prompt__ "$replay.start '#{file_name}'"
+      stop_recording_core
+      __notify__ "Recording saved to #{file_name}. To replay it: $replay.start \"#{file_name}\"."
+      log_info "You can run the replay later on startup using: ./lumenforge mygame --replay #{file_name}"
+      file_name
+    end
+
+    def stop_recording_core
+      @is_recording = false
+      @input_history = nil
+      @runtime.__reset__
+    end
+
+    # A replay file is outside input: one that cannot be used is reported
+    # with its line, nothing starts and the game goes on untouched.
+    def start_replay file_name = nil
+      unless file_name
+        log "* ERROR:\nPlease provide a file name to $replay.start.\n"
+        __prompt__ "$replay.start 'replay.txt'"
+        return nil
+      end
+      text = @runtime.read_file(file_name)
+      return false unless text
+      data = __parse_replay__(file_name, text)
+      return false unless data
+      @replay_file_name = file_name
+      $replay_data = data
+      @runtime.__reset__
+      @runtime.set_rng data[:seed]
+      @tick_count = 0
+      @is_replaying = true
+      log_info "Replay has been started."
+      __notify__ "Replay started [#{file_name}]."
+      true
+    end
+
+    def stop_replay notification_message = "Replay has been stopped."
+      unless @is_replaying
+        log "* ERROR:\nNo replay is currently running. Call $replay.start FILE_NAME to start a replay.\n"
+        __prompt__ "$replay.start 'replay.txt'"
+        return nil
+      end
+      log_info notification_message
+      @is_replaying = false
+      $replay_data = nil
+      @tick_count = 0
+      @global_input_order = 1
+      console = @runtime.console
+      if console && console.respond_to?(:set_command_silent)
+        console.set_command_silent "$replay.start '#{@replay_file_name}'"
+      end
+      @runtime.__reset__
+      __notify__ notification_message
+      nil
+    end
+
+    def record_input_history name, value_1, value_2, value_count, clear_cache = false
+      return nil if @is_replaying || !@is_recording
+      @input_history << [name, value_1, value_2, value_count, @global_input_order, @tick_count]
+      @global_input_order += 1
+      nil
+    end
+
+    def stage_replay_values
+      return nil unless @is_replaying && $replay_data
+      stopped_at = $replay_data[:stopped_at]
+      if stopped_at && stopped_at <= @tick_count
+        stop_replay "Replay completed [#{@replay_file_name}]. To rerun, bring up the Console and press enter."
+        return nil
+      end
+      if stopped_at && @tick_count.zmod?(60)
+        log_info "Replay ends in #{(stopped_at - @tick_count).idiv(60)} second(s)."
+      end
+      events = $replay_data[:input_history][@tick_count]
+      return nil unless events
+      events.each do |event|
+        arguments = []
+        arguments << event[:value_1] if event[:value_count] >= 1
+        arguments << event[:value_2] if event[:value_count] >= 2
+        arguments << :replay
+        $velk.send event[:name], *arguments
+      end
+      nil
+    end
+
+    # ---- The replay file ----
+
+    # The replay data of a file's text, or nil (with the reason logged).
+    def __parse_replay__ file_name, text
+      lines = text.split("\n")
+      unless lines[0] && lines[0].strip == REPLAY_VERSION
+        log "* ERROR:\nThe replay file #{file_name} is not compatible with this version of Lumenforge. " \
+            "Please recreate the replay (sorry).\n"
+        return nil
+      end
+      data = { input_history: {} }
+      lines.each_with_index do |line, index|
+        problem = __parse_replay_line__(line, data)
+        next unless problem
+        log "* ERROR:\nReplay data seems corrupt. I don't know how to parse #{line}\n. " \
+            "(#{file_name}, line #{index + 1}: #{problem})\n"
+        return nil
+      end
+      data[:input_history].each_value { |events| events.sort! { |a, b| a[:id] <=> b[:id] } }
+      data
+    end
+
+    # Adds one line to the data; answers what is wrong with it, or nil.
+    def __parse_replay_line__ line, data
+      stripped = line.strip
+      return nil if stripped.empty? || stripped.start_with?("replay_version")
+      if stripped.start_with?("recorded_at")
+        data[:recorded_at] = stripped.split(" ")[1..-1].join(" ")
+        return nil
+      end
+      [[:seed, "seed"], [:stopped_at, "stopped_at"]].each do |key, prefix|
+        next unless stripped.start_with?(prefix)
+        value = __integer_text__(stripped.split(" ").last)
+        return "#{prefix} needs a whole number" unless value
+        data[key] = value
+        return nil
+      end
+      return "no line of a replay file starts this way" unless stripped.start_with?("[")
+      fields = stripped.gsub("[", "").gsub("]", "").split(",").map(&:strip)
+      return "an event has six values" unless fields.length == 6
+      name = fields[0].gsub(":", "").to_sym
+      return "#{name} is not an input callback" unless REPLAYABLE_CALLBACKS.include?(name)
+      value_1 = __number_text__(fields[1])
+      value_2 = __number_text__(fields[2])
+      count = __integer_text__(fields[3])
+      id = __integer_text__(fields[4])
+      tick = __integer_text__(fields[5])
+      return "the values must be numbers" unless value_1 && value_2
+      return "the value count must be 1 or 2" unless count == 1 || count == 2
+      return "the id and the tick must be whole numbers" unless id && tick && tick >= 0
+      (data[:input_history][tick] ||= []) << { id: id, name: name, value_1: value_1, value_2: value_2,
+                                              value_count: count }
+      nil
+    end
+
+    # Whole numbers stay Integers, so a replay hands the callbacks exactly
+    # what was recorded.
+    def __number_text__ text
+      __integer_text__(text) || __float_text__(text)
+    end
+
+    def __integer_text__ text
+      return nil unless text
+      digits = text.start_with?("-") ? text[1..-1] : text
+      return nil if digits.empty? || digits.length > 18
+      return nil unless digits.each_char.all? { |c| c >= "0" && c <= "9" }
+      text.to_i
+    end
+
+    def __float_text__ text
+      body = text.start_with?("-") ? text[1..-1] : text
+      mantissa, exponent = body.split("e", 2)
+      mantissa = mantissa.to_s
+      whole, fraction = mantissa.split(".", 2)
+      return nil unless mantissa.include?(".") && !whole.to_s.empty? && !fraction.to_s.empty?
+      return nil unless (whole + fraction).each_char.all? { |c| c >= "0" && c <= "9" }
+      return nil if exponent && !__integer_text__(exponent.start_with?("+") ? exponent[1..-1] : exponent)
+      text.to_f
+    end
+
+    # ---- Around the runtime ----
+
+    # True only when every byte was written.
+    def __write__ file_name, text
+      name = file_name.to_s
+      written = @runtime.ffi_file.write(name, text)
+      @runtime.hotload_on_write_file name if @runtime.respond_to?(:hotload_on_write_file)
+      written ? true : false
+    end
+
+    def __prompt__ command
+      console = @runtime.console
+      console.set_command command if console && console.respond_to?(:set_command)
+    end
+
+    def __notify__ message, duration = 300
+      @runtime.notify! message, duration if @runtime.respond_to?(:notify!)
+    end
+  end
+
+  # A namespace for the console: $replay.start and $replay.stop.
+  class Replay
+    def self.start file_name = nil
+      $recording.start_replay file_name
+    end
+
+    def self.stop
+      $recording.stop_replay
+    end
+  end
+end

@@ -1,0 +1,135 @@
+// Recording and replay across two runs of one game: input delivered through
+// the runtime's callbacks while recording with --record comes back on the
+// same ticks with --replay, giving the same per-tick trace of game state.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/game_runner.h"
+
+namespace {
+
+// Input arrives where the host delivers it: before the runtime's tick.
+const char *const RECORDED_GAME =
+    "module ScriptedInput\n"
+    "  def tick ms\n"
+    "    t = Kernel.tick_count\n"
+    "    if @recording.is_recording? && $injected_for != t\n"
+    "      $injected_for = t\n"
+    "      case t\n"
+    "      when 2 then mouse_move(320, 180); mouse_button_pressed(1)\n"
+    "      when 3 then mouse_button_up(1)\n"
+    "      when 5 then key_down_raw(97, 0)\n"
+    "      when 8 then key_up_raw(97, 0)\n"
+    "      when 10 then controller_key_down(2, 15)\n"
+    "      when 12 then controller_key_up(2, 15)\n"
+    "      when 15 then left_analog_x_player_1(16000)\n"
+    "      when 20 then mouse_wheel(0, 3); mouse_move(10, 20)\n"
+    "      end\n"
+    "    end\n"
+    "    super\n"
+    "  end\n"
+    "end\n"
+    "$velk.extend ScriptedInput\n"
+    "def tick args\n"
+    "  s = args.state\n"
+    "  m = args.inputs.mouse\n"
+    "  s.clicks ||= 0\n"
+    "  s.clicks += 1 if m.click\n"
+    "  s.score ||= 0\n"
+    "  s.score += m.x * 3 + m.y + rand(1000)\n"
+    "  s.a_held ||= 0\n"
+    "  s.a_held += 1 if args.inputs.keyboard.a\n"
+    "  pad = args.inputs.controllers[1]\n"
+    "  wheel = m.wheel && m.wheel.y\n"
+    "  puts \"TRACE #{Kernel.tick_count} #{m.x.inspect} #{m.y.inspect} #{s.clicks} #{s.score.inspect} \" \\\n"
+    "       \"#{s.a_held} #{!!pad.a} #{args.inputs.controller_one.left_analog_x_raw.inspect} #{wheel.inspect}\"\n"
+    "  if Kernel.tick_count == 30\n"
+    "    $recording.stop 'replay.txt' if $recording.is_recording?\n"
+    "    $velk.request_quit\n"
+    "  end\n"
+    "end\n";
+
+std::vector<std::string> trace_lines(const std::string &out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("TRACE ", 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+game_run run_in(const std::string &game, std::vector<std::string> args) {
+  game_run_options options;
+  options.args = {game};
+  for (const std::string &arg : args) options.args.push_back(arg);
+  options.timeout_seconds = 20;
+  return run_game(options);
+}
+
+TEST(Recording, AReplayGivesTheRecordedStateTickForTick) {
+  std::string game = make_game(RECORDED_GAME);
+  game_run recorded = run_in(game, {"--record", "--seed", "7"});
+  std::string replay_file = read_text_file(game + "/replay.txt");
+  std::string last_replay = read_text_file(game + "/last_replay.txt");
+  game_run replayed = run_in(game, {"--replay", "replay.txt"});
+  remove_tree(game);
+
+  EXPECT_EQ(recorded.exit_code, 0) << recorded.err;
+  EXPECT_EQ(replayed.exit_code, 0) << replayed.err;
+  EXPECT_TRUE(contains(recorded.out, "The recording has been saved successfully at replay.txt.")) << recorded.out;
+  EXPECT_EQ(replay_file.rfind("replay_version 2.0\nstopped_at ", 0), 0u) << replay_file;
+  EXPECT_TRUE(contains(replay_file, "\nseed 7\nrecorded_at ")) << replay_file;
+  EXPECT_TRUE(contains(replay_file, "[:mouse_move, 320, 180, 2, 1, ")) << replay_file;
+  EXPECT_TRUE(contains(replay_file, "[:mouse_button_pressed, 1, 0, 1, 2, ")) << replay_file;
+  EXPECT_TRUE(contains(replay_file, "[:key_down_player_two, 15, 0, 1, ")) << replay_file;
+  EXPECT_EQ(replay_file, last_replay);
+
+  std::vector<std::string> expected = trace_lines(recorded.out);
+  std::vector<std::string> seen = trace_lines(replayed.out);
+  ASSERT_EQ(expected.size(), 31u) << recorded.out;
+  EXPECT_EQ(seen, expected) << replayed.out;
+  // Recorded Integers come back as Integers (the grid's mouse position is a
+  // Float either way; the stick's value may be polled back to 0 by the host
+  // before a game tick sees it, alike in both runs).
+  EXPECT_TRUE(contains(replayed.out, "TRACE 21 10.0 700.0 1 ")) << replayed.out;
+  EXPECT_TRUE(contains(replayed.out, " false 0 3\n")) << replayed.out;
+  EXPECT_TRUE(contains(replayed.out, "Replay has been started.")) << replayed.out;
+  EXPECT_TRUE(contains(replayed.out, "Replay ends in 0 second(s).")) << replayed.out;
+}
+
+TEST(Recording, ABrokenReplayFileIsRefusedWithItsLineAndTheGameGoesOn) {
+  struct broken_case {
+    std::string text;
+    std::string message;
+  };
+  const std::vector<broken_case> cases = {
+      {"replay_version 2.0\nstopped_at 60\nseed 3\n[:mouse_move, 1, 2, 2, 1, 0]\nnonsense\n",
+       "Replay data seems corrupt. I don't know how to parse nonsense\n. (bad.txt, line 5: "},
+      {"replay_version 2.0\nseed 3\n[:request_quit, 0, 0, 1, 1, 3]\n",
+       "(bad.txt, line 3: request_quit is not an input callback)"},
+      {"replay_version 2.0\nseed 3\n[:mouse_move, `rm`, 0, 2, 1, 3]\n",
+       "(bad.txt, line 3: the values must be numbers)"},
+      {"replay_version 1.0\n", "The replay file bad.txt is not compatible with this version of Lumenforge."},
+  };
+  for (const broken_case &c : cases) {
+    std::string game = make_game(
+        "def tick args\n"
+        "  if Kernel.tick_count == 20\n"
+        "    puts \"still ticking, replaying=#{$recording.is_replaying?} data=#{$replay_data.inspect}\"\n"
+        "    $velk.request_quit\n"
+        "  end\n"
+        "end\n");
+    write_text_file(game + "/bad.txt", c.text);
+    game_run run = run_in(game, {"--replay", "bad.txt"});
+    remove_tree(game);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, c.message)) << run.out;
+    EXPECT_TRUE(contains(run.out, "still ticking, replaying=false data=nil\n")) << run.out;
+  }
+}
+
+}  // namespace
