@@ -173,4 +173,47 @@ TEST(Hotload, AMailboxThatCannotBeCopiedIsLeftAsItWas) {
   remove_tree(r.game);
 }
 
+// Every file the reload loads is copied under tmp/src_backup of the base
+// directory: a latest copy, an archive copy per load, the changes list.
+TEST(Hotload, LoadedFilesAreBackedUp) {
+  std::string install = make_install_copy();
+  std::string game = make_game(
+      "require 'app/src_backup_probe.rb'\n"
+      "def tick args\n"
+      "  if !$saved && Kernel.global_tick_count > 70\n"
+      "    $saved = true\n"
+      "    $velk.write_file 'app/main.rb', \"def tick args\\n  $velk.request_quit\\nend\\n\"\n"
+      "  end\n"
+      "end\n");
+  // Loaded, but never backed up: its path names the backup itself.
+  write_text_file(game + "/app/src_backup_probe.rb", "puts 'probe loaded'\n");
+  game_run_options options;
+  options.args = {game};
+  options.install_dir = install;
+  options.timeout_seconds = 20;
+  game_run run = run_game(options);
+  std::string dir = install + "/tmp/src_backup/";
+  std::string changes = read_text_file(dir + "src_backup_changes.txt");
+  std::string latest = read_text_file(dir + "src_backup_app_main.rb");
+  std::string html = read_text_file(dir + "src_backup_changes.html");
+  std::string listing = "ls '" + dir + "archived' > '" + install + "/archived.txt'";
+  int listed = system(listing.c_str());
+  std::string archived = read_text_file(install + "/archived.txt");
+  bool has_index = file_exists_at(dir + "src_backup_index.html") && file_exists_at(dir + "src_backup.css");
+  remove_tree(game);
+  remove_tree(install);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(contains(run.out, "probe loaded\n")) << run.out;
+  EXPECT_FALSE(contains(changes + archived, "probe")) << changes << archived;
+  EXPECT_EQ(changes.rfind("tmp/src_backup/src_backup_app_main.rb, ", 0), 0u) << changes;
+  EXPECT_TRUE(changes.size() > 40 && changes.substr(changes.size() - 13) == ", app/main.rb") << changes;
+  EXPECT_EQ(count_of(changes, "\n"), 0u) << changes;
+  EXPECT_EQ(latest, "def tick args\n  $velk.request_quit\nend\n");
+  EXPECT_EQ(listed, 0);
+  // The first load and the edit, more than a second apart.
+  EXPECT_EQ(count_of(archived, "src_backup_app_main_"), 2u) << archived;
+  EXPECT_TRUE(contains(html, "<li><a href=\"/src_backup_app_main.rb\">app/main.rb</a></li>")) << html;
+  EXPECT_TRUE(has_index);
+}
+
 }  // namespace
