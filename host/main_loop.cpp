@@ -19,6 +19,7 @@
 #include "input/controllers.h"
 #include "render/render_context.h"
 #include "render/render_frame.h"
+#include "services/http_client.h"
 #include "services/process_bindings.h"
 
 SDL_atomic_t quit_flag;
@@ -76,6 +77,7 @@ int simulation_thread(void *) {
 }
 
 void shutdown(void) {
+  http_client_shutdown();
   if (g_host.mrb) host_call(g_host.mrb, g_host.runtime_object, "quit!", NULL, 0);
   audio_quit();
   // Frames the last ticks queued still carry screenshots and uploads.

@@ -18,6 +18,7 @@
 #include "input/event_decoding.h"
 #include "render/render_context.h"
 #include "render/render_commands.h"
+#include "services/http_client.h"
 
 fps_meter simulation_fps_meter;
 
@@ -162,6 +163,7 @@ int simulation_tick(void) {
   current_frame_buffer = NULL;
 
   audio_passage(mrb, g_host.runtime_object);
+  http_client_pump();
 
   bool raised = false;
   bool quit = mrb_test(call_runtime("quit_requested?", &raised, 0, NULL)) || raised;

@@ -80,6 +80,10 @@ const bound_method binding_table[] = {
     {"FFI::Misc", "parse_json_file", "'a.json'"},
     {"FFI::Misc", "parse_json", "'1'"},
     {"FFI::Misc", "set_window_title", "'title'"},
+    {"FFI::Misc", "http_get", "Object.new, 'ftp://x', nil"},
+    {"FFI::Misc", "http_head", "Object.new, 'ftp://x', ['A: b']"},
+    {"FFI::Misc", "http_post", "Object.new, 'ftp://x', nil, ['a', 'b']"},
+    {"FFI::Misc", "http_put", "Object.new, 'ftp://x', nil, 'a.bin'"},
     {"FFI::Misc", "velk_dlopen", "'missing'"},
     {"FFI::Misc", "device_size", ""},
     {"FFI::Misc", "http_respond", "FFI::CPtr.new, 200, 'ok', ['Content-Type: text/plain']"},
@@ -140,8 +144,9 @@ TEST_F(FfiModuleTest, ClassesHoldExactlyTheirTableMethods) {
             ":path_exists, :read, :write, :write_root]");
   EXPECT_EQ(ruby("FFI::Misc.instance_methods(false).sort"),
             "[:add_controller_config, :calcstringbox, :close_raw_joystick, :convert_rawjoystick_to_controller, "
-            ":device_size, :exit_code=, :get_local_ip_address, :http_request_peer, :http_respond, :httpserver_init, "
-            ":parse_json, :parse_json_file, :parse_xml, :parse_xml_file, :set_window_title, :velk_dlopen]");
+            ":device_size, :exit_code=, :get_local_ip_address, :http_get, :http_head, :http_post, :http_put, "
+            ":http_request_peer, :http_respond, :httpserver_init, :parse_json, :parse_json_file, :parse_xml, "
+            ":parse_xml_file, :set_window_title, :velk_dlopen]");
   EXPECT_EQ(ruby("FFI::MRB.instance_methods(false).sort"), "[:eval, :parse]");
   EXPECT_EQ(ruby("FFI::CPtr.instance_methods(false)"), "[:initialize]");
   EXPECT_EQ(ruby("FFI::Compiler.instance_methods(false)"), "[:dump_codegen]");

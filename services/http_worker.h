@@ -1,0 +1,39 @@
+// The HTTP client's worker thread: it alone owns the curl multi handle and
+// every easy handle. The simulation thread reaches it only through commands
+// on its queue (start, cancel) and a wake-up; it answers with events on the
+// event queue. Worker thread, except where a function says otherwise.
+#pragma once
+#include <cstdint>
+
+#include "host/message_queue.h"
+#include "services/http_events.h"
+
+struct PHYSFS_File;
+
+// Everything a request needs, made by the simulation thread and handed over
+// whole with HTTP_COMMAND_START; from then on the worker's alone.
+struct http_transfer {
+  uint64_t request;   // the request's identity in every event
+  int32_t method;
+  char *url;
+  char **headers;     // NULL-terminated, complete header lines
+  char *body;         // POST body (may be NULL)
+  uint32_t body_length;
+  PHYSFS_File *put_file;
+  uint64_t upload_left;
+  void *worker;       // the worker's own state for it (NULL until started)
+};
+
+// Frees a transfer the worker never took (simulation thread).
+void http_transfer_free(http_transfer *transfer);
+
+// Starts the worker thread with its multi handle (simulation thread, first
+// request). 1 on success.
+int http_worker_start(message_queue *events, const char *user_agent);
+
+// Queues a command and wakes the worker (simulation thread). 1 when sent.
+int http_worker_send(http_command_kind kind, uint64_t target);
+
+// Stops and joins the worker; unfinished transfers are dropped without
+// events (main thread, at shutdown). Safe when it never started.
+void http_worker_stop(void);
