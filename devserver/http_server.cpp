@@ -39,7 +39,20 @@ bool passed(uint64_t now, uint64_t deadline) { return (int64_t)(now - deadline) 
 
 bool transient(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
-// Builds the answer in the connection's buffer and starts sending it.
+void send_step(http_connection *connection, uint64_t now) {
+  ssize_t sent = send(connection->socket, connection->buffer + connection->used,
+                      connection->capacity - connection->used, MSG_NOSIGNAL);
+  if (sent > 0) {
+    connection->used += (uint32_t)sent;
+    connection->deadline = now + limits.idle_ms;
+    if (connection->used >= connection->capacity) connection->state = HTTP_CONN_CLOSING;
+  } else if (sent < 0 && (!transient(errno) || passed(now, connection->deadline))) {
+    connection->state = HTTP_CONN_CLOSING;
+  }
+}
+
+// Builds the answer in the connection's buffer and sends what the socket
+// takes at once: a client waiting for it hears back within the same tick.
 void answer_connection(http_connection *connection, int status, const char *const *headers, uint32_t header_count,
                        const char *body, uint32_t body_length) {
   uint32_t allocated = connection->capacity;
@@ -49,10 +62,12 @@ void answer_connection(http_connection *connection, int status, const char *cons
     connection->state = HTTP_CONN_CLOSING;
     return;
   }
+  uint64_t now = SDL_GetTicks64();
   connection->capacity = length;
   connection->used = 0;
-  connection->deadline = SDL_GetTicks64() + limits.idle_ms;
+  connection->deadline = now + limits.idle_ms;
   connection->state = HTTP_CONN_SENDING;
+  send_step(connection, now);
 }
 
 void answer_text(http_connection *connection, int status, const char *text) {
@@ -223,17 +238,6 @@ void receive_step(http_connection *connection, uint64_t now, http_server_request
   complete_request(connection, head, completed);
 }
 
-void send_step(http_connection *connection, uint64_t now) {
-  ssize_t sent = send(connection->socket, connection->buffer + connection->used,
-                      connection->capacity - connection->used, MSG_NOSIGNAL);
-  if (sent > 0) {
-    connection->used += (uint32_t)sent;
-    connection->deadline = now + limits.idle_ms;
-    if (connection->used >= connection->capacity) connection->state = HTTP_CONN_CLOSING;
-  } else if (sent < 0 && (!transient(errno) || passed(now, connection->deadline))) {
-    connection->state = HTTP_CONN_CLOSING;
-  }
-}
 
 void free_connection(http_connection *connection) {
   if (connection->request) connection->request->connection = NULL;

@@ -1,0 +1,249 @@
+// The development server end to end: the real executable runs a small game
+// whose tick starts the server on a free port, and curl talks to it over
+// 127.0.0.1 while the game runs.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "e2e/game_runner.h"
+
+namespace {
+
+// A port nothing listens on right now.
+int free_port() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, (sockaddr *)&address, sizeof(address));
+  socklen_t length = sizeof(address);
+  getsockname(fd, (sockaddr *)&address, &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+// The game answers "/quit" itself and quits, answers "/missing" with the
+// API's not-found page, and breaks one API handler on purpose.
+std::string server_game(int port) {
+  return "def tick args\n"
+         "  $velk.start_server! port: " + std::to_string(port) + "\n"
+         "  args.inputs.http_requests.each do |req|\n"
+         "    if req.uri == '/quit'\n"
+         "      req.respond 200, 'bye', { 'Content-Type' => 'text/plain' }\n"
+         "      $velk.request_quit\n"
+         "    elsif req.uri == '/missing'\n"
+         "      $api.get_not_found args, req\n"
+         "    end\n"
+         "  end\n"
+         "end\n"
+         "class Velk::Api\n"
+         "  def get_api_boot args, req\n"
+         "    raise 'boot broke'\n"
+         "  end\n"
+         "end\n";
+}
+
+struct curl_answer {
+  int status = 0;
+  std::string body;
+};
+
+// curl with the given arguments; the status code comes from curl's own
+// report after the body.
+curl_answer curl(const std::string &arguments) {
+  std::string command = "curl -s --max-time 10 -w '\\n%{http_code}' " + arguments + " 2>/dev/null";
+  FILE *pipe = popen(command.c_str(), "r");
+  std::string out;
+  char chunk[4096];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof(chunk), pipe)) > 0) out.append(chunk, n);
+  pclose(pipe);
+  curl_answer answer;
+  size_t last = out.rfind('\n');
+  if (last == std::string::npos) return answer;
+  answer.status = std::atoi(out.c_str() + last + 1);
+  answer.body = out.substr(0, last);
+  return answer;
+}
+
+// A running game with its server; the destructor asks it to quit.
+class served_game {
+ public:
+  explicit served_game(std::vector<std::string> extra_args = {}, const std::string &main_rb = "")
+      : port(free_port()) {
+    game = make_game(main_rb.empty() ? server_game(port) : main_rb);
+    base = "http://127.0.0.1:" + std::to_string(port);
+    options.args = {game};
+    for (const std::string &arg : extra_args) options.args.push_back(arg);
+    options.timeout_seconds = 60;
+    runner = std::thread([this] { run = run_game(options); });
+    for (int i = 0; i < 200 && curl(base + "/lumen/log/").status != 200; i++) usleep(50000);
+  }
+  ~served_game() {
+    finish();
+    remove_tree(game);
+  }
+  void finish() {
+    if (!runner.joinable()) return;
+    curl(base + "/quit");
+    runner.join();
+  }
+
+  int port;
+  std::string game, base;
+  game_run_options options;
+  game_run run;
+  std::thread runner;
+};
+
+std::string shell_quoted(const std::string &text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+TEST(DevServer, EvalRoundTripAndPages) {
+  served_game g;
+  curl_answer eval = curl("--data-urlencode " + shell_quoted("code=$result = \"#{1 + 2} \xC3\xA9 a+b\"") + " " +
+                          g.base + "/lumen/eval/");
+  EXPECT_EQ(eval.status, 200);
+  EXPECT_EQ(eval.body, "3 \xC3\xA9 a+b");
+  // Code that only computes a value answers nil; failing code its message.
+  EXPECT_EQ(curl("--data-urlencode 'code=1 + 1' " + g.base + "/lumen/eval/").body, "nil");
+  EXPECT_EQ(curl("--data-urlencode 'code=raise \"eval broke\"' " + g.base + "/lumen/eval/").body, "eval broke");
+  // Without the trailing slash the page is the same.
+  curl_answer page = curl(g.base + "/lumen/eval");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_TRUE(contains(page.body, "<title>Eval</title>")) << page.body;
+  EXPECT_TRUE(contains(page.body, "$result = $velk.args.state</textarea>")) << page.body;
+  curl_answer index = curl(g.base + "/");
+  EXPECT_TRUE(contains(index.body, "<li><a href=\"/lumen/control_panel/\">Control Panel</a></li>")) << index.body;
+  g.finish();
+  EXPECT_EQ(g.run.exit_code, 0) << g.run.out;
+}
+
+TEST(DevServer, NotFoundAndAFailingHandler) {
+  served_game g;
+  curl_answer missing = curl(g.base + "/missing");
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_EQ(missing.body, "not found: /missing");
+  curl_answer broken = curl(g.base + "/lumen/boot/");
+  EXPECT_EQ(broken.status, 500);
+  EXPECT_TRUE(contains(broken.body, "boot broke\n** Backtrace:\n*** ")) << broken.body;
+  g.finish();
+  EXPECT_TRUE(contains(g.run.out, "URI: /missing")) << g.run.out;
+}
+
+TEST(DevServer, CodeEditRoundTripKeepsEveryCharacter) {
+  served_game g;
+  std::string original = read_text_file(g.game + "/app/main.rb");
+  std::string edited = original + "# tab:\there, UTF-8: \xC3\xA9\xE2\x82\xAC, </textarea> &amp; %41 + done\n";
+  std::string posted = g.game + "/posted.txt";
+  write_text_file(posted, edited);
+  curl_answer update =
+      curl("--data-urlencode code@" + shell_quoted(posted) + " '" + g.base + "/lumen/code/update/?file=app/main.rb'");
+  EXPECT_EQ(update.status, 200);
+  EXPECT_EQ(read_text_file(g.game + "/app/main.rb"), edited);
+  curl_answer page = curl("'" + g.base + "/lumen/code/edit/?file=app/main.rb'");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_TRUE(contains(page.body, "# tab:\there, UTF-8: \xC3\xA9\xE2\x82\xAC, &lt;/textarea&gt; &amp;amp; %41 + done\n"
+                                  "</textarea>"))
+      << page.body;
+  EXPECT_TRUE(contains(page.body, "action=\"/lumen/code/update/?file=app/main.rb\"")) << page.body;
+  // Nothing outside the listed files.
+  for (const char *file : {"../escape.rb", "/etc/passwd.rb", "app/other.rb", "app\\\\main.rb", "app/main.txt"}) {
+    curl_answer refused =
+        curl("--data-urlencode code=x '" + g.base + "/lumen/code/update/?file=" + std::string(file) + "'");
+    EXPECT_EQ(refused.status, 403) << file;
+  }
+  EXPECT_FALSE(file_exists_at(g.game + "/app/other.rb"));
+}
+
+TEST(DevServer, ForeignHostAndCrossSitePostAreRefused) {
+  served_game g;
+  curl_answer rebound = curl("-H 'Host: rebound.example:" + std::to_string(g.port) + "' " + g.base + "/lumen/eval/");
+  EXPECT_EQ(rebound.status, 403);
+  curl_answer cross_site =
+      curl("-H 'Origin: https://evil.example' --data-urlencode 'code=$result = 1' " + g.base + "/lumen/eval/");
+  EXPECT_EQ(cross_site.status, 403);
+  curl_answer same_site = curl("-H 'Origin: " + g.base + "' --data-urlencode 'code=$result = 1' " + g.base +
+                               "/lumen/eval/");
+  EXPECT_EQ(same_site.body, "1");
+}
+
+TEST(DevServer, PendingRequestsAreRejectedWhenTheGameQuits) {
+  served_game g;
+  curl_answer pending;
+  std::thread waiting([&] { pending = curl(g.base + "/nobody/answers/this"); });
+  usleep(200000);
+  // Answered in a later tick than the one that took the pending request.
+  EXPECT_EQ(curl(g.base + "/lumen/log/").status, 200);
+  g.finish();
+  waiting.join();
+  EXPECT_EQ(pending.status, 400);
+  EXPECT_EQ(pending.body, "This request was rejected, sorry.\n");
+}
+
+// A non-loopback address of this machine, or "" when it has none.
+std::string outside_address() {
+  ifaddrs *list = nullptr;
+  if (getifaddrs(&list) != 0) return "";
+  std::string found;
+  for (ifaddrs *entry = list; entry && found.empty(); entry = entry->ifa_next) {
+    if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || (entry->ifa_flags & IFF_LOOPBACK)) continue;
+    char text[INET_ADDRSTRLEN];
+    inet_ntop(AF_INET, &((sockaddr_in *)entry->ifa_addr)->sin_addr, text, sizeof(text));
+    found = text;
+  }
+  freeifaddrs(list);
+  return found;
+}
+
+TEST(DevServer, ListeningWideStillRunsCodeOnlyForThisMachine) {
+  std::string address = outside_address();
+  if (address.empty()) GTEST_SKIP() << "no network interface besides loopback";
+  served_game g({"--server_all_interfaces"});
+  std::string outside = "http://" + address + ":" + std::to_string(g.port);
+  EXPECT_EQ(curl(outside + "/lumen/eval/").status, 200);
+  curl_answer eval = curl("--data-urlencode 'code=$result = 6 * 7' " + outside + "/lumen/eval/");
+  EXPECT_EQ(eval.status, 403);
+  EXPECT_EQ(eval.body, "This route answers only requests from this machine.\n");
+  EXPECT_EQ(curl("--data-urlencode 'code=$result = 6 * 7' " + g.base + "/lumen/eval/").body, "42");
+}
+
+TEST(DevServer, ByDefaultOnlyLoopbackListens) {
+  std::string address = outside_address();
+  if (address.empty()) GTEST_SKIP() << "no network interface besides loopback";
+  served_game g;
+  EXPECT_EQ(curl("http://" + address + ":" + std::to_string(g.port) + "/lumen/eval/").status, 0);
+}
+
+TEST(DevServer, ProductionRunsStartNoServer) {
+  int port = free_port();
+  std::string game = make_game("def tick args\n"
+                               "  $velk.start_server! port: " + std::to_string(port) + "\n"
+                               "  $velk.request_quit if Kernel.tick_count == 120\n"
+                               "end\n");
+  game_run_options options;
+  options.args = {game, "--production"};
+  options.timeout_seconds = 30;
+  game_run run;
+  std::thread runner([&] { run = run_game(options); });
+  // While the game runs, nothing answers on its port.
+  usleep(800000);
+  curl_answer answer = curl("http://127.0.0.1:" + std::to_string(port) + "/lumen/log/");
+  runner.join();
+  remove_tree(game);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_GT(run.seconds, 1.0);
+  EXPECT_EQ(answer.status, 0);
+}
+
+}  // namespace
