@@ -119,26 +119,21 @@ module Velk
     # again, longer after each failure.
     def tick_http_boot
       return nil if state.booted_at
-      unless state.http_boot
-        return nil if __waiting_to_retry__?
-        state.http_boot = velk.http_get("#{__server_url__}/lumen/boot/")
-        return __request_failed__(:http_boot) unless state.http_boot
-      end
-      request = state.http_boot
-      if request[:http_response_code] == 200 && request[:complete]
-        booted_at = __integer_text__(request[:response_data].to_s.strip)
-        state.http_boot = nil
-        return __request_failed__(:http_boot, "boot.txt does not hold a time") unless booted_at
-        state.last_greatest_tick = booted_at
-        state.greatest_tick = booted_at
-        state.booted_at = booted_at
-        __request_succeeded__
-        remote_log "* REMOTE CLIENT INFO: HTTP GET for local_state. boot.txt succeeded."
-        remote_log "* REMOTE CLIENT INFO: Looking for changes after: #{state.greatest_tick}."
-      elsif request[:complete]
+      request = __pending_request__(:http_boot, "/lumen/boot/")
+      return nil unless request && request[:complete]
+      unless request[:http_response_code] == 200
         remote_log "* REMOTE CLIENT INFO: HTTP GET for boot.txt failed. Retrying."
-        __request_failed__(:http_boot)
+        return __request_failed__(:http_boot)
       end
+      booted_at = __integer_text__(request[:response_data].to_s.strip)
+      state.http_boot = nil
+      return __request_failed__(:http_boot, "boot.txt does not hold a time") unless booted_at
+      state.last_greatest_tick = booted_at
+      state.greatest_tick = booted_at
+      state.booted_at = booted_at
+      __request_succeeded__
+      remote_log "* REMOTE CLIENT INFO: HTTP GET for local_state. boot.txt succeeded."
+      remote_log "* REMOTE CLIENT INFO: Looking for changes after: #{state.greatest_tick}."
       nil
     end
 
@@ -146,13 +141,8 @@ module Velk
     # the order of the lines does not matter.
     def tick_http_changes
       return nil unless state.booted_at
-      unless state.http_changes
-        return nil if __waiting_to_retry__?
-        state.http_changes = velk.http_get("#{__server_url__}/lumen/changes/")
-        return __request_failed__(:http_changes) unless state.http_changes
-      end
-      request = state.http_changes
-      return nil unless request[:complete]
+      request = __pending_request__(:http_changes, "/lumen/changes/")
+      return nil unless request && request[:complete]
       return __request_failed__(:http_changes) unless request[:http_response_code] == 200
       state.http_changes = nil
       __request_succeeded__
@@ -231,6 +221,18 @@ module Velk
 
     def __server_url__
       "http://#{state.ip_address}:#{PORT}"
+    end
+
+    # The request kept in the state attribute `name`, started when there is
+    # none unless a failure is being waited out; nil while there is none.
+    def __pending_request__ name, route
+      request = state.send(name)
+      return request if request
+      return nil if __waiting_to_retry__?
+      request = velk.http_get("#{__server_url__}#{route}")
+      return __request_failed__(name) unless request
+      state.send("#{name}=", request)
+      request
     end
 
     def __waiting_to_retry__?

@@ -108,11 +108,12 @@ module Velk
       # one already queued.
       def reload_if_needed file, force = false
         current_key, last_key = __mtime_keys__(file)
-        @file_mtimes[current_key] = nil unless @file_mtimes.key?(current_key)
-        @file_mtimes[last_key] = nil unless @file_mtimes.key?(last_key)
-        current = @file_mtimes[current_key] = __change_stamp__(file)
+        mtimes = @file_mtimes
+        current = mtimes[current_key] = @ffi_file.change_stamp(file)
+        last = mtimes[last_key]
+        mtimes[last_key] = nil if last.nil? && !mtimes.key?(last_key)
         return nil if current == -1
-        return nil if !force && @file_mtimes[last_key] == current
+        return nil if !force && last == current
         result = reload_ruby_file file
         on_load_succeeded file if result == true
         return nil if result.nil? && @handled_stamps[file] != current
@@ -133,7 +134,7 @@ module Velk
       # than the file system's answer.
       def __mtime_keys__ file
         @mtime_keys ||= {}
-        @mtime_keys[file] ||= [:"current_#{file}", :"last_#{file}"]
+        @mtime_keys[file] || (@mtime_keys[file] = [:"current_#{file}", :"last_#{file}"])
       end
     end
   end

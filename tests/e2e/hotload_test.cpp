@@ -2,6 +2,8 @@
 // while they run: the runtime's poll must find each save and load it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +28,19 @@ hotload_run run_editing_game(const std::string &main_rb, const game_files &files
   options.timeout_seconds = timeout;
   result.run = run_game(options);
   return result;
+}
+
+// The names in a folder, sorted, each followed by a line end.
+std::string names_in(const std::string &dir) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto &entry : std::filesystem::directory_iterator(dir, error)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  std::string text;
+  for (const std::string &name : names) text += name + "\n";
+  return text;
 }
 
 // The number after `prefix` in the output, or -1.
@@ -150,9 +165,7 @@ TEST(Hotload, MailboxCodeRunsOnceAndMovesBesideIt) {
   EXPECT_LE(number_after(out, "first after "), 62) << out;
   EXPECT_LE(number_after(out, "second after "), 3) << out;
   EXPECT_EQ(read_text_file(r.game + "/app/mailbox.rb"), "");
-  std::string listing = "ls '" + r.game + "/app/mailbox-processed' > '" + r.game + "/listing.txt'";
-  ASSERT_EQ(system(listing.c_str()), 0);
-  std::string names = read_text_file(r.game + "/listing.txt");
+  std::string names = names_in(r.game + "/app/mailbox-processed");
   EXPECT_EQ(count_of(names, "mailbox-"), 2u) << names;
   EXPECT_EQ(count_of(names, ".rb\n"), 2u) << names;
   remove_tree(r.game);
@@ -196,9 +209,7 @@ TEST(Hotload, LoadedFilesAreBackedUp) {
   std::string changes = read_text_file(dir + "src_backup_changes.txt");
   std::string latest = read_text_file(dir + "src_backup_app_main.rb");
   std::string html = read_text_file(dir + "src_backup_changes.html");
-  std::string listing = "ls '" + dir + "archived' > '" + install + "/archived.txt'";
-  int listed = system(listing.c_str());
-  std::string archived = read_text_file(install + "/archived.txt");
+  std::string archived = names_in(dir + "archived");
   bool has_index = file_exists_at(dir + "src_backup_index.html") && file_exists_at(dir + "src_backup.css");
   remove_tree(game);
   remove_tree(install);
@@ -209,7 +220,6 @@ TEST(Hotload, LoadedFilesAreBackedUp) {
   EXPECT_TRUE(changes.size() > 40 && changes.substr(changes.size() - 13) == ", app/main.rb") << changes;
   EXPECT_EQ(count_of(changes, "\n"), 0u) << changes;
   EXPECT_EQ(latest, "def tick args\n  $velk.request_quit\nend\n");
-  EXPECT_EQ(listed, 0);
   // The first load and the edit, more than a second apart.
   EXPECT_EQ(count_of(archived, "src_backup_app_main_"), 2u) << archived;
   EXPECT_TRUE(contains(html, "<li><a href=\"/src_backup_app_main.rb\">app/main.rb</a></li>")) << html;

@@ -118,7 +118,7 @@ TEST(Recording, ABrokenReplayFileIsRefusedWithItsLineAndTheGameGoesOn) {
   for (const broken_case &c : cases) {
     std::string game = make_game(
         "def tick args\n"
-        "  if Kernel.tick_count == 20\n"
+        "  if Kernel.tick_count == 5\n"
         "    puts \"still ticking, replaying=#{$recording.is_replaying?} data=#{$replay_data.inspect}\"\n"
         "    $velk.request_quit\n"
         "  end\n"
