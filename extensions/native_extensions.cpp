@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "host/file_utils.h"
+#include "draw/pixel_uploads.h"
 #include "render/images.h"
 
 const char *const EXTENSION_PLATFORM = "linux-amd64";

@@ -1,14 +1,11 @@
-// Image plumbing: decoding files of the virtual file system (any thread),
-// PNG encoding (main thread) and pixel-array uploads (simulation thread).
+// Image plumbing: decoding files of the virtual file system (any thread) and
+// PNG encoding (main thread).
 #include "render/images.h"
 #include <SDL.h>
 #include <physfs.h>
 #include <stb_image.h>
 #include <lodepng.h>
 #include <cstdlib>
-#include "host/host_state.h"
-#include "host/message_buffer.h"
-#include "render/render_commands.h"
 
 namespace {
 
@@ -63,21 +60,4 @@ uint8_t *encode_png(const uint8_t *pixels, int width, int height, size_t *length
   }
   if (length_out) *length_out = length;
   return png;
-}
-
-void lmf_upload_pixel_array(const char *name, int width, int height, const uint32_t *pixels) {
-  message_buffer *frame = current_frame_buffer;
-  if (!frame || frame->failed) return;
-  // The byte count in 64 bits: it must fit a byte string's u32 length.
-  int64_t count = 0;
-  if (width > 0 && height > 0) count = static_cast<int64_t>(width) * height * 4;
-  if (count >= static_cast<int64_t>(NULL_STRING_LENGTH)) return;
-  if (count > 0 && !pixels) return;
-  // A non-NULL pointer even for no pixels, so the record carries an empty
-  // byte string rather than the null string.
-  static const char none = 0;
-  const char *bytes = count > 0 ? reinterpret_cast<const char *>(pixels) : &none;
-  write_upload_command(frame, upload_command{record_text_of(name), static_cast<uint32_t>(width),
-                                             static_cast<uint32_t>(height),
-                                             record_text{bytes, static_cast<uint64_t>(count)}});
 }

@@ -1,5 +1,4 @@
-// Image decoding (any thread), PNG encoding (main thread) and pixel-array
-// uploads queued into the frame being built (simulation thread).
+// Image decoding (any thread) and PNG encoding (main thread).
 #pragma once
 #include <cstdint>
 #include <cstddef>
@@ -9,10 +8,6 @@ extern "C" {
 // Free with lmf_free_image. NULL when it cannot be opened or decoded.
 uint8_t *lmf_load_image(const char *path, int *width_out, int *height_out);
 void lmf_free_image(void *pixels);
-
-// Queues the width x height RGBA pixels as a texture named `name` into the
-// current frame. Nothing outside a tick. Simulation thread.
-void lmf_upload_pixel_array(const char *name, int width, int height, const uint32_t *pixels);
 }
 
 // A complete PNG file of the width x height RGBA pixels, malloc'd (free with

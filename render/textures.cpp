@@ -1,6 +1,8 @@
 // The texture cache: names to SDL textures of the render context, in 256
 // hashed buckets. Main thread only (the textures belong to the renderer).
 #include "render/textures.h"
+
+#include "host/log.h"
 #include "render/render_context.h"
 
 uint32_t name_cache_hash(const char *name) {
@@ -46,9 +48,9 @@ bool texture_size_allowed(render_context *rc, texture_cache_entry *entry, int64_
   uint64_t size = (static_cast<uint64_t>(width) << 32) | (static_cast<uint64_t>(height) & 0xFFFFFFFFu);
   if (entry->refused_size != size) {
     entry->refused_size = size;
-    SDL_Log("RENDER: '%s' is %lld x %lld pixels, larger than the renderer's %lld x %lld: not drawn", entry->name,
-            static_cast<long long>(width), static_cast<long long>(height), static_cast<long long>(max_width),
-            static_cast<long long>(max_height));
+    host_log("RENDER", "'%s' is %lld x %lld pixels, larger than the renderer's %lld x %lld: not drawn", entry->name,
+             static_cast<long long>(width), static_cast<long long>(height), static_cast<long long>(max_width),
+             static_cast<long long>(max_height));
   }
   return false;
 }

@@ -15,7 +15,7 @@
 
 #include "host/host_state.h"
 #include "host/message_buffer.h"
-#include "render/primitive_natives.h"
+#include "draw/primitive_natives.h"
 #include "host/ffi_module.h"
 
 extern "C" const uint8_t lumen_image[];

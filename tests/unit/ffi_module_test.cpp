@@ -1,5 +1,6 @@
 // Module FFI against a bare interpreter: the binding table, script
 // evaluation and syntax checks, foreign pointers and Array#value.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <mruby.h>
 #include <mruby/compile.h>
@@ -325,3 +326,28 @@ TEST_F(FfiModuleTest, CollectingCPtrsFreesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+void keep_log_line(void *userdata, int category, SDL_LogPriority priority, const char *message) {
+  static_cast<std::string *>(userdata)->append(message).append("\n");
+}
+
+}  // namespace
+
+// Without the framework's drawing classes the native draw path stays off,
+// and says so once, with its reason.
+TEST(FfiModuleSetup, NativeDrawPathOffIsLoggedWithItsReason) {
+  SDL_LogOutputFunction saved_function = nullptr;
+  void *saved_data = nullptr;
+  SDL_LogGetOutputFunction(&saved_function, &saved_data);
+  std::string log;
+  SDL_LogSetOutputFunction(keep_log_line, &log);
+  mrb_state *mrb = mrb_open();
+  host_state state{};
+  state.mrb = mrb;
+  bind_ffi_module(&state, nullptr);
+  mrb_close(mrb);
+  SDL_LogSetOutputFunction(saved_function, saved_data);
+  EXPECT_EQ(log, "DRAW: native draw path off: the framework's drawing classes are missing\n");
+}

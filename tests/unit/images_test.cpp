@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "host/host_state.h"
+#include "draw/pixel_uploads.h"
 #include "render/images.h"
 #include "render/render_context.h"
 #include "render/render_commands.h"

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "extensions/native_extensions.h"
+#include "draw/pixel_uploads.h"
 #include "render/images.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The framework methods the native draw paths stand in for, captured once
 // the framework has loaded, and the checks, readers and marking built on
 // them. Simulation thread (set up on the main thread at start-up).
-#include "render/primitive_natives.h"
+#include "draw/primitive_natives.h"
 
 #include <mruby/array.h>
 #include <mruby/class.h>
@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 
-primitive_natives_state g_natives;
+#include "draw/interpreter_classes.h"
+#include "host/log.h"
 
-void bind_draw_walk(mrb_state *mrb);
-void bind_outputs_push(mrb_state *mrb);
+primitive_natives_state g_natives;
 
 namespace {
 
@@ -56,19 +56,6 @@ inline int slot_table_get(const slot_table &table, mrb_sym sym) {
   }
 }
 
-// The interpreter's method table begins with its entry count; a singleton
-// class is "without methods of its own" when that count is 0. The layout
-// is checked once at start-up (method_table_layout_holds).
-struct method_table_view {
-  int size;
-  int alloc;
-  void *ptr;
-};
-
-bool method_table_empty(RClass *klass) {
-  return !klass->mt || ((const method_table_view *)klass->mt)->size == 0;
-}
-
 // One method a check expects: `klass` answers `mid` with `method`.
 struct method_check {
   RClass *klass;
@@ -97,7 +84,7 @@ bool arrays_usable = false;
 
 // AttrSprite's accessors and marker, and the classes found answering with
 // them (or not) in the current walk.
-const void *attr_field_methods[ATTR_SPRITE_FIELD_COUNT];
+method_guard attr_field_guards[ATTR_SPRITE_FIELD_COUNT];
 mrb_sym attr_field_syms[ATTR_SPRITE_FIELD_COUNT];
 const void *attr_marker_method = NULL;
 bool attr_usable = false;
@@ -127,21 +114,6 @@ RClass *framework_class(mrb_state *mrb, RClass *outer, const char *name) {
   mrb_value value = mrb_const_get(mrb, mrb_obj_value(outer), sym);
   if (mrb->exc || !(mrb_type(value) == MRB_TT_MODULE || mrb_type(value) == MRB_TT_CLASS)) return NULL;
   return mrb_class_ptr(value);
-}
-
-mrb_value probe_method(mrb_state *mrb, mrb_value self) { return mrb_nil_value(); }
-
-bool method_table_layout_holds(mrb_state *mrb) {
-  int arena = mrb_gc_arena_save(mrb);
-  mrb_value probe = mrb_ary_new(mrb);
-  RClass *sc = mrb_singleton_class_ptr(mrb, probe);
-  bool holds = sc && method_table_empty(sc);
-  if (holds) {
-    mrb_define_singleton_method(mrb, mrb_obj_ptr(probe), "__probe__", probe_method, MRB_ARGS_NONE());
-    holds = !method_table_empty(sc) && ((const method_table_view *)sc->mt)->size == 1;
-  }
-  mrb_gc_arena_restore(mrb, arena);
-  return holds;
 }
 
 // The module each field of a marked array of this kind must be answered
@@ -256,7 +228,7 @@ void capture_attr_sprite(mrb_state *mrb) {
     mrb_method_t m = mrb_method_search_vm(mrb, &start, key_syms[i]);
     // Only the interpreter's own attribute readers read the variable.
     if (MRB_METHOD_UNDEF_P(m) || !MRB_METHOD_CFUNC_P(m)) return;
-    attr_field_methods[i] = method_identity(m);
+    attr_field_guards[i] = {key_syms[i], method_identity(m)};
     char name[32];
     snprintf(name, sizeof(name), "@%s", KEY_NAMES[i]);
     attr_field_syms[i] = mrb_intern_cstr(mrb, name);
@@ -295,6 +267,13 @@ void capture_hash(mrb_state *mrb) {
 const void *answering_method(mrb_state *mrb, RClass *klass, mrb_sym mid) {
   if (!klass) return NULL;
   return method_identity(mrb_method_search_vm(mrb, &klass, mid));
+}
+
+bool class_answers(mrb_state *mrb, RClass *klass, const method_guard *guards, int count) {
+  for (int i = 0; i < count; i++) {
+    if (answering_method(mrb, klass, guards[i].mid) != guards[i].method) return false;
+  }
+  return true;
 }
 
 bool primitive_methods_unchanged(mrb_state *mrb) {
@@ -373,14 +352,13 @@ bool attr_sprite_object(mrb_state *mrb, mrb_value object) {
   for (int i = 0; i < attr_no_count; i++) {
     if (attr_no[i] == klass) return false;
   }
-  bool answers = answering_method(mrb, klass, g_natives.sym_primitive_marker) == attr_marker_method &&
-                 answering_method(mrb, klass, g_natives.sym_respond_to) == g_natives.kernel_respond_to &&
-                 answering_method(mrb, klass, g_natives.sym_respond_to_missing) ==
-                     g_natives.kernel_respond_to_missing &&
-                 answering_method(mrb, klass, g_natives.sym_draw_override) == NULL;
-  for (int i = 0; answers && i < ATTR_SPRITE_FIELD_COUNT; i++) {
-    answers = answering_method(mrb, klass, key_syms[i]) == attr_field_methods[i];
-  }
+  const method_guard guards[] = {
+      {g_natives.sym_primitive_marker, attr_marker_method},
+      {g_natives.sym_respond_to, g_natives.kernel_respond_to},
+      {g_natives.sym_respond_to_missing, g_natives.kernel_respond_to_missing},
+      {g_natives.sym_draw_override, NULL},
+  };
+  bool answers = class_answers(mrb, klass, guards) && class_answers(mrb, klass, attr_field_guards);
   if (answers) {
     if (attr_yes_count < ATTR_CACHE) attr_yes[attr_yes_count++] = klass;
   } else {
@@ -449,42 +427,8 @@ bool mark_fresh_array(mrb_state *mrb, mrb_value array, int kind) {
   if (link != mrb->array_class) return false;
 
   // One singleton class and one include class per module, linked in the
-  // template's order; no method cache is invalidated, since no existing
-  // class changes what it answers. The singleton class is made as the
-  // interpreter makes it, less two things no lookup can tell: its own
-  // singleton class, made when first asked for, and the "inherited" flag,
-  // which only makes freeing it clear the whole method cache.
-  method_table_view *table = (method_table_view *)mrb_malloc_simple(mrb, sizeof(method_table_view));
-  if (!table) return false;
-  table->size = 0;
-  table->alloc = 0;
-  table->ptr = NULL;
-  int arena = mrb_gc_arena_save(mrb);
-  struct RBasic *object = mrb_basic_ptr(array);
-  RClass *sc = MRB_OBJ_ALLOC(mrb, MRB_TT_SCLASS, mrb->class_class);
-  sc->mt = (struct mt_tbl *)table;
-  sc->iv = NULL;
-  sc->super = object->c;
-  object->c = sc;
-  mrb_field_write_barrier(mrb, object, (struct RBasic *)sc);
-  mrb_field_write_barrier(mrb, (struct RBasic *)sc, object);
-  mrb_obj_iv_set(mrb, (struct RObject *)sc, sym_attached, array);
-  RClass *at = sc;
-  for (int i = 0; i < t.link_count; i++) {
-    RClass *module = t.link_modules[i];
-    RClass *origin = module;
-    MRB_CLASS_ORIGIN(origin);
-    RClass *ic = MRB_OBJ_ALLOC(mrb, MRB_TT_ICLASS, mrb->class_class);
-    ic->iv = origin->iv;
-    ic->mt = origin->mt;
-    ic->c = module;
-    ic->super = at->super;
-    at->super = ic;
-    mrb_field_write_barrier(mrb, (struct RBasic *)at, (struct RBasic *)ic);
-    at = ic;
-  }
-  mrb_gc_arena_restore(mrb, arena);
-  return true;
+  // template's order.
+  return attach_singleton_chain(mrb, array, t.link_modules, t.link_count, sym_attached);
 }
 
 void bind_primitive_natives(host_state *state) {
@@ -509,6 +453,7 @@ void bind_primitive_natives(host_state *state) {
   if (!conversion || !n.common || !n.runtime_draw || !n.flat_array || !n.outputs || !n.value_type || !n.draw_class) {
     mrb->exc = NULL;
     mrb_gc_arena_restore(mrb, arena);
+    host_log("DRAW", "native draw path off: the framework's drawing classes are missing");
     return;
   }
 
@@ -527,20 +472,21 @@ void bind_primitive_natives(host_state *state) {
     snprintf(name, sizeof(name), "mark_as_%s!", PRIMITIVE_KIND_NAMES[k]);
     n.mark_methods[k] = mrb_intern_cstr(mrb, name);
     n.draw_methods[k] = mrb_intern_cstr(mrb, draw_names[k]);
-    n.runtime_draw_methods[k] = answering_method(mrb, n.runtime_draw, n.draw_methods[k]);
-    n.ffi_method_names[k] = mrb_intern_cstr(mrb, ffi_names[k]);
-    n.ffi_methods[k] = answering_method(mrb, n.draw_class, n.ffi_method_names[k]);
+    n.runtime_draw_guards[k] = {n.draw_methods[k], answering_method(mrb, n.runtime_draw, n.draw_methods[k])};
+    mrb_sym ffi_name = mrb_intern_cstr(mrb, ffi_names[k]);
+    n.ffi_draw_guards[k] = {ffi_name, answering_method(mrb, n.draw_class, ffi_name)};
     n.mark_method_ids[k] = answering_method(mrb, mrb->array_class, n.mark_methods[k]);
   }
   n.draw_primitive = mrb_intern_lit(mrb, "draw_primitive");
-  n.runtime_draw_primitive = answering_method(mrb, n.runtime_draw, n.draw_primitive);
+  n.runtime_draw_guards[PRIMITIVE_KIND_COUNT] = {n.draw_primitive,
+                                                 answering_method(mrb, n.runtime_draw, n.draw_primitive)};
   n.ffi_draw_ivar = mrb_intern_lit(mrb, "@ffi_draw");
   for (int i = 0; i < DRAW_LAYER_COUNT; i++) {
     char name[32];
     n.layer_readers[i] = mrb_intern_cstr(mrb, DRAW_LAYERS[i].collection);
     snprintf(name, sizeof(name), "@%s", DRAW_LAYERS[i].collection);
     n.layer_ivars[i] = mrb_intern_cstr(mrb, name);
-    n.layer_reader_methods[i] = answering_method(mrb, n.outputs, n.layer_readers[i]);
+    n.layer_reader_guards[i] = {n.layer_readers[i], answering_method(mrb, n.outputs, n.layer_readers[i])};
   }
 
   n.sym_each = mrb_intern_lit(mrb, "each");
@@ -598,8 +544,8 @@ void bind_primitive_natives(host_state *state) {
                                       "__all_marked__?", "__single_primitive__?", "__holds_a_value__?", "push"};
   n.flat_step_count = 8;
   for (int i = 0; i < n.flat_step_count; i++) {
-    n.flat_steps[i] = mrb_intern_cstr(mrb, steps[i]);
-    n.flat_step_methods[i] = answering_method(mrb, n.flat_array, n.flat_steps[i]);
+    mrb_sym step = mrb_intern_cstr(mrb, steps[i]);
+    n.flat_step_guards[i] = {step, answering_method(mrb, n.flat_array, step)};
   }
 
   check_count = 0;
@@ -610,7 +556,11 @@ void bind_primitive_natives(host_state *state) {
   mrb->exc = NULL;
   mrb_gc_arena_restore(mrb, arena);
   n.ready = check_count < MAX_CHECKS;
-  if (!n.ready) return;
+  if (!n.ready) {
+    host_log("DRAW", "native draw path off: more than %d method checks", MAX_CHECKS);
+    return;
+  }
+  if (!arrays_usable) host_log("DRAW", "native draw path off for marked arrays: the method-table layout differs");
   bind_draw_walk(mrb);
   bind_outputs_push(mrb);
 }

@@ -10,8 +10,8 @@
 
 #include "host/host_state.h"
 #include "render/render_commands.h"
-#include "render/draw_values.h"
-#include "render/primitive_natives.h"
+#include "draw/draw_values.h"
+#include "draw/primitive_natives.h"
 #include "render/render_ops.h"
 
 namespace {
@@ -25,20 +25,11 @@ struct walk_state {
 };
 
 bool runtime_answers(mrb_state *mrb, mrb_value runtime) {
-  RClass *klass = mrb_class(mrb, runtime);
-  for (int k = 0; k < PRIMITIVE_KIND_COUNT; k++) {
-    if (answering_method(mrb, klass, g_natives.draw_methods[k]) != g_natives.runtime_draw_methods[k]) return false;
-  }
-  if (answering_method(mrb, klass, g_natives.draw_primitive) != g_natives.runtime_draw_primitive) return false;
+  if (!class_answers(mrb, mrb_class(mrb, runtime), g_natives.runtime_draw_guards)) return false;
   // The draw object: an FFI::Draw itself, answering with the host's methods.
   mrb_value ffi = mrb_iv_get(mrb, runtime, g_natives.ffi_draw_ivar);
   if (mrb_type(ffi) != MRB_TT_OBJECT || mrb_basic_ptr(ffi)->c != g_natives.draw_class) return false;
-  for (int k = 0; k < PRIMITIVE_KIND_COUNT; k++) {
-    if (answering_method(mrb, g_natives.draw_class, g_natives.ffi_method_names[k]) != g_natives.ffi_methods[k]) {
-      return false;
-    }
-  }
-  return true;
+  return class_answers(mrb, g_natives.draw_class, g_natives.ffi_draw_guards);
 }
 
 void recheck(walk_state &w) {
@@ -49,12 +40,7 @@ void recheck(walk_state &w) {
 
 bool pass_answers(mrb_state *mrb, mrb_value pass) {
   if (mrb_type(pass) != MRB_TT_OBJECT || mrb_basic_ptr(pass)->c != g_natives.outputs) return false;
-  for (int i = 0; i < DRAW_LAYER_COUNT; i++) {
-    if (answering_method(mrb, g_natives.outputs, g_natives.layer_readers[i]) != g_natives.layer_reader_methods[i]) {
-      return false;
-    }
-  }
-  return true;
+  return class_answers(mrb, g_natives.outputs, g_natives.layer_reader_guards);
 }
 
 // Array#each over the collection: index by index, the length read again
@@ -62,20 +48,20 @@ bool pass_answers(mrb_state *mrb, mrb_value pass) {
 bool collection_answers(mrb_state *mrb, mrb_value collection) {
   if (!mrb_array_p(collection)) return false;
   RClass *klass = mrb_class(mrb, collection);
+  const method_guard guards[] = {{g_natives.sym_each, g_natives.array_each},
+                                 {g_natives.sym_length, g_natives.array_length}};
   const void *aref = answering_method(mrb, klass, g_natives.sym_aref);
-  return answering_method(mrb, klass, g_natives.sym_each) == g_natives.array_each &&
-         answering_method(mrb, klass, g_natives.sym_length) == g_natives.array_length &&
-         (aref == g_natives.flat_aref || aref == g_natives.array_aref);
+  return class_answers(mrb, klass, guards) && (aref == g_natives.flat_aref || aref == g_natives.array_aref);
 }
 
 bool exact_string(mrb_state *mrb, mrb_value value) {
   return mrb_string_p(value) && mrb_basic_ptr(value)->c == mrb->string_class;
 }
 
-// `text ? text.to_s : ""`, for Strings and missing texts only.
-bool text_field(mrb_state *mrb, mrb_value value, record_text *out) {
+// `value ? value.to_s : missing`, for Strings and missing values only.
+bool string_field(mrb_state *mrb, mrb_value value, record_text missing, record_text *out) {
   if (!mrb_test(value)) {
-    *out = record_text{"", 0};
+    *out = missing;
     return true;
   }
   if (!exact_string(mrb, value)) return false;
@@ -83,46 +69,15 @@ bool text_field(mrb_state *mrb, mrb_value value, record_text *out) {
   return true;
 }
 
-// `font ? font.to_s : nil`.
-bool font_field(mrb_state *mrb, mrb_value value, record_text *out) {
-  if (!mrb_test(value)) {
-    *out = record_text{NULL, 0};
-    return true;
-  }
-  if (!exact_string(mrb, value)) return false;
-  *out = field_text(value);
-  return true;
-}
-
-// Hash#x and Hash#y: the key, else a :rect's or :point's (left to Ruby).
-bool hash_point_field(const primitive_fields &f, int key, mrb_value *out) {
+// Hash#x, #y, #w, #h, #r ... #a: the key, else a value taken from one of two
+// other keys (:rect or :point for a position, :rect for a size, :rgb or
+// :rgba for a colour), which is left to Ruby.
+bool hash_field(const primitive_fields &f, int key, int source, int other_source, mrb_value *out) {
   if (mrb_test(f.v[key])) {
     *out = f.v[key];
     return true;
   }
-  if (mrb_test(f.v[KEY_RECT]) || mrb_test(f.v[KEY_POINT])) return false;
-  *out = mrb_nil_value();
-  return true;
-}
-
-// Hash#w and Hash#h: the key, else a :rect's.
-bool hash_size_field(const primitive_fields &f, int key, mrb_value *out) {
-  if (mrb_test(f.v[key])) {
-    *out = f.v[key];
-    return true;
-  }
-  if (mrb_test(f.v[KEY_RECT])) return false;
-  *out = mrb_nil_value();
-  return true;
-}
-
-// Hash#r ... Hash#a: the key, else taken from :rgb or :rgba.
-bool hash_color_field(const primitive_fields &f, int key, mrb_value *out) {
-  if (mrb_test(f.v[key])) {
-    *out = f.v[key];
-    return true;
-  }
-  if (mrb_test(f.v[KEY_RGB]) || mrb_test(f.v[KEY_RGBA])) return false;
+  if (mrb_test(f.v[source]) || mrb_test(f.v[other_source])) return false;
   *out = mrb_nil_value();
   return true;
 }
@@ -135,26 +90,31 @@ struct kind_values {
 
 bool hash_values(mrb_state *mrb, const primitive_fields &f, int kind, kind_values *out) {
   mrb_value *v = out->v;
-  if (!hash_point_field(f, KEY_X, &v[KEY_X]) || !hash_point_field(f, KEY_Y, &v[KEY_Y])) return false;
+  if (!hash_field(f, KEY_X, KEY_RECT, KEY_POINT, &v[KEY_X]) || !hash_field(f, KEY_Y, KEY_RECT, KEY_POINT, &v[KEY_Y])) {
+    return false;
+  }
   if (kind == PRIMITIVE_LINE) {
     v[KEY_X2] = f.v[KEY_X2];
     v[KEY_Y2] = f.v[KEY_Y2];
   } else if (kind != PRIMITIVE_LABEL) {
-    if (!hash_size_field(f, KEY_W, &v[KEY_W]) || !hash_size_field(f, KEY_H, &v[KEY_H])) return false;
+    if (!hash_field(f, KEY_W, KEY_RECT, KEY_RECT, &v[KEY_W]) || !hash_field(f, KEY_H, KEY_RECT, KEY_RECT, &v[KEY_H])) {
+      return false;
+    }
   }
   for (int key = KEY_A; key <= KEY_B; key++) {
-    if (!hash_color_field(f, key, &v[key])) return false;
+    if (!hash_field(f, key, KEY_RGB, KEY_RGBA, &v[key])) return false;
   }
   if (kind == PRIMITIVE_LABEL) {
     v[KEY_SIZE_ENUM] = f.v[KEY_SIZE_ENUM];
     v[KEY_ALIGNMENT_ENUM] = f.v[KEY_ALIGNMENT_ENUM];
-    return text_field(mrb, f.v[KEY_TEXT], &out->text) && font_field(mrb, f.v[KEY_FONT], &out->font);
+    return string_field(mrb, f.v[KEY_TEXT], record_text{"", 0}, &out->text) &&
+           string_field(mrb, f.v[KEY_FONT], record_text{NULL, 0}, &out->font);
   }
   if (kind == PRIMITIVE_SPRITE) {
     for (int key = KEY_ANGLE; key <= KEY_SOURCE_H; key++) {
       if (key < KEY_A || key > KEY_B) v[key] = f.v[key];
     }
-    return text_field(mrb, f.v[KEY_PATH], &out->text);
+    return string_field(mrb, f.v[KEY_PATH], record_text{"", 0}, &out->text);
   }
   return true;
 }
@@ -197,19 +157,20 @@ bool array_values(mrb_state *mrb, mrb_value array, int kind, kind_values *out) {
     v[KEY_G] = element(array, enums ? 6 : 4);
     v[KEY_B] = element(array, enums ? 7 : 5);
     v[KEY_A] = element(array, enums ? 8 : 6);
-    return text_field(mrb, element(array, 2), &out->text) && font_field(mrb, element(array, 9), &out->font);
+    return string_field(mrb, element(array, 2), record_text{"", 0}, &out->text) &&
+           string_field(mrb, element(array, 9), record_text{NULL, 0}, &out->font);
   }
   // Sprites: Rect's w and h, the Sprite module's fields by position.
   v[KEY_W] = or_zero(element(array, 2));
   v[KEY_H] = or_zero(element(array, 3));
   for (int key = KEY_ANGLE; key <= KEY_SOURCE_H; key++) v[key] = element(array, key);
-  return text_field(mrb, element(array, KEY_PATH), &out->text);
+  return string_field(mrb, element(array, KEY_PATH), record_text{"", 0}, &out->text);
 }
 
 // AttrSprite's accessors: the instance variables as they are.
 bool attr_values(mrb_state *mrb, const primitive_fields &f, int kind, kind_values *out) {
   for (int key = 0; key < ATTR_SPRITE_FIELD_COUNT; key++) out->v[key] = f.v[key];
-  if (kind == PRIMITIVE_SPRITE) return text_field(mrb, f.v[KEY_PATH], &out->text);
+  if (kind == PRIMITIVE_SPRITE) return string_field(mrb, f.v[KEY_PATH], record_text{"", 0}, &out->text);
   return kind == PRIMITIVE_SOLID || kind == PRIMITIVE_BORDER;
 }
 

@@ -8,7 +8,7 @@
 #include <mruby.h>
 
 #include "host/host_state.h"
-#include "render/draw_layers.h"
+#include "draw/draw_layers.h"
 
 // Hash keys (and, for the first 22, attr_sprite instance variables) the
 // readers know.
@@ -27,6 +27,12 @@ constexpr int ATTR_SPRITE_FIELD_COUNT = KEY_SOURCE_H + 1;
 // framework's Ruby asks first. Without the framework it does nothing.
 void bind_primitive_natives(host_state *state);
 
+// The native methods themselves, defined once the captures hold: the draw
+// walk (draw_walk_bindings.cpp) and the output-collection pushes
+// (outputs_push_bindings.cpp).
+void bind_draw_walk(mrb_state *mrb);
+void bind_outputs_push(mrb_state *mrb);
+
 // Forces the Ruby reference path everywhere (differential tests); the
 // environment variable LUMENFORGE_REFERENCE_DRAW does the same from start-up.
 void primitive_natives_force_reference(bool on);
@@ -40,6 +46,21 @@ struct primitive_fields {
 
 // The method a class answers `mid` with, as an identity (NULL: none).
 const void *answering_method(mrb_state *mrb, RClass *klass, mrb_sym mid);
+
+// One method a guard expects a class to answer a name with (NULL: that the
+// class does not answer it). Every guard of the native paths is a table of
+// these, checked by class_answers.
+struct method_guard {
+  mrb_sym mid;
+  const void *method;
+};
+
+bool class_answers(mrb_state *mrb, RClass *klass, const method_guard *guards, int count);
+
+template <int N>
+inline bool class_answers(mrb_state *mrb, RClass *klass, const method_guard (&guards)[N]) {
+  return class_answers(mrb, klass, guards, N);
+}
 
 // True when every framework and core method the native readers stand in
 // for still answers as it did at start-up.
@@ -87,11 +108,9 @@ struct primitive_natives_state {
   mrb_sym ffi_draw_ivar;
   mrb_sym layer_readers[DRAW_LAYER_COUNT];
   mrb_sym layer_ivars[DRAW_LAYER_COUNT];
-  const void *layer_reader_methods[DRAW_LAYER_COUNT];
-  const void *runtime_draw_methods[PRIMITIVE_KIND_COUNT];
-  const void *runtime_draw_primitive;
-  const void *ffi_methods[PRIMITIVE_KIND_COUNT];   // draw_solid ... draw_sprite_3
-  mrb_sym ffi_method_names[PRIMITIVE_KIND_COUNT];
+  method_guard layer_reader_guards[DRAW_LAYER_COUNT];
+  method_guard runtime_draw_guards[PRIMITIVE_KIND_COUNT + 1];  // each kind's draw method, draw_primitive
+  method_guard ffi_draw_guards[PRIMITIVE_KIND_COUNT];          // draw_solid ... draw_sprite_3
   // Core methods, by name and identity.
   mrb_sym sym_each, sym_aref, sym_length, sym_push, sym_concat, sym_at, sym_empty, sym_not, sym_is_a,
       sym_respond_to, sym_respond_to_missing, sym_draw_override, sym_primitive_marker, sym_id, sym_send,
@@ -100,8 +119,7 @@ struct primitive_natives_state {
       *basic_not, *kernel_is_a, *kernel_respond_to, *kernel_respond_to_missing, *kernel_send, *kernel_extend,
       *object_primitive_marker, *object_id, *hash_id, *hash_primitive_marker, *flat_aref;
   // FlatArray's own steps of <<, and the mark methods of Array.
-  mrb_sym flat_steps[8];
-  const void *flat_step_methods[8];
+  method_guard flat_step_guards[8];
   int flat_step_count;
   const void *mark_method_ids[PRIMITIVE_KIND_COUNT];
   mrb_sym sym_mark_fresh;

@@ -9,21 +9,18 @@
 #include <mruby/hash.h>
 #include <mruby/variable.h>
 
-#include "render/primitive_natives.h"
+#include "draw/primitive_natives.h"
 
 namespace {
 
 bool answers(mrb_state *mrb, RClass *klass, mrb_sym mid, const void *method) {
-  return answering_method(mrb, klass, mid) == method;
+  const method_guard guard[] = {{mid, method}};
+  return class_answers(mrb, klass, guard);
 }
 
 // The steps of FlatArray#<< as the framework defined them.
 bool flat_steps_answer(mrb_state *mrb, mrb_value self) {
-  RClass *klass = mrb_class(mrb, self);
-  for (int i = 0; i < g_natives.flat_step_count; i++) {
-    if (!answers(mrb, klass, g_natives.flat_steps[i], g_natives.flat_step_methods[i])) return false;
-  }
-  return true;
+  return class_answers(mrb, mrb_class(mrb, self), g_natives.flat_step_guards, g_natives.flat_step_count);
 }
 
 // A counter `+= 1` can add to without leaving Integers.
@@ -50,14 +47,19 @@ bool plain_hash(mrb_state *mrb, mrb_value value) {
 bool array_answers(mrb_state *mrb) {
   RClass *array = mrb->array_class;
   const primitive_natives_state &n = g_natives;
-  return answers(mrb, array, n.sym_not, n.basic_not) && answers(mrb, array, n.sym_is_a, n.kernel_is_a) &&
-         answers(mrb, array, n.sym_empty, n.array_empty) &&
-         answers(mrb, array, n.sym_respond_to, n.kernel_respond_to) &&
-         answers(mrb, array, n.sym_respond_to_missing, n.kernel_respond_to_missing) &&
-         answers(mrb, array, n.sym_draw_override, NULL) &&
-         answers(mrb, array, n.sym_primitive_marker, n.object_primitive_marker) &&
-         answers(mrb, array, n.sym_length, n.array_length) && answers(mrb, array, n.sym_at, n.array_at) &&
-         answers(mrb, array, n.sym_each, n.array_each);
+  const method_guard guards[] = {
+      {n.sym_not, n.basic_not},
+      {n.sym_is_a, n.kernel_is_a},
+      {n.sym_empty, n.array_empty},
+      {n.sym_respond_to, n.kernel_respond_to},
+      {n.sym_respond_to_missing, n.kernel_respond_to_missing},
+      {n.sym_draw_override, NULL},
+      {n.sym_primitive_marker, n.object_primitive_marker},
+      {n.sym_length, n.array_length},
+      {n.sym_at, n.array_at},
+      {n.sym_each, n.array_each},
+  };
+  return class_answers(mrb, array, guards);
 }
 
 // __mark_fresh__ asks each element is_a?(Array) and flattens when one is.
@@ -84,11 +86,8 @@ bool hash_marked(mrb_state *mrb, mrb_value hash) {
 // << of one plain Hash: counted and pushed as it is (ids are left to Ruby).
 bool push_hash(mrb_state *mrb, mrb_value self, mrb_value hash) {
   const primitive_natives_state &n = g_natives;
-  RClass *klass = mrb->hash_class;
-  if (!answers(mrb, klass, n.sym_not, n.basic_not) || !answers(mrb, klass, n.sym_is_a, n.kernel_is_a) ||
-      !answers(mrb, klass, n.sym_id, n.hash_id)) {
-    return false;
-  }
+  const method_guard guards[] = {{n.sym_not, n.basic_not}, {n.sym_is_a, n.kernel_is_a}, {n.sym_id, n.hash_id}};
+  if (!class_answers(mrb, mrb->hash_class, guards)) return false;
   if (mrb_test(hash_get(mrb, hash, n.sym_id))) return false;
   count(mrb, n.push_counter);
   mrb_ary_push(mrb, self, hash);
@@ -98,13 +97,14 @@ bool push_hash(mrb_state *mrb, mrb_value self, mrb_value hash) {
 // << of an Array whose every element is a plain, marked Hash without id.
 bool push_marked_hashes(mrb_state *mrb, mrb_value self, mrb_value list) {
   const primitive_natives_state &n = g_natives;
-  RClass *klass = mrb->hash_class;
-  if (!answers(mrb, klass, n.sym_primitive_marker, n.hash_primitive_marker) ||
-      !answers(mrb, klass, n.sym_is_a, n.kernel_is_a) || !answers(mrb, klass, n.sym_id, n.hash_id) ||
-      !answers(mrb, klass, n.sym_respond_to, n.kernel_respond_to) ||
-      !answers(mrb, mrb_class(mrb, self), n.sym_concat, n.array_concat)) {
-    return false;
-  }
+  const method_guard guards[] = {
+      {n.sym_primitive_marker, n.hash_primitive_marker},
+      {n.sym_is_a, n.kernel_is_a},
+      {n.sym_id, n.hash_id},
+      {n.sym_respond_to, n.kernel_respond_to},
+  };
+  if (!class_answers(mrb, mrb->hash_class, guards)) return false;
+  if (!answers(mrb, mrb_class(mrb, self), n.sym_concat, n.array_concat)) return false;
   for (mrb_int i = 0; i < RARRAY_LEN(list); i++) {
     mrb_value e = RARRAY_PTR(list)[i];
     if (!plain_hash(mrb, e) || !hash_marked(mrb, e) || mrb_test(hash_get(mrb, e, n.sym_id))) return false;
@@ -129,11 +129,9 @@ bool push_fresh_array(mrb_state *mrb, mrb_value self, mrb_value array) {
   // __holds_a_value__? at a first element that is a plain value.
   if (!plain_value(mrb, first) || !mrb_obj_is_kind_of(mrb, first, n.value_type)) return false;
   if (!answers(mrb, mrb_class(mrb, first), n.sym_primitive_marker, n.object_primitive_marker)) return false;
-  if (!answers(mrb, mrb->array_class, n.sym_id, n.object_id) ||
-      !answers(mrb, mrb->array_class, n.sym_send, n.kernel_send) ||
-      !answers(mrb, mrb->array_class, n.sym_mark_fresh, n.mark_fresh_method)) {
-    return false;
-  }
+  const method_guard array_guards[] = {
+      {n.sym_id, n.object_id}, {n.sym_send, n.kernel_send}, {n.sym_mark_fresh, n.mark_fresh_method}};
+  if (!class_answers(mrb, mrb->array_class, array_guards)) return false;
   if (!countable(mrb, n.array_counter) || mrb_obj_is_kind_of(mrb, array, n.common)) return false;
   if (!elements_unnested(mrb, array)) return false;
   int kind = -1;
@@ -153,14 +151,18 @@ bool push_fresh_array(mrb_state *mrb, mrb_value self, mrb_value array) {
 bool push_attr_object(mrb_state *mrb, mrb_value self, mrb_value object) {
   const primitive_natives_state &n = g_natives;
   RClass *klass = mrb_basic_ptr(object)->c;
-  if (!n.attr_marker || !answers(mrb, klass, n.sym_primitive_marker, n.attr_marker) ||
-      !answers(mrb, klass, n.sym_id, n.attr_id) || !answers(mrb, klass, n.sym_not, n.basic_not) ||
-      !answers(mrb, klass, n.sym_is_a, n.kernel_is_a) ||
-      !answers(mrb, klass, n.sym_respond_to, n.kernel_respond_to) ||
-      !answers(mrb, klass, n.sym_respond_to_missing, n.kernel_respond_to_missing) ||
-      !answers(mrb, klass, n.sym_draw_override, NULL) ||
-      !answers(mrb, mrb->symbol_class, n.sym_ne, n.symbol_ne) ||
-      !answers(mrb, mrb->symbol_class, n.sym_eq, n.symbol_eq)) {
+  const method_guard object_guards[] = {
+      {n.sym_primitive_marker, n.attr_marker},
+      {n.sym_id, n.attr_id},
+      {n.sym_not, n.basic_not},
+      {n.sym_is_a, n.kernel_is_a},
+      {n.sym_respond_to, n.kernel_respond_to},
+      {n.sym_respond_to_missing, n.kernel_respond_to_missing},
+      {n.sym_draw_override, NULL},
+  };
+  const method_guard symbol_guards[] = {{n.sym_ne, n.symbol_ne}, {n.sym_eq, n.symbol_eq}};
+  if (!n.attr_marker || !class_answers(mrb, klass, object_guards) ||
+      !class_answers(mrb, mrb->symbol_class, symbol_guards)) {
     return false;
   }
   RClass *kinds[] = {n.value_type, mrb->array_class, mrb->hash_class, n.enumerable, n.open_entity};
@@ -201,10 +203,9 @@ mrb_value mark_fresh_natively(mrb_state *mrb, mrb_value self) {
     if (mrb_obj_eq(mrb, chain, g_natives.chain_constants[k])) kind = k;
   }
   if (kind < 0) return mrb_false_value();
-  if (!answers(mrb, mrb->array_class, g_natives.sym_length, g_natives.array_length) ||
-      !answers(mrb, mrb->array_class, g_natives.sym_at, g_natives.array_at) || !elements_unnested(mrb, self)) {
-    return mrb_false_value();
-  }
+  const method_guard guards[] = {{g_natives.sym_length, g_natives.array_length},
+                                 {g_natives.sym_at, g_natives.array_at}};
+  if (!class_answers(mrb, mrb->array_class, guards) || !elements_unnested(mrb, self)) return mrb_false_value();
   return mrb_bool_value(mark_fresh_array(mrb, self, kind));
 }
 

@@ -8,8 +8,8 @@
 
 #include "host/ffi_class.h"
 #include "host/host_state.h"
-#include "render/draw_values.h"
-#include "render/primitive_natives.h"
+#include "draw/draw_values.h"
+#include "draw/primitive_natives.h"
 #include "render/render_commands.h"
 
 namespace {

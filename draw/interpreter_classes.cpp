@@ -1,0 +1,82 @@
+// Reads and builds classes from mruby 3.1's private layout for the native
+// draw path. Simulation thread (checked on the main thread at start-up).
+#include "draw/interpreter_classes.h"
+
+#include <mruby/array.h>
+#include <mruby/class.h>
+#include <mruby/variable.h>
+#include <mruby/version.h>
+
+// The method-table view and the class building below follow mruby 3.1's
+// private structures; another version must be read again before it builds.
+#if MRUBY_RELEASE_MAJOR != 3 || MRUBY_RELEASE_MINOR != 1
+#error "draw/interpreter_classes.cpp is written for mruby 3.1's class layout"
+#endif
+
+namespace {
+
+// The interpreter's method table begins with its entry count.
+struct method_table_view {
+  int size;
+  int alloc;
+  void *ptr;
+};
+
+mrb_value probe_method(mrb_state *mrb, mrb_value self) { return mrb_nil_value(); }
+
+}  // namespace
+
+bool method_table_empty(RClass *klass) {
+  return !klass->mt || ((const method_table_view *)klass->mt)->size == 0;
+}
+
+bool method_table_layout_holds(mrb_state *mrb) {
+  int arena = mrb_gc_arena_save(mrb);
+  mrb_value probe = mrb_ary_new(mrb);
+  RClass *sc = mrb_singleton_class_ptr(mrb, probe);
+  bool holds = sc && method_table_empty(sc);
+  if (holds) {
+    mrb_define_singleton_method(mrb, mrb_obj_ptr(probe), "__probe__", probe_method, MRB_ARGS_NONE());
+    holds = !method_table_empty(sc) && ((const method_table_view *)sc->mt)->size == 1;
+  }
+  mrb_gc_arena_restore(mrb, arena);
+  return holds;
+}
+
+// The singleton class is made as the interpreter makes it, less two things
+// no lookup can tell: its own singleton class, made when first asked for,
+// and the "inherited" flag, which only makes freeing it clear the whole
+// method cache.
+bool attach_singleton_chain(mrb_state *mrb, mrb_value array, RClass *const *modules, int count, mrb_sym attached) {
+  method_table_view *table = (method_table_view *)mrb_malloc_simple(mrb, sizeof(method_table_view));
+  if (!table) return false;
+  table->size = 0;
+  table->alloc = 0;
+  table->ptr = NULL;
+  int arena = mrb_gc_arena_save(mrb);
+  struct RBasic *object = mrb_basic_ptr(array);
+  RClass *sc = MRB_OBJ_ALLOC(mrb, MRB_TT_SCLASS, mrb->class_class);
+  sc->mt = (struct mt_tbl *)table;
+  sc->iv = NULL;
+  sc->super = object->c;
+  object->c = sc;
+  mrb_field_write_barrier(mrb, object, (struct RBasic *)sc);
+  mrb_field_write_barrier(mrb, (struct RBasic *)sc, object);
+  mrb_obj_iv_set(mrb, (struct RObject *)sc, attached, array);
+  RClass *at = sc;
+  for (int i = 0; i < count; i++) {
+    RClass *module = modules[i];
+    RClass *origin = module;
+    MRB_CLASS_ORIGIN(origin);
+    RClass *ic = MRB_OBJ_ALLOC(mrb, MRB_TT_ICLASS, mrb->class_class);
+    ic->iv = origin->iv;
+    ic->mt = origin->mt;
+    ic->c = module;
+    ic->super = at->super;
+    at->super = ic;
+    mrb_field_write_barrier(mrb, (struct RBasic *)at, (struct RBasic *)ic);
+    at = ic;
+  }
+  mrb_gc_arena_restore(mrb, arena);
+  return true;
+}
