@@ -45,7 +45,12 @@ void send_step(http_connection *connection, uint64_t now) {
   if (sent > 0) {
     connection->used += (uint32_t)sent;
     connection->deadline = now + limits.idle_ms;
-    if (connection->used >= connection->capacity) connection->state = HTTP_CONN_CLOSING;
+    // Closed at once: a client that waits for the end of the answer hears
+    // it in this tick, not the next.
+    if (connection->used >= connection->capacity) {
+      close(connection->socket);
+      connection->state = HTTP_CONN_DONE;
+    }
   } else if (sent < 0 && (!transient(errno) || passed(now, connection->deadline))) {
     connection->state = HTTP_CONN_CLOSING;
   }
