@@ -12,6 +12,7 @@
 
 #include "devserver/http_request_checks.h"
 #include "devserver/http_response.h"
+#include "host/log.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ void answer_held_connection(http_connection *connection, int status, const char 
 }
 
 void log_socket_error(const char *what) {
-  SDL_Log("HTTP SERVER: %s: %s", what, strerror(errno));
+  host_log("HTTP SERVER", "%s: %s", what, strerror(errno));
 }
 
 // Makes room for a new connection when the cap is reached: the request
@@ -270,8 +271,8 @@ int http_server_start(uint16_t port, bool listen_wide) {
   bound.sin_port = htons(port);
   bound.sin_addr.s_addr = htonl(listen_wide ? INADDR_ANY : INADDR_LOOPBACK);
   if (bind(socket_fd, (sockaddr *)&bound, sizeof(bound)) != 0 || listen(socket_fd, 5) != 0) {
-    SDL_Log("HTTP SERVER: cannot listen on %s:%u: %s; the development server is off.", address, (unsigned)port,
-            strerror(errno));
+    host_log("HTTP SERVER", "cannot listen on %s:%u: %s; the development server is off.", address, (unsigned)port,
+             strerror(errno));
     close(socket_fd);
     return 0;
   }
