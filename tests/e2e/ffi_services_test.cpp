@@ -11,15 +11,6 @@
 namespace {
 
 const char *const SERVICES_GAME = R"RB(
-def report name
-  value = begin
-    yield.inspect
-  rescue Exception => e
-    "raised #{e.class} #{e.message.inspect}"
-  end
-  puts "#{name}: #{value}"
-end
-
 def tick args
   return unless Kernel.tick_count == 1
   f = $velk.ffi_file
@@ -51,18 +42,9 @@ def tick args
 end
 )RB";
 
-std::string line_of(const std::string &out, const std::string &name) {
-  std::string key = "\n" + name + ": ";
-  std::string text = "\n" + out;
-  size_t at = text.find(key);
-  if (at == std::string::npos) return "<missing>";
-  at += key.size();
-  return text.substr(at, text.find('\n', at) - at);
-}
-
 TEST(FfiServices, GameReadsAndWritesThroughTheBindings) {
   std::string install = make_install_copy();
-  std::string game = make_game(std::string("$game_dir = ") + "'GAME'\n$base_dir = 'BASE'\n" + SERVICES_GAME);
+  std::string game = make_game(std::string("$game_dir = ") + "'GAME'\n$base_dir = 'BASE'\n" + REPORT_RB + SERVICES_GAME);
   // The directories the host was given, as the game should see them.
   std::string main_rb = read_text_file(game + "/app/main.rb");
   main_rb.replace(main_rb.find("GAME"), 4, game);
@@ -83,41 +65,41 @@ TEST(FfiServices, GameReadsAndWritesThroughTheBindings) {
   game_run run = run_game(options);
   EXPECT_EQ(run.exit_code, 0) << run.err << run.out;
 
-  EXPECT_EQ(line_of(run.out, "write"), "true") << run.out;
-  EXPECT_EQ(line_of(run.out, "read back"), "\"slot one\"");
-  EXPECT_EQ(line_of(run.out, "append"), "[true, \"slot one+\"]");
+  EXPECT_EQ(reported_line(run.out, "write"), "true") << run.out;
+  EXPECT_EQ(reported_line(run.out, "read back"), "\"slot one\"");
+  EXPECT_EQ(reported_line(run.out, "append"), "[true, \"slot one+\"]");
   EXPECT_EQ(read_text_file(game + "/saves/slot1.txt"), "slot one+");
-  EXPECT_EQ(line_of(run.out, "write_root"), "true");
-  EXPECT_EQ(line_of(run.out, "read root file"), "\"root text\"");
+  EXPECT_EQ(reported_line(run.out, "write_root"), "true");
+  EXPECT_EQ(reported_line(run.out, "read root file"), "\"root text\"");
   EXPECT_EQ(read_text_file(install + "/logs/ffi_root.txt"), "root text");
   EXPECT_FALSE(file_exists_at(game + "/logs/ffi_root.txt"));
-  EXPECT_EQ(line_of(run.out, "escape"), "[false, nil, false]");
-  EXPECT_EQ(line_of(run.out, "dirs"), "[true, true]");
-  EXPECT_EQ(line_of(run.out, "image"), "[[4278190335, 2164195328], 2, 1]");
-  EXPECT_EQ(line_of(run.out, "parse"), "\"line 1:5: syntax error, unexpected $end\\n\"");
-  EXPECT_EQ(line_of(run.out, "eval"), "raised RuntimeError \"x\"");
-  EXPECT_EQ(line_of(run.out, "after eval"), "1");
+  EXPECT_EQ(reported_line(run.out, "escape"), "[false, nil, false]");
+  EXPECT_EQ(reported_line(run.out, "dirs"), "[true, true]");
+  EXPECT_EQ(reported_line(run.out, "image"), "[[4278190335, 2164195328], 2, 1]");
+  EXPECT_EQ(reported_line(run.out, "parse"), "\"line 1:5: syntax error, unexpected $end\\n\"");
+  EXPECT_EQ(reported_line(run.out, "eval"), "raised RuntimeError \"x\"");
+  EXPECT_EQ(reported_line(run.out, "after eval"), "1");
 
-  EXPECT_EQ(line_of(run.out, "runtime write_file"), "\"A\"");
-  EXPECT_EQ(line_of(run.out, "runtime append_file"), "\"AB\"");
-  EXPECT_EQ(line_of(run.out, "runtime write_file_root"), "\"RS\"");
+  EXPECT_EQ(reported_line(run.out, "runtime write_file"), "\"A\"");
+  EXPECT_EQ(reported_line(run.out, "runtime append_file"), "\"AB\"");
+  EXPECT_EQ(reported_line(run.out, "runtime write_file_root"), "\"RS\"");
   EXPECT_EQ(read_text_file(install + "/logs/r.txt"), "RS");
-  EXPECT_EQ(line_of(run.out, "runtime read_file of a missing file"), "nil");
+  EXPECT_EQ(reported_line(run.out, "runtime read_file of a missing file"), "nil");
   // The binding's TypeError keeps its class and gains the wrapper's message.
-  EXPECT_EQ(line_of(run.out, "runtime read_file error").rfind(
+  EXPECT_EQ(reported_line(run.out, "runtime read_file error").rfind(
                 "raised TypeError \"* ERROR:\\n~$velk.read_file~ for 5 failed.\\nInteger ", 0),
             0u)
       << run.out;
-  EXPECT_EQ(line_of(run.out, "runtime write_file error").rfind(
+  EXPECT_EQ(reported_line(run.out, "runtime write_file error").rfind(
                 "raised TypeError \"* ERROR:\\n~$velk.write_file~ for notes/b.txt failed.\\nnil ", 0),
             0u)
       << run.out;
-  EXPECT_EQ(line_of(run.out, "runtime dirs"), "[true, true]");
-  EXPECT_EQ(line_of(run.out, "runtime load_image"), "[2, 1]");
-  EXPECT_EQ(line_of(run.out, "game_directory"), "[true, true]");
-  EXPECT_EQ(line_of(run.out, "exec"), "\"from the shell\\n\"");
+  EXPECT_EQ(reported_line(run.out, "runtime dirs"), "[true, true]");
+  EXPECT_EQ(reported_line(run.out, "runtime load_image"), "[2, 1]");
+  EXPECT_EQ(reported_line(run.out, "game_directory"), "[true, true]");
+  EXPECT_EQ(reported_line(run.out, "exec"), "\"from the shell\\n\"");
   EXPECT_NE(run.out.find("\nprinted by system\n"), std::string::npos) << run.out;
-  EXPECT_EQ(line_of(run.out, "set_window_title"), "nil");
+  EXPECT_EQ(reported_line(run.out, "set_window_title"), "nil");
   remove_tree(game);
   remove_tree(install);
 }

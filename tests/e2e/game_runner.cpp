@@ -56,6 +56,26 @@ bool file_exists_at(const std::string &path) {
 
 bool contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
+const char *const REPORT_RB = R"RB(
+def report name
+  value = begin
+    yield.inspect
+  rescue Exception => e
+    "raised #{e.class} #{e.message.inspect}"
+  end
+  puts "#{name}: #{value}"
+end
+)RB";
+
+std::string reported_line(const std::string &out, const std::string &name) {
+  std::string key = "\n" + name + ": ";
+  std::string text = "\n" + out;
+  size_t at = text.find(key);
+  if (at == std::string::npos) return "<missing>";
+  at += key.size();
+  return text.substr(at, text.find('\n', at) - at);
+}
+
 size_t count_of(const std::string &text, const std::string &part) {
   size_t count = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) count++;

@@ -50,5 +50,12 @@ std::string fixture_path(const std::string &name);
 bool contains(const std::string &text, const std::string &part);
 size_t count_of(const std::string &text, const std::string &part);
 
+// Ruby for a fixture game: `report(name) { ... }` prints "name: " and the
+// block's inspect text, or "raised Class \"message\"" when it raises.
+extern const char *const REPORT_RB;
+// The rest of the output line that begins with "name: "; "<missing>" when
+// there is none.
+std::string reported_line(const std::string &out, const std::string &name);
+
 // A throwaway game folder whose "app/main.rb" holds the given source.
 std::string make_game(const std::string &main_rb);

@@ -218,6 +218,7 @@ def tick args
     start "ftp", $velk.http_get("ftp://127.0.0.1/x")
     start "missing put", $velk.http_put("#{BASE}/upload", "app/missing.bin")
     start "header break", $velk.http_get("#{BASE}/hello", ["X-A: 1\r\nX-B: 2"])
+    start "auth", $velk.http_get(BASE.sub("//", "//player:s3cret@") + "/hello?auth")
     ["order", "chunks"].each do |name|
       recorder = Recorder.new(name)
       recorder.state = $velk.ffi_misc.http_get(recorder, "#{BASE}/#{name == 'order' ? 'hello' : 'chunked'}", nil)
@@ -248,15 +249,6 @@ def tick args
 end
 )RB";
 
-std::string line_of(const std::string &out, const std::string &name) {
-  std::string key = "\n" + name + ": ";
-  std::string text = "\n" + out;
-  size_t at = text.find(key);
-  if (at == std::string::npos) return "<missing>";
-  at += key.size();
-  return text.substr(at, text.find('\n', at) - at);
-}
-
 const recorded_request *find_request(const std::vector<recorded_request> &requests, const std::string &target) {
   for (const recorded_request &r : requests) {
     if (r.target == target) return &r;
@@ -283,26 +275,27 @@ TEST(HttpClient, RequestsAgainstALocalServer) {
   EXPECT_EQ(run.exit_code, 0) << run.err << run.out;
 
   const std::string hello_headers = "[Content-Length=5,X-Server=test,Connection=close]";
-  EXPECT_EQ(line_of(run.out, "get"), "true 200 w0/0 r5/5 " + hello_headers + " \"hello\"") << run.out << run.err;
-  EXPECT_EQ(line_of(run.out, "post"), "true 200 w0/16 r6/6 [Content-Length=6,Connection=close] \"posted\"");
-  EXPECT_EQ(line_of(run.out, "put"), "true 200 w20000/20000 r6/6 [Content-Length=6,Connection=close] \"stored\"");
-  EXPECT_EQ(line_of(run.out, "head"), "true 200 w0/0 r0/5 " + hello_headers + " \"\"");
-  EXPECT_EQ(line_of(run.out, "typed"), "true 200 w0/0 r5/5 " + hello_headers + " \"hello\"");
-  EXPECT_EQ(line_of(run.out, "refused"), "true -1 w0/0 r0/0 [] \"\"");
-  EXPECT_EQ(line_of(run.out, "cancelled"), "true -1");
-  EXPECT_EQ(line_of(run.out, "chunked"), "true 200 w0/0 r20000/0 [Transfer-Encoding=chunked,Connection=close] 20000");
-  EXPECT_EQ(line_of(run.out, "ftp redirect"), "true -1 w0/0 r0/0 [] \"\"");
+  EXPECT_EQ(reported_line(run.out, "get"), "true 200 w0/0 r5/5 " + hello_headers + " \"hello\"") << run.out << run.err;
+  EXPECT_EQ(reported_line(run.out, "post"), "true 200 w0/16 r6/6 [Content-Length=6,Connection=close] \"posted\"");
+  EXPECT_EQ(reported_line(run.out, "put"), "true 200 w20000/20000 r6/6 [Content-Length=6,Connection=close] \"stored\"");
+  EXPECT_EQ(reported_line(run.out, "head"), "true 200 w0/0 r0/5 " + hello_headers + " \"\"");
+  EXPECT_EQ(reported_line(run.out, "typed"), "true 200 w0/0 r5/5 " + hello_headers + " \"hello\"");
+  EXPECT_EQ(reported_line(run.out, "refused"), "true -1 w0/0 r0/0 [] \"\"");
+  EXPECT_EQ(reported_line(run.out, "cancelled"), "true -1");
+  EXPECT_EQ(reported_line(run.out, "chunked"), "true 200 w0/0 r20000/0 [Transfer-Encoding=chunked,Connection=close] 20000");
+  EXPECT_EQ(reported_line(run.out, "ftp redirect"), "true -1 w0/0 r0/0 [] \"\"");
   // Only the final response's headers reach the script.
-  EXPECT_EQ(line_of(run.out, "redirect"), "true 200 w0/0 r5/5 " + hello_headers + " \"hello\"");
-  EXPECT_EQ(line_of(run.out, "ftp"), "nil");
-  EXPECT_EQ(line_of(run.out, "missing put"), "nil");
-  EXPECT_EQ(line_of(run.out, "header break"), "nil");
-  EXPECT_EQ(line_of(run.out, "order"),
+  EXPECT_EQ(reported_line(run.out, "redirect"), "true 200 w0/0 r5/5 " + hello_headers + " \"hello\"");
+  EXPECT_EQ(reported_line(run.out, "ftp"), "nil");
+  EXPECT_EQ(reported_line(run.out, "missing put"), "nil");
+  EXPECT_EQ(reported_line(run.out, "header break"), "nil");
+  EXPECT_EQ(reported_line(run.out, "auth"), "true 200 w0/0 r5/5 " + hello_headers + " \"hello\"");
+  EXPECT_EQ(reported_line(run.out, "order"),
             "header Content-Length=5, header X-Server=test, header Connection=close, data 5, done true 200");
-  EXPECT_EQ(line_of(run.out, "chunks blocks"), "true 20000");
-  EXPECT_EQ(line_of(run.out, "many"), "100");
+  EXPECT_EQ(reported_line(run.out, "chunks blocks"), "true 20000");
+  EXPECT_EQ(reported_line(run.out, "many"), "100");
   // Every runtime request let go of its callbacks once done.
-  EXPECT_EQ(line_of(run.out, "protected"), "0");
+  EXPECT_EQ(reported_line(run.out, "protected"), "0");
 
   std::vector<recorded_request> requests = server.requests();
   const recorded_request *get = find_request(requests, "/hello?x=1&y=two");
@@ -335,6 +328,10 @@ TEST(HttpClient, RequestsAgainstALocalServer) {
   }
   EXPECT_EQ(typed, 1u);
   EXPECT_EQ(find_request(requests, "/hello?from=redirect") != nullptr, true);
+  const recorded_request *auth = find_request(requests, "/hello?auth");
+  ASSERT_NE(auth, nullptr);
+  // "player:s3cret" as basic authentication.
+  EXPECT_TRUE(contains(auth->head, "\r\nAuthorization: Basic cGxheWVyOnMzY3JldA==\r\n")) << auth->head;
   remove_tree(game);
 }
 

@@ -12,15 +12,6 @@
 namespace {
 
 const char *const EXTENSION_GAME = R"RB(
-def report name
-  value = begin
-    yield.inspect
-  rescue Exception => e
-    "raised #{e.class} #{e.message.inspect}"
-  end
-  puts "#{name}: #{value}"
-end
-
 def tick args
   return unless Kernel.tick_count == 1
   misc = $velk.ffi_misc
@@ -36,15 +27,6 @@ def tick args
 end
 )RB";
 
-std::string line_of(const std::string &out, const std::string &name) {
-  std::string key = "\n" + name + ": ";
-  std::string text = "\n" + out;
-  size_t at = text.find(key);
-  if (at == std::string::npos) return "<missing>";
-  at += key.size();
-  return text.substr(at, text.find('\n', at) - at);
-}
-
 void add_extensions(const std::string &game) {
   std::string command = "mkdir -p '" + game + "/native/linux-amd64' && cp '" NATIVE_EXTENSION_DIR "/greeter.so' '" +
                         NATIVE_EXTENSION_DIR "/no_entry.so' '" + game + "/native/linux-amd64/'";
@@ -53,13 +35,13 @@ void add_extensions(const std::string &game) {
 
 void expect_common_answers(const game_run &run) {
   EXPECT_EQ(run.exit_code, 0) << run.err << run.out;
-  EXPECT_EQ(line_of(run.out, "first load"), "nil") << run.out << run.err;
-  EXPECT_EQ(line_of(run.out, "greet"), "\"hello game from registration 1\"");
-  EXPECT_EQ(line_of(run.out, "second load"), "nil");
-  EXPECT_EQ(line_of(run.out, "native raise"), "raised ArgumentError \"raised in native code\"");
-  EXPECT_EQ(line_of(run.out, "missing"), "nil");
-  EXPECT_EQ(line_of(run.out, "no entry"), "nil");
-  EXPECT_EQ(line_of(run.out, "outside"), "nil");
+  EXPECT_EQ(reported_line(run.out, "first load"), "nil") << run.out << run.err;
+  EXPECT_EQ(reported_line(run.out, "greet"), "\"hello game from registration 1\"");
+  EXPECT_EQ(reported_line(run.out, "second load"), "nil");
+  EXPECT_EQ(reported_line(run.out, "native raise"), "raised ArgumentError \"raised in native code\"");
+  EXPECT_EQ(reported_line(run.out, "missing"), "nil");
+  EXPECT_EQ(reported_line(run.out, "no entry"), "nil");
+  EXPECT_EQ(reported_line(run.out, "outside"), "nil");
   // Failed loads say nothing.
   for (const char *quiet : {"nothing_here", "no_entry.so", "lmf_register_c_extensions", "dlopen"}) {
     EXPECT_FALSE(contains(run.out + run.err, quiet)) << quiet << "\n" << run.out << run.err;
@@ -69,21 +51,21 @@ void expect_common_answers(const game_run &run) {
 }  // namespace
 
 TEST(NativeExtensions, LoadInPlaceFromTheGameFolder) {
-  std::string game = make_game(EXTENSION_GAME);
+  std::string game = make_game(std::string(REPORT_RB) + EXTENSION_GAME);
   add_extensions(game);
   game_run_options options;
   options.args = {game};
   game_run run = run_game(options);
   expect_common_answers(run);
   // The same library loaded again is the same copy, registered again.
-  EXPECT_EQ(line_of(run.out, "greet again"), "\"hello game from registration 2\"");
+  EXPECT_EQ(reported_line(run.out, "greet again"), "\"hello game from registration 2\"");
   remove_tree(game);
 }
 
 TEST(NativeExtensions, LoadFromTheAppendedArchiveWithoutACopyOnDisk) {
   std::string install = make_install_copy();
   std::string data = make_temp_dir("lumenforge_native_data");
-  std::string game = make_game(EXTENSION_GAME);
+  std::string game = make_game(std::string(REPORT_RB) + EXTENSION_GAME);
   add_extensions(game);
   std::string zip = install + "/game.zip";
   std::string command = "cd '" + game + "' && zip -q -r '" + zip + "' app native && cat '" + zip + "' >> '" + install +
@@ -97,7 +79,7 @@ TEST(NativeExtensions, LoadFromTheAppendedArchiveWithoutACopyOnDisk) {
   game_run run = run_game(options);
   expect_common_answers(run);
   // Each load from the archive is a copy of its own, both in one second.
-  EXPECT_EQ(line_of(run.out, "greet again"), "\"hello game from registration 1\"");
+  EXPECT_EQ(reported_line(run.out, "greet again"), "\"hello game from registration 1\"");
   std::string found = "find '" + install + "' '" + data + "' -name '*.so' -o -name 'lumenforge-sharedobjs' | grep -q .";
   EXPECT_NE(system(found.c_str()), 0) << "a copy of the library was written to disk";
   remove_tree(game);

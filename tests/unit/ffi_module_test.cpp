@@ -2,6 +2,8 @@
 // evaluation and syntax checks, foreign pointers and Array#value.
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include "ruby_test_support.h"
 #include <mruby.h>
 #include <mruby/compile.h>
 #include <mruby/data.h>
@@ -32,25 +34,7 @@ class FfiModuleTest : public ::testing::Test {
     PHYSFS_deinit();
   }
 
-  // The inspect text of the result, or "Class: message" of what it raised.
-  std::string ruby(const std::string &source) {
-    int arena = mrb_gc_arena_save(mrb);
-    mrb_value result = mrb_load_nstring(mrb, source.data(), source.size());
-    mrb_value shown = result;
-    std::string prefix;
-    if (mrb->exc) {
-      mrb_value exception = mrb_obj_value(mrb->exc);
-      mrb->exc = nullptr;
-      prefix = std::string(mrb_obj_classname(mrb, exception)) + ": ";
-      shown = mrb_funcall(mrb, exception, "message", 0);
-      mrb_gc_arena_restore(mrb, arena);
-      return prefix + std::string(RSTRING_PTR(shown), RSTRING_LEN(shown));
-    }
-    mrb_value text = mrb_inspect(mrb, shown);
-    std::string out(RSTRING_PTR(text), RSTRING_LEN(text));
-    mrb_gc_arena_restore(mrb, arena);
-    return out;
-  }
+  std::string ruby(const std::string &source) { return ruby_result(mrb, source); }
 
   mrb_state *mrb = nullptr;
   host_state state{};

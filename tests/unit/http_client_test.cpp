@@ -3,6 +3,8 @@
 // of these start the worker thread). Requests against a real server are
 // tested end to end.
 #include <gtest/gtest.h>
+
+#include "ruby_test_support.h"
 #include <mruby.h>
 #include <mruby/compile.h>
 #include <mruby/string.h>
@@ -87,27 +89,19 @@ class HttpBindingsTest : public ::testing::Test {
   }
   void TearDown() override { mrb_close(mrb); }
 
-  std::string ruby(const std::string &source) {
-    mrb_value result = mrb_load_nstring(mrb, source.data(), source.size());
-    if (mrb->exc) {
-      mrb_value exception = mrb_obj_value(mrb->exc);
-      mrb->exc = nullptr;
-      return std::string(mrb_obj_classname(mrb, exception));
-    }
-    mrb_value text = mrb_inspect(mrb, result);
-    return std::string(RSTRING_PTR(text), RSTRING_LEN(text));
-  }
+  std::string ruby(const std::string &source) { return ruby_result(mrb, source); }
+  static std::string raised_class(const std::string &text) { return text.substr(0, text.find(':')); }
 
   mrb_state *mrb = nullptr;
   host_state state{};
 };
 
 TEST_F(HttpBindingsTest, BadArgumentsRaiseAndUnusableUrlsAnswerNil) {
-  EXPECT_EQ(ruby("Misc.new.http_get(Object.new, 42, nil)"), "TypeError");
-  EXPECT_EQ(ruby("Misc.new.http_get(Object.new, 'http://127.0.0.1/', [1])"), "TypeError");
-  EXPECT_EQ(ruby("Misc.new.http_get(Object.new, 'http://127.0.0.1/', [\"A: \\0\"])"), "ArgumentError");
-  EXPECT_EQ(ruby("Misc.new.http_post(Object.new, 'http://127.0.0.1/', nil, [:a])"), "TypeError");
-  EXPECT_EQ(ruby("Misc.new.http_put(Object.new, 'http://127.0.0.1/', nil, nil)"), "TypeError");
+  EXPECT_EQ(raised_class(ruby("Misc.new.http_get(Object.new, 42, nil)")), "TypeError");
+  EXPECT_EQ(raised_class(ruby("Misc.new.http_get(Object.new, 'http://127.0.0.1/', [1])")), "TypeError");
+  EXPECT_EQ(raised_class(ruby("Misc.new.http_get(Object.new, 'http://127.0.0.1/', [\"A: \\0\"])")), "ArgumentError");
+  EXPECT_EQ(raised_class(ruby("Misc.new.http_post(Object.new, 'http://127.0.0.1/', nil, [:a])")), "TypeError");
+  EXPECT_EQ(raised_class(ruby("Misc.new.http_put(Object.new, 'http://127.0.0.1/', nil, nil)")), "TypeError");
   for (const char *url : {"ftp://127.0.0.1/x", "file:///etc/passwd", "127.0.0.1/x", "", "http://", "gopher://a"}) {
     EXPECT_EQ(ruby(std::string("Misc.new.http_get(Object.new, '") + url + "', nil)"), "nil") << url;
   }

@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+
+#include "ruby_test_support.h"
 #include <mruby.h>
 #include <mruby/compile.h>
 #include <mruby/string.h>
@@ -47,23 +49,7 @@ class HttpServerBindingsTest : public ::testing::Test {
     PHYSFS_deinit();
   }
 
-  std::string ruby(const std::string &source) {
-    int arena = mrb_gc_arena_save(mrb);
-    mrb_value result = mrb_load_nstring(mrb, source.data(), source.size());
-    if (mrb->exc) {
-      mrb_value exception = mrb_obj_value(mrb->exc);
-      mrb->exc = nullptr;
-      mrb_value message = mrb_funcall(mrb, exception, "message", 0);
-      std::string text = std::string(mrb_obj_classname(mrb, exception)) + ": " +
-                         std::string(RSTRING_PTR(message), RSTRING_LEN(message));
-      mrb_gc_arena_restore(mrb, arena);
-      return text;
-    }
-    mrb_value text = mrb_inspect(mrb, result);
-    std::string out(RSTRING_PTR(text), RSTRING_LEN(text));
-    mrb_gc_arena_restore(mrb, arena);
-    return out;
-  }
+  std::string ruby(const std::string &source) { return ruby_result(mrb, source); }
 
   void send_request(const std::string &bytes) {
     client = socket(AF_INET, SOCK_STREAM, 0);

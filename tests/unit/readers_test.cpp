@@ -3,6 +3,8 @@
 // and the XML reader's own error texts.
 #include <gtest/gtest.h>
 
+#include "ruby_test_support.h"
+
 #include "fs_test_support.h"
 #include <mruby.h>
 #include <mruby/compile.h>
@@ -31,24 +33,7 @@ class ReadersTest : public TempFileSystemTest {
     TempFileSystemTest::TearDown();
   }
 
-  // The inspect text of the result, or "Class: message" of what it raised.
-  std::string ruby(const std::string &source) {
-    int arena = mrb_gc_arena_save(mrb);
-    mrb_value result = mrb_load_nstring(mrb, source.data(), source.size());
-    if (mrb->exc) {
-      mrb_value exception = mrb_obj_value(mrb->exc);
-      mrb->exc = nullptr;
-      mrb_value message = mrb_funcall(mrb, exception, "message", 0);
-      std::string out = std::string(mrb_obj_classname(mrb, exception)) + ": " +
-                        std::string(RSTRING_PTR(message), RSTRING_LEN(message));
-      mrb_gc_arena_restore(mrb, arena);
-      return out;
-    }
-    mrb_value text = mrb_inspect(mrb, result);
-    std::string out(RSTRING_PTR(text), RSTRING_LEN(text));
-    mrb_gc_arena_restore(mrb, arena);
-    return out;
-  }
+  std::string ruby(const std::string &source) { return ruby_result(mrb, source); }
 
   // parse_xml of `xml` given as a Ruby string literal.
   std::string xml(const std::string &literal, bool strip = true) {
