@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+#include "host/log.h"
+
 namespace {
 
 constexpr uint32_t BLOCK_SIZE = 8192;
@@ -341,7 +343,7 @@ int http_worker_start(message_queue *events, const char *user_agent) {
     worker.thread = SDL_CreateThread(worker_main, "http", NULL);
   }
   if (worker.thread) return 1;
-  SDL_Log("HTTP: the client could not start: %s", SDL_GetError());
+  host_log("HTTP", "the client could not start: %s", SDL_GetError());
   if (worker.multi) curl_multi_cleanup(worker.multi);
   queue_destroy(worker.commands);
   SDL_free(worker.user_agent);

@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+#include "host/log.h"
+
 namespace {
 
 // A whole number inside the signed 64-bit range is an Integer; anything else
@@ -85,7 +87,7 @@ mrb_value json_parse_value(mrb_state *mrb, const char *text) {
   if (!root) {
     // cJSON also refuses nesting deeper than its limit this way.
     size_t at = end && end >= text ? (size_t)(end - text) : 0;
-    SDL_Log("JSON: not valid JSON (at byte %zu, or nested deeper than %d)", at, CJSON_NESTING_LIMIT);
+    host_log("JSON", "not valid JSON (at byte %zu, or nested deeper than %d)", at, CJSON_NESTING_LIMIT);
     return mrb_nil_value();
   }
   mrb_value value = mrb_nil_value();

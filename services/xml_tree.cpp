@@ -8,6 +8,7 @@
 #include <mruby/hash.h>
 #include <mruby/string.h>
 
+#include "host/log.h"
 #include "services/xml_reader.h"
 
 namespace {
@@ -65,7 +66,7 @@ mrb_value call_logged(mrb_state *mrb, mrb_value receiver, const char *name) {
   if (!failed && mrb_string_p(text)) {
     SDL_Log("%.*s", (int)RSTRING_LEN(text), RSTRING_PTR(text));
   } else {
-    SDL_Log("XML: an exception whose inspect gave no String");
+    host_log("XML", "an exception whose inspect gave no String");
   }
   return mrb_nil_value();
 }
@@ -167,7 +168,7 @@ xml_parse_context tree_context(xml_tree_builder *builder) {
 
 mrb_value finish(xml_tree_builder *builder, const xml_parse_context &context, const char *what) {
   if (context.result != 1) {
-    SDL_Log("XML: %s: %s (line %u, byte %u)", what, context.error ? context.error : "failed", context.line,
+    host_log("XML", "%s: %s (line %u, byte %u)", what, context.error ? context.error : "failed", context.line,
             context.byte_offset);
     return mrb_nil_value();
   }
