@@ -6,8 +6,13 @@ namespace {
 
 constexpr uint64_t INITIAL_CAPACITY = 1024;
 
+// Free buffers the pool keeps for reuse. A main thread that stalls lets frames pile up in the queue, each
+// a buffer grown to a whole frame; kept for ever, every stall would raise the memory held for good.
+constexpr int POOL_KEEPS_FREE = 16;
+
 struct buffer_pool {
   message_buffer *free_list;
+  int free_count;
   SDL_mutex *mutex;
 };
 
@@ -85,6 +90,7 @@ int read_raw(message_buffer *buffer, void *out, uint64_t n) {
 
 int buffer_pool_init(void) {
   pool_set_head(NULL);
+  pool.free_count = 0;
   pool.mutex = SDL_CreateMutex();
   return pool.mutex ? 1 : 0;
 }
@@ -98,6 +104,7 @@ void buffer_pool_destroy(void) {
     buffer = next;
   }
   pool_set_head(NULL);
+  pool.free_count = 0;
   if (pool.mutex) SDL_DestroyMutex(pool.mutex);
   pool.mutex = NULL;
 }
@@ -105,7 +112,10 @@ void buffer_pool_destroy(void) {
 message_buffer *buffer_acquire(void) {
   SDL_LockMutex(pool.mutex);
   message_buffer *buffer = pool_head();
-  if (buffer) pool_set_head(buffer->next);
+  if (buffer) {
+    pool_set_head(buffer->next);
+    pool.free_count--;
+  }
   SDL_UnlockMutex(pool.mutex);
   if (buffer) {
     buffer->next = NULL;
@@ -129,9 +139,24 @@ void buffer_release(message_buffer *buffer) {
   buffer->read_pos = 0;
   buffer->size = 0;
   SDL_LockMutex(pool.mutex);
-  buffer->next = pool_head();
-  pool_set_head(buffer);
+  bool kept = pool.free_count < POOL_KEEPS_FREE;
+  if (kept) {
+    buffer->next = pool_head();
+    pool_set_head(buffer);
+    pool.free_count++;
+  }
   SDL_UnlockMutex(pool.mutex);
+  if (!kept) {
+    SDL_free(buffer->data);
+    SDL_free(buffer);
+  }
+}
+
+int buffer_pool_free_count(void) {
+  SDL_LockMutex(pool.mutex);
+  int count = pool.free_count;
+  SDL_UnlockMutex(pool.mutex);
+  return count;
 }
 
 int buffer_reserve(message_buffer *buffer, uint64_t n) {

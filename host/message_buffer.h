@@ -18,7 +18,9 @@ struct message_buffer {
 int buffer_pool_init(void);
 void buffer_pool_destroy(void);
 message_buffer *buffer_acquire(void);
+// Returns the buffer to the pool, which keeps a few for reuse and frees the rest.
 void buffer_release(message_buffer *buffer);
+int buffer_pool_free_count(void);
 int buffer_reserve(message_buffer *buffer, uint64_t n);
 
 // Writers: 1 on success, 0 when nothing was written.

@@ -237,6 +237,23 @@ TEST_F(BufferTest, ReleaseResetsAndAcquireRecycles) {
   EXPECT_EQ(buffer->next, nullptr);
 }
 
+TEST_F(BufferTest, PoolKeepsAFewFreeBuffersAfterABacklog) {
+  // A backlog of 40 frames in flight, then all of them back at once.
+  std::vector<message_buffer *> backlog;
+  for (int i = 0; i < 40; i++) {
+    backlog.push_back(buffer_acquire());
+    ASSERT_NE(backlog.back(), nullptr);
+    ASSERT_EQ(buffer_reserve(backlog.back(), 100000), 1);
+  }
+  for (message_buffer *b : backlog) buffer_release(b);
+  EXPECT_EQ(buffer_pool_free_count(), 16);
+  // What is kept is reused first, with its grown storage.
+  message_buffer *again = buffer_acquire();
+  EXPECT_GE(again->capacity, 100000u);
+  EXPECT_EQ(buffer_pool_free_count(), 15);
+  buffer_release(again);
+}
+
 TEST(BufferNullTest, NullBufferIsHarmless) {
   EXPECT_EQ(buffer_write_u32(nullptr, 1), 0);
   EXPECT_EQ(buffer_write_string(nullptr, "x"), 0);
@@ -435,14 +452,19 @@ TEST_F(QueueTest, PassesBuffersInOrderBetweenThreads) {
   EXPECT_TRUE(in_order);
   EXPECT_TRUE(readable);
   EXPECT_EQ(queue_count(queue), 0);
-  // Every buffer came back: the pool hands out exactly the ones that were used.
+  // Every buffer came back: the pool keeps what was used (a few of them at
+  // most, the rest freed) and hands out those before making new ones.
+  int kept = buffer_pool_free_count();
+  EXPECT_GE(kept, 1);
+  EXPECT_LE(kept, 16);
+  EXPECT_LE(static_cast<size_t>(kept), seen.size());
   std::vector<message_buffer *> again;
-  for (size_t i = 0; i < seen.size(); i++) again.push_back(buffer_acquire());
+  for (int i = 0; i < kept; i++) again.push_back(buffer_acquire());
   for (message_buffer *m : again) {
     EXPECT_EQ(seen.count(m), 1u);
     buffer_release(m);
   }
-  EXPECT_EQ(std::set<message_buffer *>(again.begin(), again.end()).size(), seen.size());
+  EXPECT_EQ(std::set<message_buffer *>(again.begin(), again.end()).size(), static_cast<size_t>(kept));
 }
 
 }  // namespace
