@@ -16,19 +16,6 @@
 
 namespace {
 
-// A port nothing listens on right now.
-int free_port() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, (sockaddr *)&address, sizeof(address));
-  socklen_t length = sizeof(address);
-  getsockname(fd, (sockaddr *)&address, &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
 // The game answers "/quit" itself and quits, answers "/missing" with the
 // API's not-found page, and breaks one API handler on purpose.
 std::string server_game(int port) {
@@ -77,7 +64,7 @@ curl_answer curl(const std::string &arguments) {
 class served_game {
  public:
   explicit served_game(std::vector<std::string> extra_args = {}, const std::string &main_rb = "")
-      : port(free_port()) {
+      : port(free_loopback_port()) {
     game = make_game(main_rb.empty() ? server_game(port) : main_rb);
     base = "http://127.0.0.1:" + std::to_string(port);
     options.args = {game};
@@ -226,7 +213,7 @@ TEST(DevServer, ByDefaultOnlyLoopbackListens) {
 }
 
 TEST(DevServer, ProductionRunsStartNoServer) {
-  int port = free_port();
+  int port = free_loopback_port();
   std::string game = make_game("def tick args\n"
                                "  $velk.start_server! port: " + std::to_string(port) + "\n"
                                "  $velk.request_quit if Kernel.tick_count == 120\n"

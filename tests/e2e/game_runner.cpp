@@ -2,7 +2,10 @@
 // environment, wait with a deadline.
 #include "e2e/game_runner.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -90,6 +93,18 @@ std::string make_install_copy() {
 }
 
 std::string fixture_path(const std::string &name) { return std::string(FIXTURES_DIR) + "/" + name; }
+
+int free_loopback_port() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, (sockaddr *)&address, sizeof(address));
+  socklen_t length = sizeof(address);
+  getsockname(fd, (sockaddr *)&address, &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
 
 std::string make_game(const std::string &main_rb) {
   std::string dir = make_temp_dir("lumen-game-");

@@ -57,5 +57,8 @@ extern const char *const REPORT_RB;
 // there is none.
 std::string reported_line(const std::string &out, const std::string &name);
 
+// A loopback TCP port nothing listens on right now.
+int free_loopback_port();
+
 // A throwaway game folder whose "app/main.rb" holds the given source.
 std::string make_game(const std::string &main_rb);
