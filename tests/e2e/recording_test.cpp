@@ -3,6 +3,7 @@
 // same ticks with --replay, giving the same per-tick trace of game state.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -99,6 +100,30 @@ TEST(Recording, AReplayGivesTheRecordedStateTickForTick) {
   EXPECT_TRUE(contains(replayed.out, " false 0 3\n")) << replayed.out;
   EXPECT_TRUE(contains(replayed.out, "Replay has been started.")) << replayed.out;
   EXPECT_TRUE(contains(replayed.out, "Replay ends in 0 second(s).")) << replayed.out;
+}
+
+// A recording started with --record and still running at the end of the
+// run is saved under a name of its own.
+TEST(Recording, ARunEndingWhileRecordingSavesTheRecording) {
+  std::string game = make_game(
+      "def tick args\n"
+      "  $velk.mouse_move 5, 6 if Kernel.tick_count == 3\n"
+      "  $velk.request_quit if Kernel.tick_count == 10\n"
+      "end\n");
+  game_run run = run_in(game, {"--record"});
+  std::string saved;
+  std::error_code error;
+  for (const auto &entry : std::filesystem::directory_iterator(game, error)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind("replay_", 0) == 0) saved = read_text_file(entry.path().string());
+  }
+  std::string last = read_text_file(game + "/last_replay.txt");
+  remove_tree(game);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(contains(run.out, "Recording will be started with a seed value of 100 (--seed).")) << run.out;
+  EXPECT_TRUE(contains(saved, "\nseed 100\n")) << saved;
+  EXPECT_TRUE(contains(saved, "[:mouse_move, 5, 6, 2, 1, ")) << saved;
+  EXPECT_EQ(saved, last);
 }
 
 TEST(Recording, ABrokenReplayFileIsRefusedWithItsLineAndTheGameGoesOn) {
