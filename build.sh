@@ -1,6 +1,7 @@
 #!/bin/sh
 # ./build.sh run   installs what is missing, builds, runs the sample game
-# ./build.sh test  installs what is missing, builds, runs every test
+# ./build.sh test  installs what is missing, builds, runs every test, then all of
+#                  them again in a sanitizer build with the fuzz targets
 set -eu
 cd "$(dirname "$0")"
 scripts/setup-debian.sh
@@ -11,8 +12,9 @@ case "${1:-run}" in
     exec build/dist/lumenforge samples/hello
     ;;
   test)
-    cd build
-    exec ctest --output-on-failure --timeout 600 -j "$(nproc)"
+    (cd build && ctest --output-on-failure --timeout 600 -j "$(nproc)")
+    # Then the same tests under the sanitizers, and the fuzz targets.
+    exec scripts/check-sanitized.sh
     ;;
   *)
     echo "usage: $0 run|test" >&2

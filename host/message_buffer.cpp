@@ -234,6 +234,12 @@ const char *buffer_read_string(message_buffer *buffer, uint32_t *length_out) {
     return "";
   }
   const char *text = reinterpret_cast<const char *>(buffer->data + buffer->read_pos);
+  // Readers use the text as a C string: its terminator must be where the
+  // length says, or the buffer is damaged.
+  if (text[length] != '\0') {
+    buffer->failed = 1;
+    return "";
+  }
   buffer->read_pos = align4(buffer->read_pos + length + 1);
   if (length_out) *length_out = length;
   return text;

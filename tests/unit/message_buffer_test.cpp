@@ -143,6 +143,8 @@ TEST_F(BufferTest, TruncatedStringsReadAsEmptyAndFail) {
       {"fewer than 4 bytes left", {0}, 2, 2},
       {"length beyond size", {10, 0x00636261}, 0, 4},
       {"no room for the NUL", {4, 0x64636261}, 0, 4},
+      // Found by fuzzing: room enough, but no NUL where the length ends.
+      {"no NUL after the text", {3, 0x64636261, 0}, 0, 4},
   };
   for (const read_case &c : cases) {
     SCOPED_TRACE(c.name);

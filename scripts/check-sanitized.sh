@@ -1,0 +1,25 @@
+#!/bin/sh
+# The checking build: everything compiled with clang under AddressSanitizer
+# and UndefinedBehaviorSanitizer in build-sanitize/, every test run there
+# (unit, end-to-end, framework) plus a few seconds of each fuzz target.
+# Any sanitizer report fails the run, whatever the test itself concluded.
+# Leak reports are off: the interpreter, SDL and OpenAL keep their memory
+# until the process ends, by design.
+set -eu
+cd "$(dirname "$0")/.."
+dir=build-sanitize
+CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DLUMEN_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$dir"
+findings="$PWD/$dir/sanitizer-findings"
+rm -rf "$findings"
+mkdir -p "$findings"
+export ASAN_OPTIONS="detect_leaks=0:log_path=$findings/asan"
+export UBSAN_OPTIONS="print_stacktrace=1:log_path=$findings/ubsan"
+status=0
+(cd "$dir" && ctest --output-on-failure --timeout 600 -j "$(nproc)") || status=$?
+if [ -n "$(ls -A "$findings")" ]; then
+  echo "Sanitizer findings:" >&2
+  cat "$findings"/* >&2
+  exit 1
+fi
+exit "$status"

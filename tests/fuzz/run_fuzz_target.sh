@@ -1,0 +1,13 @@
+#!/bin/sh
+# Runs one fuzz target of the checking build for a few seconds (FUZZ_SECONDS,
+# default 4) from its committed corpus. New inputs go to a scratch directory
+# in the build tree; a crash leaves its input there as crash-* and fails the
+# test: add that input to the corpus as the fixture that keeps it mended.
+# Usage: run_fuzz_target.sh <target> <corpus dir> <work dir>
+set -eu
+target=$1
+corpus=$2
+work=$3
+mkdir -p "$work/new"
+exec "$target" -max_total_time="${FUZZ_SECONDS:-4}" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 \
+  -artifact_prefix="$work/" "$work/new" "$corpus"
