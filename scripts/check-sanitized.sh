@@ -1,14 +1,16 @@
 #!/bin/sh
 # The checking build: everything compiled with clang under AddressSanitizer
-# and UndefinedBehaviorSanitizer in build-sanitize/, every test run there
-# (unit, end-to-end, framework) plus a few seconds of each fuzz target.
+# and UndefinedBehaviorSanitizer in build-sanitize/, the unit and end-to-end
+# tests run there, plus a few seconds of each fuzz target.
 # Any sanitizer report fails the run, whatever the test itself concluded.
 # Leak reports are off: the interpreter, SDL and OpenAL keep their memory
 # until the process ends, by design.
 set -eu
 cd "$(dirname "$0")/.."
 dir=build-sanitize
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DLUMEN_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# -O1 with line tables: quick to build, still readable reports.
+CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DLUMEN_SANITIZE=ON -DCMAKE_BUILD_TYPE=None \
+  -DCMAKE_C_FLAGS="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" >/dev/null
 cmake --build "$dir"
 findings="$PWD/$dir/sanitizer-findings"
 rm -rf "$findings"
@@ -16,7 +18,11 @@ mkdir -p "$findings"
 export ASAN_OPTIONS="detect_leaks=0:log_path=$findings/asan"
 export UBSAN_OPTIONS="print_stacktrace=1:log_path=$findings/ubsan"
 status=0
-(cd "$dir" && ctest --output-on-failure --timeout 600 -j "$(nproc)") || status=$?
+# Everything runs several times slower here: the end-to-end runs stretch
+# their time limits by this much. The framework's Ruby tests are left to the
+# plain build.
+export LUMEN_TEST_TIME_SCALE=4
+(cd "$dir" && ctest --output-on-failure --timeout 600 -j "$(nproc)" -E '^ruby\.') || status=$?
 if [ -n "$(ls -A "$findings")" ]; then
   echo "Sanitizer findings:" >&2
   cat "$findings"/* >&2

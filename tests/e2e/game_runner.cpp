@@ -144,8 +144,15 @@ static bool sigterm_condition_holds(const game_run_options &options, const std::
   return options.sigterm_after_seconds > 0;
 }
 
+double time_scale() {
+  const char *text = getenv("LUMEN_TEST_TIME_SCALE");
+  double scale = text ? atof(text) : 1.0;
+  return scale >= 1.0 ? scale : 1.0;
+}
+
 game_run run_game(const game_run_options &options) {
   game_run result;
+  const double scale = time_scale();
   std::string scratch = make_temp_dir("lumen-run-");
   std::string out_path = scratch + "/stdout";
   std::string err_path = scratch + "/stderr";
@@ -192,12 +199,12 @@ game_run run_game(const game_run_options &options) {
       break;
     }
     if (!waiting_since && sigterm_condition_holds(options, out_path)) waiting_since = elapsed;
-    if (!term_sent && waiting_since && elapsed - *waiting_since >= options.sigterm_after_seconds) {
+    if (!term_sent && waiting_since && elapsed - *waiting_since >= options.sigterm_after_seconds * scale) {
       kill(pid, SIGTERM);
       term_sent = true;
       term_time = elapsed;
     }
-    if (elapsed > options.timeout_seconds) {
+    if (elapsed > options.timeout_seconds * scale) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       result.timed_out = true;

@@ -33,7 +33,11 @@ struct game_run_options {
   std::string sigterm_when_file_exists;
 };
 
+// Runs the game. Its timeout and SIGTERM delay are multiplied by
+// time_scale(): LUMEN_TEST_TIME_SCALE, set by slower checking builds
+// (sanitizers), 1 otherwise. Tests that bound a run's duration scale the bound.
 game_run run_game(const game_run_options &options);
+double time_scale();
 
 // A private copy of the installation folder; remove it with remove_tree.
 std::string make_install_copy();

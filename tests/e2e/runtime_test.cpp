@@ -44,7 +44,7 @@ TEST(RuntimeTick, GameQuitsAtTick120AfterAboutTwoSeconds) {
   EXPECT_TRUE(contains(run.out, "Quit requested (120).")) << run.out;
   EXPECT_TRUE(contains(run.out, "~Velk::Runtime#load_status~ set to ~:ready~.")) << run.out;
   EXPECT_GT(run.seconds, 1.9);
-  EXPECT_LT(run.seconds, 6.0);
+  EXPECT_LT(run.seconds, 6.0 * time_scale());
 }
 
 TEST(RuntimeTick, RaiseInTickPausesTheGameWhileTheEngineRuns) {
@@ -91,7 +91,7 @@ TEST(RuntimeTick, SpeedRunsSeveralEngineStepsPerHostStep) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
   // 121 game ticks, three to a host step.
   EXPECT_TRUE(contains(run.out, "host steps=41 global=120\n")) << run.out;
-  EXPECT_LT(run.seconds, 4.0);
+  EXPECT_LT(run.seconds, 4.0 * time_scale());
 }
 
 TEST(RuntimeTick, ScheduledCallbackRunsOnceBeforeItsGameTick) {
@@ -257,7 +257,7 @@ TEST(RuntimeCli, EvalWithNoTickRunsTheFileAndQuits) {
   EXPECT_EQ(count_of(run.out, "job ran, status="), 1u) << run.out;
   EXPECT_FALSE(contains(run.out, "game tick ran")) << run.out;
   EXPECT_TRUE(contains(run.out, "Quit requested")) << run.out;
-  EXPECT_LT(run.seconds, 3.0);
+  EXPECT_LT(run.seconds, 3.0 * time_scale());
 }
 
 // A run that cannot do what was asked ends at once instead of idling.
@@ -276,7 +276,7 @@ TEST(RuntimeCli, MissingFileEndsAnEvalOrTestRun) {
     EXPECT_TRUE(contains(run.out, "File does not exist: app/nope.rb")) << run.out;
     EXPECT_TRUE(contains(run.out, r.message)) << run.out;
     EXPECT_TRUE(contains(run.out, "Quit requested")) << run.out;
-    EXPECT_LT(run.seconds, 3.0) << r.message;
+    EXPECT_LT(run.seconds, 3.0 * time_scale()) << r.message;
   }
 }
 

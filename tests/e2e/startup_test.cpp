@@ -22,7 +22,7 @@ TEST(Startup, SigtermShutsDownWithExitCodeZero) {
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0) << run.err << run.out;
   EXPECT_GE(run.seconds_after_sigterm, 0);
-  EXPECT_LT(run.seconds_after_sigterm, 1.0);
+  EXPECT_LT(run.seconds_after_sigterm, 1.0 * time_scale());
   remove_tree(game);
 }
 

@@ -1,6 +1,7 @@
 // The host's command-line reading and the window-to-logical-size rule.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,20 @@
 
 namespace {
 
+// The options keep pointers into argv, which lives as long as the process:
+// the test's arguments are kept as long (a deque never moves its elements).
+std::deque<std::string> &kept_arguments() {
+  static std::deque<std::string> kept;
+  return kept;
+}
+
 host_options parse(std::vector<std::string> args) {
   args.insert(args.begin(), "lumenforge");
   std::vector<char *> argv;
-  for (std::string &a : args) argv.push_back(a.data());
+  for (std::string &a : args) {
+    kept_arguments().push_back(a);
+    argv.push_back(kept_arguments().back().data());
+  }
   host_options options;
   parse_host_options((int)argv.size(), argv.data(), &options);
   return options;
