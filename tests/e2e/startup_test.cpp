@@ -17,6 +17,9 @@ TEST(Startup, SigtermShutsDownWithExitCodeZero) {
   std::string game = make_game("def tick args\nend\n");
   game_run_options options;
   options.args = {game};
+  // Once the game runs: a signal during start-up (slow under the
+  // sanitizers) would end it before its handlers are in place.
+  options.sigterm_when_output_has = "reloaded";
   options.sigterm_after_seconds = 1.0;
   game_run run = run_game(options);
   EXPECT_FALSE(run.timed_out);
