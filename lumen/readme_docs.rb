@@ -23,7 +23,9 @@ module Velk
           results are also written to docs/search_results.txt.
         - ~export_docs!~ writes everything to docs/docs.txt and one page,
           docs/docs.html, in the game's base directory.
+
         [[docs_search.gif]]
+
         Every object answers ~help~ with the methods you can call on it, and
         ~docs~ with its documentation where it has some.
         #+begin_src

@@ -40,6 +40,7 @@ module Velk
         - ~flip_horizontally~, ~flip_vertically~: mirror it.
         - ~tile_x~, ~tile_y~, ~tile_w~, ~tile_h~: draw only part of the file
           (a sprite sheet).
+
         A missing file is drawn as a placeholder, so a typo shows at once.
         ** Animation
         #+begin_src

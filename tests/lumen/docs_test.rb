@@ -89,6 +89,14 @@ def test_docs_search args, assert
   assert.equal! own, []
 end
 
+# The console evaluates its commands with Kernel.eval: bare names reach
+# Kernel's documentation.
+def test_docs_typed_at_the_console args, assert
+  assert.true! Kernel.eval("docs").start_with?("\n* DOCS: Kernel\n")
+  assert.equal! Kernel.eval("doc_search 'reject'"), Kernel.docs_search("reject")
+  assert.true! Kernel.eval("docs_classes").include?("** Velk::ReadMe.docs")
+end
+
 def test_docs_lookup_errors args, assert
   message = begin
     Object.new.__try_invoke_docs_method__(:docs_nothing_here)
@@ -125,6 +133,7 @@ def test_docs_full_export args, assert
   assert.true! html.include?("<img src='docs_search.gif'></img>")
   assert.true! html.include?("Holds &lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; as text.")
   assert.false! html.include?("<script>")
+  assert.true! $velk.read_file("docs/docs.css").to_s.include?("#toc"), "the page's style sheet is installed"
   assert.true! log.include?("** Processing line: ~* DOCS: ~Velk::ReadMe.docs_usage~~")
 end
 
