@@ -19,10 +19,6 @@ module Docs
     true_lines << true_line
   end
 
-  def __docs_heading__?(line)
-    line.start_with?("* ") || line.start_with?("** ") || line.start_with?("*** ") || line.start_with?("**** ")
-  end
-
   # "12. item" and the like: a dot right after one to three characters.
   def __docs_numbered_item__?(line)
     line[1] == "." || line[2] == "." || line[3] == "."
@@ -66,7 +62,7 @@ module Docs
         ordered = false
         __docs_append_true_line__ true_lines, pending, parse_log
         pending = ""
-      elsif __docs_heading__?(l)
+      elsif __docs_heading_level__(l)
         parse_log << "- Header detected."
         __docs_append_true_line__ true_lines, pending, parse_log
         __docs_append_true_line__ true_lines, l.dup, parse_log
@@ -78,6 +74,16 @@ module Docs
     true_lines << pending unless pending.empty?
     true_lines.shift if !true_lines.empty? && true_lines[0].strip.empty?
     true_lines
+  end
+
+  # What a contents entry of heading level 1, 2 or 3 is wrapped in.
+  unless const_defined?(:TOC_WRAPS, false)
+    TOC_WRAPS = { 1 => ["", "\n"], 2 => ["<ul>", "</ul>"], 3 => ["<ul><ul>", "</ul></ul>"] }.freeze
+  end
+
+  def __docs_heading_level__(line)
+    ["* ", "** ", "*** ", "**** "].each_with_index { |prefix, i| return i + 1 if line.start_with?(prefix) }
+    nil
   end
 
   # The id of a heading, the same for its anchor and its contents link.
@@ -114,25 +120,15 @@ module Docs
     end
     true_lines.each do |l|
       parse_log << "** Converting true line: ~#{l}~"
-      if l.start_with?("* ")
+      level = __docs_heading_level__(l)
+      if level && level < 4
         close_lists.call
         id = __docs_heading_id__(l)
         text = __docs_line_to_html__(l, parse_log)
-        toc << "<li><a class='header-1' href='##{id}'>#{text}</a></li>\n"
-        content << "<h1 id='#{id}'>#{text}</h1>\n"
-      elsif l.start_with?("** ")
-        close_lists.call
-        id = __docs_heading_id__(l)
-        text = __docs_line_to_html__(l, parse_log)
-        toc << "<ul><li><a class='header-2' href='##{id}'>#{text}</a></li></ul>"
-        content << "<h2 id='#{id}'>#{text}</h2>\n"
-      elsif l.start_with?("*** ")
-        close_lists.call
-        id = __docs_heading_id__(l)
-        text = __docs_line_to_html__(l, parse_log)
-        toc << "<ul><ul><li><a class='header-3' href='##{id}'>#{text}</a></li></ul></ul>"
-        content << "<h3 id='#{id}'>#{text}</h3>\n"
-      elsif l.start_with?("**** ")
+        before, after = TOC_WRAPS[level]
+        toc << "#{before}<li><a class='header-#{level}' href='##{id}'>#{text}</a></li>#{after}"
+        content << "<h#{level} id='#{id}'>#{text}</h#{level}>\n"
+      elsif level
         close_lists.call
         content << "<h4>#{__docs_line_to_html__(l, parse_log)}</h4>\n"
       elsif l.strip.empty? && !state[:pre]
