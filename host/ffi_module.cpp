@@ -20,6 +20,7 @@
   X(ffi_misc_window_binding)         \
   X(ffi_misc_process_binding)        \
   X(ffi_misc_controller_binding)     \
+  X(ffi_misc_clipboard_binding)      \
   X(ffi_mrb_binding)                 \
   X(ffi_cptr_binding)                \
   X(ffi_compiler_binding)            \

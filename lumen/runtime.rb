@@ -22,6 +22,8 @@ module Velk
     include StateFiles
     include InputHousekeeping
     include ReplayControls
+    include DeveloperConsole
+    include Notifications
     extend CommandLine::ClassMethods
 
     attr_accessor :argv, :required_files, :files_reloaded, :paused, :time_per_tick, :reloaded_files,

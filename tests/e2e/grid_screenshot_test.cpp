@@ -44,7 +44,9 @@ end
   ASSERT_EQ(shot.width, 1280u);
   ASSERT_EQ(shot.height, 720u);
   EXPECT_TRUE(is_colour(shot, 5, 715, 255, 0, 0));   // (0, 0) is the bottom-left corner
-  EXPECT_TRUE(is_colour(shot, 15, 705, 0, 0, 255));  // the blue corner mark beside it
+  // The blue corner mark beside it, left of where the notification strip
+  // shows its logo while the main file's load is announced.
+  EXPECT_TRUE(is_colour(shot, 5, 705, 0, 0, 255));
   EXPECT_TRUE(is_colour(shot, 1275, 5, 0, 255, 0));
 }
 

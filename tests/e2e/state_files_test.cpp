@@ -163,7 +163,6 @@ TEST(StateFiles, AFailingTickLeavesTheSameDumpTwice) {
   game_run run = run_game(options);
   std::string dump = read_text_file(install + "/exceptions/game_state_42.txt");
   std::string current = read_text_file(install + "/exceptions/current.txt");
-  std::string log = read_text_file(install + "/logs/log.txt");
   remove_tree(game);
   remove_tree(install);
   EXPECT_EQ(run.exit_code, 0) << run.out;
@@ -174,7 +173,8 @@ TEST(StateFiles, AFailingTickLeavesTheSameDumpTwice) {
   EXPECT_TRUE(contains(dump, "\n\nGame State:\n{")) << dump;
   EXPECT_TRUE(contains(dump, ":hero=>\"kept\"")) << dump;
   EXPECT_EQ(current, dump);
-  EXPECT_TRUE(contains(log, "* EXCEPTION: broke at forty-two\n** Backtrace:\n")) << log;
+  // The runtime's log goes to standard output and the console.
+  EXPECT_TRUE(contains(run.out, "* EXCEPTION: broke at forty-two\n** Backtrace:\n")) << run.out;
 }
 
 // Saves that are not a state, or whose tick could stop or overflow the game,

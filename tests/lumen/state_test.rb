@@ -5,6 +5,18 @@ def read_root(path)
   $velk.ffi_file.read(path)
 end
 
+# What the block showed in the console (runtime messages go there and to
+# standard output), its wrapped lines joined back with blanks.
+def shown_in_console
+  console = $velk.console
+  saved = console.log
+  console.log = []
+  yield
+  console.log.join.gsub("\n", " ")
+ensure
+  console.log = saved
+end
+
 def error_in
   yield
   nil
@@ -39,11 +51,9 @@ ensure
 end
 
 def test_failing_export_is_logged_not_raised args, assert
-  before = read_root("logs/log.txt") || ""
-  assert.nil! $velk.export!("comment", "../outside.txt")
-  logged = (read_root("logs/log.txt") || "")[before.length..-1]
-  assert.true! logged.include?("* ERROR:\nExporting the game state failed:\n\nExport exception: "), logged
-  assert.true! logged.include?("Original comments: comment.\n"), logged
+  logged = shown_in_console { assert.nil! $velk.export!("comment", "../outside.txt") }
+  assert.true! logged.include?("* ERROR: Exporting the game state failed:  Export exception: "), logged
+  assert.true! logged.include?("Original comments: comment. "), logged
 end
 
 def test_exception_export_marks_the_runtime_and_writes_the_dump args, assert
@@ -165,10 +175,8 @@ end
 
 def test_loading_a_missing_save_keeps_the_state args, assert
   state = $velk.args.state
-  before = read_root("logs/log.txt") || ""
-  assert.nil! $velk.load_state
+  logged = shown_in_console { assert.nil! $velk.load_state }
   assert.true! $velk.args.state.equal?(state)
-  logged = (read_root("logs/log.txt") || "")[before.length..-1]
   assert.true! logged.include?("* WARNING: ~load_state~ found no saved state in game_state.txt"), logged
 end
 

@@ -78,6 +78,7 @@ const bound_method binding_table[] = {
     {"FFI::Misc", "close_raw_joystick", "-1"},
     {"FFI::Misc", "add_controller_config", "'not a mapping'"},
     {"FFI::Misc", "convert_rawjoystick_to_controller", "-1"},
+    {"FFI::Misc", "getclipboard", ""},
     {"FFI::MRB", "eval", "'1'"},
     {"FFI::MRB", "parse", "'1'"},
     {"FFI::CPtr", "initialize", ""},
@@ -129,9 +130,9 @@ TEST_F(FfiModuleTest, ClassesHoldExactlyTheirTableMethods) {
             ":path_exists, :read, :write, :write_root]");
   EXPECT_EQ(ruby("FFI::Misc.instance_methods(false).sort"),
             "[:add_controller_config, :calcstringbox, :close_raw_joystick, :convert_rawjoystick_to_controller, "
-            ":device_size, :exit_code=, :get_local_ip_address, :http_get, :http_head, :http_post, :http_put, "
-            ":http_request_peer, :http_respond, :httpserver_init, :parse_json, :parse_json_file, :parse_xml, "
-            ":parse_xml_file, :set_window_title, :velk_dlopen]");
+            ":device_size, :exit_code=, :get_local_ip_address, :getclipboard, :http_get, :http_head, :http_post, "
+            ":http_put, :http_request_peer, :http_respond, :httpserver_init, :parse_json, :parse_json_file, "
+            ":parse_xml, :parse_xml_file, :set_window_title, :velk_dlopen]");
   EXPECT_EQ(ruby("FFI::MRB.instance_methods(false).sort"), "[:eval, :parse]");
   EXPECT_EQ(ruby("FFI::CPtr.instance_methods(false)"), "[:initialize]");
   EXPECT_EQ(ruby("FFI::Compiler.instance_methods(false)"), "[:dump_codegen]");

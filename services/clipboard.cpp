@@ -1,0 +1,9 @@
+// The system clipboard's text through SDL. Simulation thread.
+#include "services/clipboard.h"
+
+#include <SDL.h>
+
+char *clipboard_text(void) {
+  char *text = SDL_GetClipboardText();
+  return text ? text : SDL_strdup("");
+}
