@@ -1,12 +1,12 @@
 // The developer console driven the way the host drives it: keys and typed
 // text through the runtime's own callbacks before each engine step.
 #include <gtest/gtest.h>
-#include <lodepng.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "e2e/game_runner.h"
+#include "e2e/screenshot_probe.h"
 
 namespace {
 
@@ -25,16 +25,9 @@ BACKTICK = 96
 ENTER = 13
 )RB";
 
-struct shot_pixels {
-  unsigned width = 0, height = 0;
-  unsigned char *rgba = nullptr;
-  ~shot_pixels() { free(rgba); }
-  // x from the left, y from the top.
-  const unsigned char *at(unsigned x, unsigned y) const { return rgba + (static_cast<size_t>(y) * width + x) * 4; }
-};
-
-bool near(const unsigned char *p, int r, int g, int b) {
-  return std::abs(p[0] - r) <= 2 && std::abs(p[1] - g) <= 2 && std::abs(p[2] - b) <= 2;
+// Blending may differ by one or two between renderers.
+bool near(const rgba &p, int r, int g, int b) {
+  return std::abs((int)p.r - r) <= 2 && std::abs((int)p.g - g) <= 2 && std::abs((int)p.b - b) <= 2;
 }
 
 }  // namespace
@@ -73,7 +66,9 @@ end
 }
 
 TEST(Console, OpenPanelIsDrawnOverTheGame) {
-  std::string game = make_game(std::string(DRIVER) + R"RB(
+  picture shot;
+  game_run run;
+  bool loaded = run_and_load(std::string(DRIVER) + R"RB(
 $console_script = { 5 => [[:key_down_raw, BACKTICK, 0]], 6 => [[:key_up_raw, BACKTICK, 0]] }
 def tick args
   args.outputs.solids << { x: 0, y: 0, w: 1280, h: 720, r: 255, g: 255, b: 255 }
@@ -82,16 +77,8 @@ def tick args
   end
   $velk.request_quit if Kernel.global_tick_count == 84
 end
-)RB");
-  game_run_options options;
-  options.args = {game};
-  options.timeout_seconds = 20;
-  game_run run = run_game(options);
-  shot_pixels shot;
-  std::string path = game + "/shot.png";
-  bool loaded = file_exists_at(path) &&
-                lodepng_decode32_file(&shot.rgba, &shot.width, &shot.height, path.c_str()) == 0;
-  remove_tree(game);
+)RB",
+                             &shot, &run);
   EXPECT_EQ(run.exit_code, 0) << run.err << run.out;
   ASSERT_TRUE(loaded) << run.out;
   // The panel (black at alpha 224) covers the white game, where no text is.
@@ -99,6 +86,5 @@ end
   // The "show menu" button's white border at the top right, column 10.
   EXPECT_TRUE(near(shot.at(1055, 30), 255, 255, 255));
   // Inside the button: its own black (alpha 164) over the panel.
-  const unsigned char *inside = shot.at(1150, 50);
-  EXPECT_LT(inside[0], 31);
+  EXPECT_LT(shot.at(1150, 50).r, 31u);
 }
