@@ -11,12 +11,15 @@
 namespace {
 
 // A module in front of the runtime's tick that plays keys and text at the
-// given engine ticks, as the host's event decoding does before the tick.
+// given engine ticks, as the host's event decoding does before the tick;
+// once per engine tick, however often a slow host calls to catch up.
 const char *const DRIVER = R"RB(
 module ConsoleDriver
   def tick(ms)
-    steps = $console_script[Kernel.global_tick_count]
-    steps.each { |step| send(*step) } if steps
+    now = Kernel.global_tick_count
+    steps = $console_script[now]
+    steps.each { |step| send(*step) } if steps && $console_played != now
+    $console_played = now
     super
   end
 end
