@@ -75,10 +75,12 @@ TEST(Console, OpenPanelIsDrawnOverTheGame) {
 $console_script = { 5 => [[:key_down_raw, BACKTICK, 0]], 6 => [[:key_up_raw, BACKTICK, 0]] }
 def tick args
   args.outputs.solids << { x: 0, y: 0, w: 1280, h: 720, r: 255, g: 255, b: 255 }
-  if Kernel.global_tick_count == 80
+  # Once the opening slide has ended.
+  if $velk.console.ready? && !$shot_at
+    $shot_at = Kernel.global_tick_count
     args.outputs.screenshots << { x: 0, y: 0, w: 1280, h: 720, path: "shot.png", r: 0, g: 0, b: 0, a: 255 }
   end
-  $velk.request_quit if Kernel.global_tick_count == 84
+  $velk.request_quit if $shot_at && Kernel.global_tick_count == $shot_at + 4
 end
 )RB",
                              &shot, &run);
