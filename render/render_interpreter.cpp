@@ -266,6 +266,11 @@ void execute_render_buffer(render_context *rc, message_buffer *buf, bool skip_mo
         if (!replay_mode && url && url[0]) SDL_OpenURL(url);
         break;
       }
+      case RENDER_OP_SET_WINDOW_TITLE: {
+        const char *title = read_text_command(buf).text.bytes;
+        if (!replay_mode && title && rc->window) SDL_SetWindowTitle(rc->window, title);
+        break;
+      }
       default:
         // Primitives outside a pass, a stray end of pass or an unknown
         // opcode: nothing after it is executed.

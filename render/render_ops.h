@@ -19,6 +19,7 @@ enum render_op : uint32_t {
   RENDER_OP_TOGGLE_FULLSCREEN = 12,
   RENDER_OP_UPLOAD_PIXELS = 13,
   RENDER_OP_OPEN_URL = 14,
+  RENDER_OP_SET_WINDOW_TITLE = 15,
 };
 
 enum label_alignment : uint32_t {

@@ -1,18 +1,23 @@
-// The two window services of FFI::Misc. Simulation thread.
+// The two window services of FFI::Misc. Simulation thread; the title goes to
+// the main thread in the frame.
 #include <mruby.h>
 #include <mruby/array.h>
 
 #include "host/ffi_class.h"
 #include "host/ffi_module.h"
+#include "host/host_state.h"
+#include "render/render_commands.h"
 #include "render/render_context.h"
 
 namespace {
 
+// The window belongs to the main thread: the title travels in the frame.
 mrb_value ffi_misc_set_window_title(mrb_state *mrb, mrb_value self) {
   const char *title = NULL;
   mrb_get_args(mrb, "z", &title);
-  render_context *rc = ffi_render_context();
-  if (rc && rc->window) SDL_SetWindowTitle(rc->window, title);
+  if (current_frame_buffer) {
+    write_text_command(current_frame_buffer, RENDER_OP_SET_WINDOW_TITLE, text_command{record_text_of(title)});
+  }
   return mrb_nil_value();
 }
 

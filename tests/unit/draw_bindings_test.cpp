@@ -188,6 +188,14 @@ TEST_F(DrawBindingsTest, EachCallWritesItsExactRecord) {
   }
 }
 
+// The window belongs to the main thread: FFI::Misc#set_window_title sends
+// the title in the frame instead of setting it.
+TEST_F(DrawBindingsTest, WindowTitleTravelsInTheFrame) {
+  reset_frame();
+  EXPECT_EQ(ruby("FFI::Misc.new.set_window_title('Game')"), "nil");
+  expect_record("set_window_title", {U(15), S("Game")});
+}
+
 // Records follow each other with nothing between them, strings keeping
 // every record 4-byte aligned.
 TEST_F(DrawBindingsTest, RecordsFollowEachOtherInOneFrame) {

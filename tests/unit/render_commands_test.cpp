@@ -134,6 +134,13 @@ const std::vector<codec_case> &cases() {
          with_opcode(in, out, RENDER_OP_OPEN_URL,
                      [&](uint32_t op) { write_text_command(out, op, read_text_command(in)); });
        }},
+      {"window title",
+       [](message_buffer *b) { write_text_command(b, RENDER_OP_SET_WINDOW_TITLE, {record_text_of("Game")}); },
+       {15, 4, 0x656d6147, 0},
+       [](message_buffer *in, message_buffer *out) {
+         with_opcode(in, out, RENDER_OP_SET_WINDOW_TITLE,
+                     [&](uint32_t op) { write_text_command(out, op, read_text_command(in)); });
+       }},
       {"toggle cursor",
        [](message_buffer *b) { write_flag_command(b, RENDER_OP_TOGGLE_CURSOR, {1}); },
        {11, 1},

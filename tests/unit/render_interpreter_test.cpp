@@ -301,7 +301,7 @@ TEST_F(InterpreterTest, PrimitiveAtTopLevelEndsTheBuffer) {
   run(b);
   EXPECT_EQ(rc->grid_set, 0);
 
-  for (uint32_t op : {uint32_t(RENDER_OP_END_PASS), 15u, 0xFFFFFFFFu}) {
+  for (uint32_t op : {uint32_t(RENDER_OP_END_PASS), 16u, 0xFFFFFFFFu}) {
     message_buffer *c = frame();
     buffer_write_u32(c, op);
     put_default_grid(c, logical_height());
@@ -382,6 +382,17 @@ TEST_F(InterpreterTest, SkipModeKeepsOnlyPersistentTargetsUpToDate) {
   run(frame_with(BLUE), false, true);
   EXPECT_EQ(texture_pixel(texture_cache_get(rc, "transient")->texture, 1, 1), BLUE);
   EXPECT_EQ(screen_pixel(1, 1), BLUE);
+}
+
+TEST_F(InterpreterTest, WindowTitleIsSetHereAndNotOnReplay) {
+  message_buffer *b = frame();
+  write_text_command(b, RENDER_OP_SET_WINDOW_TITLE, text_command{record_text_of("First")});
+  run(b);
+  EXPECT_STREQ(SDL_GetWindowTitle(rc->window), "First");
+  message_buffer *c = frame();
+  write_text_command(c, RENDER_OP_SET_WINDOW_TITLE, text_command{record_text_of("Replayed")});
+  run(c, false, true);
+  EXPECT_STREQ(SDL_GetWindowTitle(rc->window), "First");
 }
 
 TEST_F(InterpreterTest, ReplayKeepsTheGrid) {
