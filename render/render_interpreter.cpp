@@ -46,23 +46,7 @@ void execute_primitive(render_context *rc, message_buffer *buf, uint32_t op, boo
 SDL_Texture *render_target(render_context *rc, const char *name, uint32_t width, uint32_t height) {
   texture_cache_entry *entry = texture_cache_get(rc, name);
   if (!entry) return NULL;
-  if (entry->texture) {
-    int access = 0, tw = 0, th = 0;
-    if (SDL_QueryTexture(entry->texture, NULL, &access, &tw, &th) != 0) return NULL;
-    if (access != SDL_TEXTUREACCESS_TARGET || static_cast<uint32_t>(tw) != width ||
-        static_cast<uint32_t>(th) != height) {
-      SDL_DestroyTexture(entry->texture);
-      entry->texture = NULL;
-    }
-  }
-  if (!entry->texture) {
-    if (!texture_size_allowed(rc, entry, width, height)) return NULL;
-    entry->texture = SDL_CreateTexture(rc->renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET,
-                                       static_cast<int32_t>(width), static_cast<int32_t>(height));
-    if (!entry->texture) return NULL;
-    SDL_SetTextureBlendMode(entry->texture, SDL_BLENDMODE_BLEND);
-  }
-  return entry->texture;
+  return texture_cache_sized(rc, entry, width, height, SDL_TEXTUREACCESS_TARGET);
 }
 
 bool ensure_canvas(render_context *rc) {
@@ -192,21 +176,8 @@ void execute_upload(render_context *rc, message_buffer *buf, bool replay_mode) {
 
   texture_cache_entry *entry = texture_cache_get(rc, name);
   if (!entry) return;
-  if (entry->texture) {
-    int tw = 0, th = 0;
-    if (SDL_QueryTexture(entry->texture, NULL, NULL, &tw, &th) != 0) return;
-    if (tw != width || th != height) {
-      SDL_DestroyTexture(entry->texture);
-      entry->texture = NULL;
-    }
-  }
-  if (!entry->texture) {
-    if (!texture_size_allowed(rc, entry, width, height)) return;
-    entry->texture = SDL_CreateTexture(rc->renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, width, height);
-    if (!entry->texture) return;
-    SDL_SetTextureBlendMode(entry->texture, SDL_BLENDMODE_BLEND);
-  }
-  SDL_UpdateTexture(entry->texture, NULL, bytes, width * 4);
+  SDL_Texture *texture = texture_cache_sized(rc, entry, width, height, SDL_TEXTUREACCESS_STATIC);
+  if (texture) SDL_UpdateTexture(texture, NULL, bytes, width * 4);
 }
 
 }  // namespace

@@ -55,6 +55,28 @@ bool texture_size_allowed(render_context *rc, texture_cache_entry *entry, int64_
   return false;
 }
 
+SDL_Texture *texture_cache_sized(render_context *rc, texture_cache_entry *entry, int64_t width, int64_t height,
+                                 SDL_TextureAccess access) {
+  if (entry->texture) {
+    int had_access = 0, tw = 0, th = 0;
+    if (SDL_QueryTexture(entry->texture, NULL, &had_access, &tw, &th) != 0) return NULL;
+    // An upload may go into any texture of its size; a target must be one.
+    bool wrong_access = access == SDL_TEXTUREACCESS_TARGET && had_access != SDL_TEXTUREACCESS_TARGET;
+    if (wrong_access || tw != width || th != height) {
+      SDL_DestroyTexture(entry->texture);
+      entry->texture = NULL;
+    }
+  }
+  if (!entry->texture) {
+    if (!texture_size_allowed(rc, entry, width, height)) return NULL;
+    entry->texture = SDL_CreateTexture(rc->renderer, SDL_PIXELFORMAT_ABGR8888, access, static_cast<int>(width),
+                                       static_cast<int>(height));
+    if (!entry->texture) return NULL;
+    SDL_SetTextureBlendMode(entry->texture, SDL_BLENDMODE_BLEND);
+  }
+  return entry->texture;
+}
+
 void texture_cache_free(render_context *rc) {
   if (!rc || !rc->texture_cache) return;
   for (int i = 0; i < NAME_CACHE_BUCKETS; i++) {

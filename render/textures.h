@@ -30,5 +30,11 @@ constexpr int64_t TEXTURE_SIDE_CAP = 8192;
 // cap); otherwise false, with one log line per entry and size.
 bool texture_size_allowed(render_context *rc, texture_cache_entry *entry, int64_t width, int64_t height);
 
+// The entry's texture with exactly this size, made again when it has
+// another size (or, for a render target, another access): what render
+// targets and uploads draw into. NULL when it cannot be had.
+SDL_Texture *texture_cache_sized(render_context *rc, texture_cache_entry *entry, int64_t width, int64_t height,
+                                 SDL_TextureAccess access);
+
 // Frees every entry and its texture; for render_context_destroy.
 void texture_cache_free(render_context *rc);
