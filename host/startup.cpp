@@ -19,6 +19,7 @@
 #include "host/ffi_module.h"
 #include "host/file_utils.h"
 #include "host/host_calls.h"
+#include "host/log.h"
 #include "host/metadata.h"
 #include "host/physfs_rwops.h"
 #include "input/controllers.h"
@@ -32,7 +33,8 @@ const char *screenshot_dir;
 message_buffer *current_frame_buffer;
 
 void startup_fatal(const char *format, ...) {
-  char message[256];
+  // Room for a script exception's whole text.
+  static char message[8448];
   va_list args;
   va_start(args, format);
   SDL_vsnprintf(message, sizeof(message), format, args);
@@ -98,7 +100,7 @@ void host_state_init(host_state *state, int argc, char **argv) {
   mrb_gc_register(mrb, state->argv0);
 
   mrb_value klass = top_level_view_class(mrb);
-  if (mrb_nil_p(klass)) SDL_Log("The framework defines no TopLevelView; window settings are defaults.");
+  if (mrb_nil_p(klass)) host_log("HOST", "the framework defines no TopLevelView; window settings are defaults");
   state->window_width = ask_window_setting(mrb, klass, "argv_window_width", state->argv_string, 1280);
   state->window_height = ask_window_setting(mrb, klass, "argv_window_height", state->argv_string, 720);
   state->window_x = ask_window_setting(mrb, klass, "argv_window_position_x", state->argv_string, -1);
@@ -126,11 +128,7 @@ void create_runtime(host_state *state, int argc, char **argv) {
     runtime = mrb_funcall_argv(mrb, klass, mrb_intern_lit(mrb, "new"), 6, args);
   }
   static char text[8192];
-  if (host_take_exception_text(mrb, text, sizeof(text))) {
-    fprintf(stdout, "%s\n", text);
-    fflush(stdout);
-    exit(-1);
-  }
+  if (host_take_exception_text(mrb, text, sizeof(text))) startup_fatal("Couldn't create the runtime: %s", text);
   state->runtime_object = runtime;
   // The host keeps the runtime in a C global: it must stay a GC root.
   mrb_gc_register(mrb, runtime);
@@ -173,7 +171,10 @@ void boot(int argc, char **argv) {
 
   add_controller_mapping_files();
   SDL_SetHint("SDL_ACCELEROMETER_AS_JOYSTICK", "0");
-  SDL_Init(SDL_INIT_GAMECONTROLLER);
+  // A game runs without controllers; it is told why there are none.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    host_log("INPUT", "controllers are unavailable: %s", SDL_GetError());
+  }
 
   char *game_dir_text;
   if (production) {

@@ -72,11 +72,8 @@ end
 }
 
 // With the grid centred, (0, 0) is the middle of the screen and the corners
-// are at -640, -360 and 640, 360. Disabled: the render interpreter resets
-// the y origin to the target's height whenever a pass switches target (the
-// screenshot frame draws its screen pass into the canvas) and to the
-// logical height when it returns to the screen, which moves a centred grid
-// down by half the screen, here and in every frame after.
+// are at -640, -360 and 640, 360, also in the screenshot frame, whose
+// screen pass is drawn into the canvas first, and in the frames after it.
 TEST(GridScreenshot, CentredGridPutsZeroInTheMiddle) {
   picture shot;
   game_run run;
