@@ -35,8 +35,10 @@ run_game() {
     ${reference:+LUMENFORGE_REFERENCE_DRAW=1} \
     timeout -s KILL $((seconds + 60)) "$scratch/install/lumenforge" "$game" >/dev/null 2>&1 &
   pid=$!
+  started=$(date +%s)
   t=0 at10="" last="" peak=0 game_pid=""
   while kill -0 "$pid" 2>/dev/null; do
+    t=$(($(date +%s) - started))
     # $pid is timeout's; the game is its child.
     [ -n "$game_pid" ] || game_pid=$(pgrep -P "$pid" lumenforge || true)
     kb=""
@@ -44,10 +46,9 @@ run_game() {
     if [ -n "$kb" ]; then
       last=$kb
       [ "$kb" -gt "$peak" ] && peak=$kb
-      [ "$t" = 10 ] && at10=$kb
+      [ -z "$at10" ] && [ "$t" -ge 10 ] && at10=$kb
     fi
     sleep 1
-    t=$((t + 1))
   done
   wait "$pid" || true
   [ -n "$at10" ] || at10=$last
