@@ -129,6 +129,11 @@ module Velk
       req.respond 200, control_panel_view, HTML
     end
 
+    def post_api_show_console args, req
+      $velk.show_console
+      req.respond 200, control_panel_view, HTML
+    end
+
     def post_api_reset args, req
       $velk.reset
       req.respond 200, control_panel_view, HTML
@@ -265,6 +270,7 @@ module Velk
         route(:get_api_console, method: :get, uri: "/lumen/console/"),
         route(:post_api_console, { method: :post, uri: "/lumen/console/" }, true),
         route(:get_api_control_panel, method: :get, uri: "/lumen/control_panel/"),
+        route(:post_api_show_console, method: :post, uri: "/lumen/show_console/"),
         route(:post_api_reset, { method: :post, uri: "/lumen/reset/" }, true),
         route(:post_api_record, method: :post, uri: "/lumen/record/"),
         route(:post_api_record_stop, { method: :post, uri: "/lumen/record_stop/" }, true),

@@ -227,3 +227,15 @@ def test_control_panel_drives_recording_and_replay args, assert
 ensure
   $recording, $replay = saved
 end
+
+def test_control_panel_shows_the_console args, assert
+  $velk.console.hide
+  answer = answer_of("POST", "/lumen/show_console/", "", "127.0.0.1")
+  assert.equal! answer[:status], 200
+  ["/lumen/show_console/", "/lumen/reset/", "/lumen/record/", "/lumen/record_stop/", "/lumen/replay/"].each do |path|
+    assert.true! answer[:body].include?("<form method=\"POST\" action=\"#{path}\">"), path
+  end
+  assert.true! $velk.console.visible?, "the console is shown"
+ensure
+  $velk.console.hide
+end
