@@ -19,6 +19,7 @@
   X(ffi_misc_http_server_binding)    \
   X(ffi_misc_window_binding)         \
   X(ffi_misc_process_binding)        \
+  X(ffi_misc_command_binding)        \
   X(ffi_misc_controller_binding)     \
   X(ffi_misc_clipboard_binding)      \
   X(ffi_mrb_binding)                 \

@@ -172,7 +172,7 @@ module Velk
       directory.empty? ? name : File.join(directory, name)
     end
 
-    # ---- Window title and shell commands ----
+    # ---- Window title and commands ----
 
     def set_window_title newtitle
       @ffi_misc.set_window_title newtitle
@@ -186,6 +186,17 @@ module Velk
 
     def system cmd
       puts exec(cmd)
+    end
+
+    # Runs a program with an argument list and no shell between, so paths and
+    # names reach it exactly as given, whatever blanks, quotes or "$(...)"
+    # they hold. env: nil or a Hash of variables added for this program.
+    # Answers { exit_status:, output:, errors: }; exit_status is nil when the
+    # program could not be started at all (errors says why).
+    def run_command argv, env = nil
+      answer = @ffi_misc.run_command(argv.map(&:to_s), env)
+      return { exit_status: nil, output: "", errors: "out of memory" } unless answer
+      { exit_status: answer[0], output: answer[1], errors: answer[2] }
     end
 
     # ---- Quitting and the random seed ----

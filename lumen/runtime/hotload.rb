@@ -18,7 +18,7 @@ module Velk
         "lumen/runtime/framerate.rb", "lumen/runtime/c_bridge.rb", "lumen/runtime/hotload.rb",
         "lumen/runtime/backup.rb", "lumen/runtime/async_require.rb", "lumen/runtime/autocomplete.rb",
         "lumen/api.rb", "lumen/runtime.rb", "lumen/trace.rb", "lumen/readme_docs.rb", "lumen/hotload_client.rb",
-        "lumen/ios_wizard.rb", "lumen/itch_wizard.rb"
+        "lumen/wizards.rb", "lumen/ios_wizard.rb", "lumen/itch_wizard.rb"
       ]
 
       CORE_FILES = ["repl.rb", "app/main.rb", "app/repl.rb", "app/tests.rb", "app/test.rb",

@@ -15,6 +15,7 @@
 #include <optional>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -29,18 +30,17 @@ std::string make_temp_dir(const std::string &prefix) {
   return made ? std::string(made) : std::string();
 }
 
+// No shell: paths with quotes or "$(...)" in them stay paths.
 void remove_tree(const std::string &path) {
   if (path.empty() || path == "/") return;
-  std::string command = "rm -rf '" + path + "'";
-  if (system(command.c_str()) != 0) {
-    // Leftovers in /tmp are harmless.
-  }
+  std::error_code ignored;  // leftovers in /tmp are harmless
+  std::filesystem::remove_all(path, ignored);
 }
 
 void write_text_file(const std::string &path, const std::string &text) {
-  std::string dir = path.substr(0, path.find_last_of('/'));
-  std::string command = "mkdir -p '" + dir + "'";
-  if (system(command.c_str()) != 0) return;
+  std::error_code failed;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), failed);
+  if (failed) return;
   std::ofstream file(path, std::ios::binary);
   file << text;
 }
@@ -87,9 +87,9 @@ size_t count_of(const std::string &text, const std::string &part) {
 
 std::string make_install_copy() {
   std::string dir = make_temp_dir("lumen-install-");
-  std::string command = "cp -a '" DIST_DIR "/.' '" + dir + "/'";
-  if (system(command.c_str()) != 0) return std::string();
-  return dir;
+  std::error_code failed;
+  std::filesystem::copy(DIST_DIR, dir, std::filesystem::copy_options::recursive, failed);
+  return failed ? std::string() : dir;
 }
 
 std::string fixture_path(const std::string &name) { return std::string(FIXTURES_DIR) + "/" + name; }

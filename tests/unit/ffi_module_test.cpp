@@ -75,6 +75,7 @@ const bound_method binding_table[] = {
     {"FFI::Misc", "http_request_peer", "FFI::CPtr.new"},
     {"FFI::Misc", "get_local_ip_address", ""},
     {"FFI::Misc", "exit_code=", "0"},
+    {"FFI::Misc", "run_command", "['/nonexistent/program'], nil"},
     {"FFI::Misc", "close_raw_joystick", "-1"},
     {"FFI::Misc", "add_controller_config", "'not a mapping'"},
     {"FFI::Misc", "convert_rawjoystick_to_controller", "-1"},
@@ -132,7 +133,7 @@ TEST_F(FfiModuleTest, ClassesHoldExactlyTheirTableMethods) {
             "[:add_controller_config, :calcstringbox, :close_raw_joystick, :convert_rawjoystick_to_controller, "
             ":device_size, :exit_code=, :get_local_ip_address, :getclipboard, :http_get, :http_head, :http_post, "
             ":http_put, :http_request_peer, :http_respond, :httpserver_init, :parse_json, :parse_json_file, "
-            ":parse_xml, :parse_xml_file, :set_window_title, :velk_dlopen]");
+            ":parse_xml, :parse_xml_file, :run_command, :set_window_title, :velk_dlopen]");
   EXPECT_EQ(ruby("FFI::MRB.instance_methods(false).sort"), "[:eval, :parse]");
   EXPECT_EQ(ruby("FFI::CPtr.instance_methods(false)"), "[:initialize]");
   EXPECT_EQ(ruby("FFI::Compiler.instance_methods(false)"), "[:dump_codegen]");
