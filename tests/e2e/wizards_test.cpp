@@ -1,7 +1,8 @@
-// The itch wizard in the real executable: the packaging tool beside the
+// The wizards in the real executable: the packaging tool beside the
 // executable is run with an argument list, so folder and game names with
 // blanks, quotes and "$(...)" reach it whole and run nothing else; a tool
-// that fails or is missing fails the step.
+// that fails or is missing fails the step; the mobile wizard's zip script
+// runs under dash in such a folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -113,4 +114,33 @@ TEST(ItchWizard, AFailingOrMissingPackagingToolFailsTheStep) {
   EXPECT_TRUE(contains(absent.out, "lumenforge-publish is not installed: " + missing.install + "/lumenforge-publish"))
       << absent.out;
   EXPECT_FALSE(pwned);
+}
+
+// The zip step of the mobile wizard on a staged Payload: its script changes
+// folder with cd (dash has no pushd) and its paths are quoted.
+TEST(IOSWizard, ZipStepPackagesThePayloadInAFolderWithQuotesAndBlanks) {
+  wizard_setup setup = make_setup();
+  write_text_file(setup.game + "/app/main.rb", R"RB(
+def tick args
+  return unless Kernel.global_tick_count == 2
+  wizard = $wizards.ios
+  wizard.app_name = "Space Hero's \"Quest\""
+  $velk.write_file_root "tmp/ios/ipa_root/Payload/#{wizard.app_name}.app/Runtime", "runtime bytes"
+  report("create_ipa") { wizard.create_ipa }
+  $velk.request_quit
+end
+)RB" + std::string(REPORT_RB));
+  game_run run = run_wizard(setup);
+  std::string ipa = setup.install + "/tmp/ios/Space Hero's \"Quest\".ipa";
+  bool packaged = file_exists_at(ipa);
+  bool pwned = pwned_anywhere(setup);
+  std::string script = read_text_file(setup.install + "/tmp/ios/do_zip.sh");
+  fs::remove_all(setup.root);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(reported_line(run.out, "create_ipa"), ":success") << run.out;
+  EXPECT_TRUE(packaged) << run.out;
+  EXPECT_FALSE(pwned);
+  std::string quoted = "'";
+  for (char c : setup.install + "/tmp/ios/ipa_root/") quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  EXPECT_EQ(script, "cd " + quoted + "' || exit 1\nzip -q -r archive.zip Payload\n");
 }

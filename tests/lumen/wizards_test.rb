@@ -510,3 +510,30 @@ def test_shell_quote_keeps_every_word_whole args, assert
   result = $velk.run_command(["sh", "-c", "printf '%s' #{Velk::WizardSteps.shell_quote(word)}"])
   assert.equal! result, { exit_status: 0, output: word, errors: "" }
 end
+
+def test_wizards_started_from_the_console args, assert
+  with_wizard_console do |console|
+    # The mobile wizard for real: this system has no xcodebuild, so it stops
+    # at its first step with the instructions and the command to try again.
+    saved_itch_runtime = $wizards.itch.instance_variable_get(:@runtime)
+    console.current_input_str = "$wizards.ios.start env: :dev"
+    console.eval_the_set_command
+    assert.true! console_text(console).include?("xcodebuild is missing"), console_text(console)
+    assert.equal! $wizards.ios.wizard_status[:check_for_xcode][:result], :not_started
+    assert.equal! input_line(console), "$wizards.ios.start env: :dev"
+
+    runtime = WizardTestRuntime.new
+    $wizards.itch.runtime = runtime
+    $wizards.itch.reset
+    console.current_input_str = "$wizards.itch.start"
+    console.eval_the_set_command
+    assert.equal! input_line(console), "$wizards.itch.set_dev_id \"your-itch-username\""
+    console.current_input_str = "$wizards.itch.set_dev_id \"me\""
+    console.eval_the_set_command
+    assert.equal! runtime.files["metadata/game_metadata.txt"].split("\n")[0], "devid=me"
+    assert.equal! input_line(console), "$wizards.itch.set_dev_title \"Your Name\""
+  ensure
+    $wizards.itch.runtime = saved_itch_runtime
+    $wizards.itch.reset
+  end
+end
