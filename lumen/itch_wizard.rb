@@ -155,12 +155,7 @@ class ItchWizard
   end
 
   def reset
-    @dev_id = nil
-    @dev_title = nil
-    @game_id = nil
-    @game_title = nil
-    @version = nil
-    @icon = nil
+    METADATA_VALUES.each { |value| instance_variable_set(:"@#{value[0]}", nil) }
     init_wizard_status
   end
 
