@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -123,7 +124,23 @@ bool command_run(const char *const *argv, const char *const *env, command_result
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-    failure = posix_spawnp(&pid, argv[0], &actions, nullptr, (char *const *)argv, (char *const *)environment);
+    // The program starts with no signal blocked and the usual ones at
+    // their defaults, whatever this thread blocks or the host ignores.
+    posix_spawnattr_t attributes;
+    bool attributes_made = posix_spawnattr_init(&attributes) == 0;
+    if (attributes_made) {
+      sigset_t none, defaults;
+      sigemptyset(&none);
+      sigemptyset(&defaults);
+      static const int reset_signals[] = {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD};
+      for (int signal_number : reset_signals) sigaddset(&defaults, signal_number);
+      posix_spawnattr_setsigmask(&attributes, &none);
+      posix_spawnattr_setsigdefault(&attributes, &defaults);
+      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    }
+    failure = posix_spawnp(&pid, argv[0], &actions, attributes_made ? &attributes : nullptr, (char *const *)argv,
+                           (char *const *)environment);
+    if (attributes_made) posix_spawnattr_destroy(&attributes);
   }
   if (actions_made) posix_spawn_file_actions_destroy(&actions);
   SDL_free(environment);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <mruby.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -98,4 +100,24 @@ TEST(CommandRunner, RunCommandBindingAnswersStatusOutputAndErrors) {
   EXPECT_EQ(ruby("FFI::Misc.new.run_command(['echo'], 'A=B')"),
             "TypeError: run_command takes nil or a Hash of names and values");
   mrb_close(mrb);
+}
+
+TEST(CommandRunner, TheProgramGetsNoBlockedOrIgnoredSignals) {
+  sigset_t blocked, saved;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &blocked, &saved);
+  void (*saved_pipe)(int) = signal(SIGPIPE, SIG_IGN);
+  command_result result = run({"grep", "-E", "^(SigBlk|SigIgn)", "/proc/self/status"});
+  signal(SIGPIPE, saved_pipe);
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  EXPECT_EQ(result.exit_status, 0);
+  // SIGTERM is not blocked and SIGPIPE (bit 13) not ignored.
+  std::string status = text(result.output, result.output_size);
+  EXPECT_TRUE(status.find("SigBlk:\t0000000000000000") != std::string::npos) << status;
+  size_t ignored_at = status.find("SigIgn:\t");
+  ASSERT_NE(ignored_at, std::string::npos) << status;
+  unsigned long long ignored = std::stoull(status.substr(ignored_at + 8, 16), nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << status;
+  command_result_free(&result);
 }
