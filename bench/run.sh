@@ -47,7 +47,7 @@ run_case() {
 field() { echo "$1" | tr ' ' '\n' | sed -n "s/^$2=//p"; }
 
 header() {
-  printf '%-16s %7s %9s %9s %9s %9s %11s %9s\n' case N tick_ms walk_ms step_ms step_p95 bytes/frame main_ms
+  printf '%-16s %7s %9s %9s %9s %9s %9s %9s %9s %11s %9s\n' case N tick_ms game_ms walk_ms step_ms step_p95 step_max framework bytes/frame main_ms
 }
 
 # The run with the median step time of $repeat runs.
@@ -76,8 +76,11 @@ median_line() {
 
 report() {
   median_line "$1" "$2" || return 0
-  printf '%-16s %7s %9s %9s %9s %9s %11s %9s\n' "$1" "$2" "$(field "$line" tick_ms)" "$(field "$line" walk_ms)" \
-    "$(field "$line" step_ms)" "$(field "$line" step_p95_ms)" "$(field "$line" bytes)" "$(field "$line" main_ms)"
+  step=$(field "$line" step_ms)
+  game=$(field "$line" game_ms)
+  printf '%-16s %7s %9s %9s %9s %9s %9s %9s %9s %11s %9s\n' "$1" "$2" "$(field "$line" tick_ms)" "$game" \
+    "$(field "$line" walk_ms)" "$step" "$(field "$line" step_p95_ms)" "$(field "$line" step_max_ms)" \
+    "$(awk "BEGIN { printf \"%.3f\", $step - $game }")" "$(field "$line" bytes)" "$(field "$line" main_ms)"
 }
 
 # Audio cases: the passage that syncs args.audio with the playing sources.

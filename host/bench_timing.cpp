@@ -19,10 +19,11 @@ const int WARMUP_FRAMES = 20;
 const int CAPACITY = 100000;
 
 struct tick_sample {
-  double tick_ms, walk_ms, step_ms, bytes, audio_ms;
+  double tick_ms, walk_ms, step_ms, bytes, audio_ms, game_ms;
 };
 
 double pending_audio_ms = 0;
+double pending_game_ms = 0;
 
 tick_sample ticks[CAPACITY];
 int tick_count = 0;
@@ -54,11 +55,15 @@ double bench_ms_since(uint64_t start) {
 
 void bench_note_audio(double audio_ms) { pending_audio_ms = audio_ms; }
 
+void bench_note_game_tick(double game_ms) { pending_game_ms += game_ms; }
+
 void bench_record_tick(double tick_ms, double walk_ms, double step_ms, uint64_t frame_bytes) {
   double audio_ms = pending_audio_ms;
+  double game_ms = pending_game_ms;
   pending_audio_ms = 0;
+  pending_game_ms = 0;
   if (ticks_seen++ < WARMUP_TICKS || tick_count >= CAPACITY) return;
-  ticks[tick_count++] = {tick_ms, walk_ms, step_ms, (double)frame_bytes, audio_ms};
+  ticks[tick_count++] = {tick_ms, walk_ms, step_ms, (double)frame_bytes, audio_ms, game_ms};
 }
 
 void bench_record_frame(double execute_ms) {
@@ -68,7 +73,7 @@ void bench_record_frame(double execute_ms) {
 
 void bench_report(void) {
   static double column[CAPACITY];
-  double result[8];
+  double result[10];
   for (int field = 0; field < 5; field++) {
     for (int i = 0; i < tick_count; i++) {
       const tick_sample &s = ticks[i];
@@ -85,9 +90,14 @@ void bench_report(void) {
   for (int i = 0; i < tick_count; i++) column[i] = ticks[i].audio_ms;
   result[6] = percentile(column, tick_count, 0.95);
   result[7] = median(frames, frame_count);
+  for (int i = 0; i < tick_count; i++) column[i] = ticks[i].game_ms;
+  result[8] = median(column, tick_count);
+  double step_max = 0;
+  for (int i = 0; i < tick_count; i++) step_max = std::max(step_max, ticks[i].step_ms);
+  result[9] = step_max;
   fprintf(stderr,
-          "BENCH ticks=%d tick_ms=%.3f walk_ms=%.3f step_ms=%.3f step_p95_ms=%.3f bytes=%.0f frames=%d main_ms=%.3f "
-          "audio_ms=%.3f audio_p95_ms=%.3f\n",
-          tick_count, result[0], result[1], result[2], result[5], result[3], frame_count, result[7], result[4],
-          result[6]);
+          "BENCH ticks=%d tick_ms=%.3f walk_ms=%.3f step_ms=%.3f step_p95_ms=%.3f step_max_ms=%.3f game_ms=%.3f "
+          "bytes=%.0f frames=%d main_ms=%.3f audio_ms=%.3f audio_p95_ms=%.3f\n",
+          tick_count, result[0], result[1], result[2], result[5], result[9], result[8], result[3], frame_count,
+          result[7], result[4], result[6]);
 }

@@ -13,6 +13,9 @@ double bench_ms_since(uint64_t start);
 // Simulation thread: the audio passage's time in this tick, taken into the
 // tick's entry when it is recorded.
 void bench_note_audio(double audio_ms);
+// Simulation thread: the game's own `tick` in this tick (the framework
+// wraps its call when benchmarks run), taken into the tick's entry.
+void bench_note_game_tick(double game_ms);
 // Simulation thread: one entry per tick.
 void bench_record_tick(double tick_ms, double walk_ms, double step_ms, uint64_t frame_bytes);
 // Main thread: one entry per frame drawn (not the frames only skipped).

@@ -16,6 +16,7 @@
 
 #include "audio/audio_engine.h"
 #include "extensions/collection_clear.h"
+#include "host/bench_bindings.h"
 #include "host/ffi_module.h"
 #include "host/file_utils.h"
 #include "host/host_calls.h"
@@ -210,6 +211,7 @@ void boot(int argc, char **argv) {
 
   current_frame_buffer = buffer_acquire();
   create_runtime(&g_host, argc, argv);
+  bind_bench_game_tick(mrb, g_host.runtime_object);
   mrb_load_string(mrb, "def tick args; end;");
   host_log_pending_exception(mrb);
 
