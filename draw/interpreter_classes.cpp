@@ -43,28 +43,11 @@ bool method_table_layout_holds(mrb_state *mrb) {
   return holds;
 }
 
-// The singleton class is made as the interpreter makes it, less two things
-// no lookup can tell: its own singleton class, made when first asked for,
-// and the "inherited" flag, which only makes freeing it clear the whole
-// method cache.
-bool attach_singleton_chain(mrb_state *mrb, mrb_value array, RClass *const *modules, int count, mrb_sym attached) {
-  method_table_view *table = (method_table_view *)mrb_malloc_simple(mrb, sizeof(method_table_view));
-  if (!table) return false;
-  table->size = 0;
-  table->alloc = 0;
-  table->ptr = NULL;
-  int arena = mrb_gc_arena_save(mrb);
-  struct RBasic *object = mrb_basic_ptr(array);
-  RClass *sc = MRB_OBJ_ALLOC(mrb, MRB_TT_SCLASS, mrb->class_class);
-  sc->mt = (struct mt_tbl *)table;
-  sc->iv = NULL;
-  sc->super = object->c;
-  object->c = sc;
-  mrb_field_write_barrier(mrb, object, (struct RBasic *)sc);
-  mrb_field_write_barrier(mrb, (struct RBasic *)sc, object);
-  mrb_obj_iv_set(mrb, (struct RObject *)sc, attached, array);
-  RClass *at = sc;
-  for (int i = 0; i < count; i++) {
+// Include classes are made as `include` makes them: they share the module's
+// method and variable tables, so one chain answers like any other.
+RClass *build_include_chain(mrb_state *mrb, RClass *const *modules, int count, RClass *super) {
+  RClass *head = super;
+  for (int i = count - 1; i >= 0; i--) {
     RClass *module = modules[i];
     RClass *origin = module;
     MRB_CLASS_ORIGIN(origin);
@@ -72,11 +55,9 @@ bool attach_singleton_chain(mrb_state *mrb, mrb_value array, RClass *const *modu
     ic->iv = origin->iv;
     ic->mt = origin->mt;
     ic->c = module;
-    ic->super = at->super;
-    at->super = ic;
-    mrb_field_write_barrier(mrb, (struct RBasic *)at, (struct RBasic *)ic);
-    at = ic;
+    ic->super = head;
+    mrb_field_write_barrier(mrb, (struct RBasic *)ic, (struct RBasic *)head);
+    head = ic;
   }
-  mrb_gc_arena_restore(mrb, arena);
-  return true;
+  return head;
 }

@@ -1,6 +1,6 @@
 // What the native draw path needs from the interpreter's private class
-// layout: reading a method table's entry count and building a singleton
-// class with include classes the way `extend` would. Written for mruby 3.1
+// layout: reading a method table's entry count and building a chain of
+// include classes the way `extend` would. Written for mruby 3.1
 // (checked at compile time; the layout is checked again at start-up).
 // Simulation thread (checked on the main thread at start-up).
 #pragma once
@@ -14,9 +14,8 @@ bool method_table_empty(RClass *klass);
 // reads one entry.
 bool method_table_layout_holds(mrb_state *mrb);
 
-// Gives `array` a new singleton class and, below it, one include class per
-// module in `modules` order, above the array's class. No method cache is
-// invalidated: no existing class changes what it answers. False (nothing
-// done) when memory runs out. `attached` is the interpreter's symbol for a
-// singleton class's object.
-bool attach_singleton_chain(mrb_state *mrb, mrb_value array, RClass *const *modules, int count, mrb_sym attached);
+// Builds one include class per module in `modules` order, the last one's
+// superclass `super`, the way `include` would, and answers the first. The
+// new classes stay in the GC arena: the caller keeps the chain alive (an
+// object whose class it is, registered) before restoring the arena.
+RClass *build_include_chain(mrb_state *mrb, RClass *const *modules, int count, RClass *super);

@@ -64,10 +64,16 @@ bool array_answers(mrb_state *mrb) {
 
 // __mark_fresh__ asks each element is_a?(Array) and flattens when one is.
 bool elements_unnested(mrb_state *mrb, mrb_value array) {
+  RClass *checked = NULL;
   for (mrb_int i = 0; i < RARRAY_LEN(array); i++) {
     mrb_value e = RARRAY_PTR(array)[i];
-    if (!answers(mrb, mrb_class(mrb, e), g_natives.sym_is_a, g_natives.kernel_is_a)) return false;
-    if (mrb_obj_is_kind_of(mrb, e, mrb->array_class)) return false;
+    // Only an object of the array type can have Array among its ancestors.
+    if (mrb_array_p(e)) return false;
+    // Nothing runs between two elements: a class checked once stays checked.
+    RClass *klass = mrb_class(mrb, e);
+    if (klass == checked) continue;
+    if (!answers(mrb, klass, g_natives.sym_is_a, g_natives.kernel_is_a)) return false;
+    checked = klass;
   }
   return true;
 }
@@ -122,6 +128,7 @@ bool push_fresh_array(mrb_state *mrb, mrb_value self, mrb_value array) {
   // every check below sees whatever it may have done.
   mrb_value mark = mrb_funcall_argv(mrb, self, n.sym_mark_method, 0, NULL);
   if (!mrb_symbol_p(mark) || !flat_steps_answer(mrb, self) || !array_answers(mrb)) return false;
+  if (!answers(mrb, mrb_class(mrb, self), n.sym_push, n.array_push)) return false;
   if (MRB_FROZEN_P(mrb_basic_ptr(self)) || !countable(mrb, n.push_counter)) return false;
   if (!mrb_array_p(array) || mrb_basic_ptr(array)->c != mrb->array_class || RARRAY_LEN(array) == 0) return false;
   mrb_value first = RARRAY_PTR(array)[0];
@@ -180,16 +187,17 @@ mrb_value push_natively(mrb_state *mrb, mrb_value self) {
   if (!primitive_natives_enabled() || !mrb_array_p(self) || MRB_FROZEN_P(mrb_basic_ptr(self))) {
     return mrb_false_value();
   }
-  if (!countable(mrb, g_natives.push_counter) || !flat_steps_answer(mrb, self)) return mrb_false_value();
+  if (!countable(mrb, g_natives.push_counter)) return mrb_false_value();
+  bool plain_array = mrb_array_p(other) && mrb_basic_ptr(other)->c == mrb->array_class && RARRAY_LEN(other) > 0;
+  // A fresh array's push asks the collection's mark method first and makes
+  // every check after it, these included.
+  if (plain_array && !plain_hash(mrb, RARRAY_PTR(other)[0])) return mrb_bool_value(push_fresh_array(mrb, self, other));
+  if (!flat_steps_answer(mrb, self)) return mrb_false_value();
   if (!answers(mrb, mrb_class(mrb, self), g_natives.sym_push, g_natives.array_push)) return mrb_false_value();
   if (plain_hash(mrb, other)) return mrb_bool_value(push_hash(mrb, self, other));
   if (mrb_type(other) == MRB_TT_OBJECT) return mrb_bool_value(push_attr_object(mrb, self, other));
-  if (!mrb_array_p(other) || mrb_basic_ptr(other)->c != mrb->array_class || RARRAY_LEN(other) == 0) {
-    return mrb_false_value();
-  }
-  if (!array_answers(mrb)) return mrb_false_value();
-  if (plain_hash(mrb, RARRAY_PTR(other)[0])) return mrb_bool_value(push_marked_hashes(mrb, self, other));
-  return mrb_bool_value(push_fresh_array(mrb, self, other));
+  if (!plain_array || !array_answers(mrb)) return mrb_false_value();
+  return mrb_bool_value(push_marked_hashes(mrb, self, other));
 }
 
 // The start of __mark_fresh__(chain), for a chain the framework marks with.

@@ -67,11 +67,15 @@ method_check checks[MAX_CHECKS];
 int check_count = 0;
 
 // Marked arrays: a template per kind, marked by the framework's own Ruby
-// at start-up, and its singleton chain as it was then.
+// at start-up, and its singleton chain as it was then. Arrays the host marks
+// share one chain of include classes per kind, made from the template's: a
+// class per array made the collector's freeing of them stall the game.
 const int MAX_LINKS = 16;
 struct kind_template {
   bool usable;
   mrb_value array;
+  RClass *shared_head;
+  mrb_value shared_holder;
   RClass *links[MAX_LINKS];
   RClass *link_modules[MAX_LINKS];
   void *link_tables[MAX_LINKS];
@@ -94,7 +98,7 @@ RClass *attr_no[ATTR_CACHE];
 int attr_yes_count = 0, attr_no_count = 0, attr_no_next = 0;
 
 mrb_sym key_syms[PRIMITIVE_KEY_COUNT];
-mrb_sym sym_extend_object, sym_extended, sym_attached;
+mrb_sym sym_extend_object, sym_extended;
 const void *module_extend_object = NULL, *module_extended = NULL;
 
 const void *method_identity(mrb_method_t m) {
@@ -182,6 +186,10 @@ void capture_template(mrb_state *mrb, RClass *primitive_module, RClass *conversi
   }
   t.array = array;
   mrb_gc_register(mrb, array);
+  t.shared_head = build_include_chain(mrb, t.link_modules, t.link_count, mrb->array_class);
+  t.shared_holder = mrb_ary_new(mrb);
+  mrb_basic_ptr(t.shared_holder)->c = t.shared_head;
+  mrb_gc_register(mrb, t.shared_holder);
 
   // The native readers follow the modules that answer today.
   bool owners = true;
@@ -287,21 +295,31 @@ void primitive_natives_force_reference(bool on) { g_natives.force_reference = on
 
 bool primitive_natives_enabled(void) { return g_natives.ready && !g_natives.force_reference; }
 
+// The include classes from `link` on are the template's, in its order, and
+// end at Array.
+static bool chain_matches(mrb_state *mrb, const kind_template &t, RClass *link) {
+  for (int i = 0; i < t.link_count; i++, link = link->super) {
+    if (!link || link->tt != MRB_TT_ICLASS || link->c != t.link_modules[i] || link->mt != t.link_tables[i]) {
+      return false;
+    }
+  }
+  return link == mrb->array_class;
+}
+
 int marked_array_kind(mrb_state *mrb, mrb_value array) {
   if (!arrays_usable || !mrb_array_p(array)) return -1;
-  RClass *sc = mrb_basic_ptr(array)->c;
-  if (!sc || sc->tt != MRB_TT_SCLASS || !method_table_empty(sc)) return -1;
-  RClass *first = sc->super;
+  RClass *first = mrb_basic_ptr(array)->c;
+  // A singleton class with no methods of its own (the one `extend` made,
+  // or one asked for later) answers as the chain below it.
+  if (first && first->tt == MRB_TT_SCLASS) {
+    if (!method_table_empty(first)) return -1;
+    first = first->super;
+  }
   if (!first || first->tt != MRB_TT_ICLASS) return -1;
   for (int kind = 0; kind < PRIMITIVE_KIND_COUNT; kind++) {
     const kind_template &t = templates[kind];
     if (!t.usable || t.link_count == 0 || first->c != t.link_modules[0]) continue;
-    RClass *link = first;
-    int i = 0;
-    for (; i < t.link_count; i++, link = link->super) {
-      if (!link || link->tt != MRB_TT_ICLASS || link->c != t.link_modules[i] || link->mt != t.link_tables[i]) break;
-    }
-    if (i == t.link_count && link == mrb->array_class) return kind;
+    if (chain_matches(mrb, t, first)) return kind;
   }
   return -1;
 }
@@ -425,10 +443,16 @@ bool mark_fresh_array(mrb_state *mrb, mrb_value array, int kind) {
     if (link != t.links[i] || link->c != t.link_modules[i] || link->mt != t.link_tables[i]) return false;
   }
   if (link != mrb->array_class) return false;
+  // A module included into a chain module later is added to every include
+  // class of it, the shared ones too.
+  if (!t.shared_head || !chain_matches(mrb, t, t.shared_head)) return false;
 
-  // One singleton class and one include class per module, linked in the
-  // template's order.
-  return attach_singleton_chain(mrb, array, t.link_modules, t.link_count, sym_attached);
+  // The array answers through the shared chain as through its own: a
+  // singleton class, made when one is first asked for, sits above it.
+  struct RBasic *object = mrb_basic_ptr(array);
+  object->c = t.shared_head;
+  mrb_field_write_barrier(mrb, object, (struct RBasic *)t.shared_head);
+  return true;
 }
 
 void bind_primitive_natives(host_state *state) {
@@ -509,7 +533,6 @@ void bind_primitive_natives(host_state *state) {
   n.sym_mark_fresh = mrb_intern_lit(mrb, "__mark_fresh__");
   sym_extend_object = mrb_intern_lit(mrb, "extend_object");
   sym_extended = mrb_intern_lit(mrb, "extended");
-  sym_attached = mrb_intern_lit(mrb, "__attached__");
   n.sym_ne = mrb_intern_lit(mrb, "!=");
   n.sym_eq = mrb_intern_lit(mrb, "==");
   n.symbol_ne = answering_method(mrb, mrb->symbol_class, n.sym_ne);
