@@ -15,6 +15,7 @@
 #include "extensions/cptr.h"
 #include "host/bench_timing.h"
 #include "host/host_calls.h"
+#include "host/symbol_cache.h"
 #include "host/message_buffer.h"
 
 namespace {
@@ -30,16 +31,16 @@ entry_symbols symbols;
 
 void intern_symbols(mrb_state *mrb) {
   symbols = {mrb,
-             mrb_intern_lit(mrb, "input"),
-             mrb_intern_lit(mrb, "cptr"),
-             mrb_intern_lit(mrb, "x"),
-             mrb_intern_lit(mrb, "y"),
-             mrb_intern_lit(mrb, "z"),
-             mrb_intern_lit(mrb, "gain"),
-             mrb_intern_lit(mrb, "pitch"),
-             mrb_intern_lit(mrb, "looping"),
-             mrb_intern_lit(mrb, "paused"),
-             mrb_intern_lit(mrb, "call")};
+             host_intern(mrb, "input"),
+             host_intern(mrb, "cptr"),
+             host_intern(mrb, "x"),
+             host_intern(mrb, "y"),
+             host_intern(mrb, "z"),
+             host_intern(mrb, "gain"),
+             host_intern(mrb, "pitch"),
+             host_intern(mrb, "looping"),
+             host_intern(mrb, "paused"),
+             host_intern(mrb, "call")};
 }
 
 const entry_symbols &syms(mrb_state *mrb) {

@@ -8,10 +8,11 @@
 #include <mruby/string.h>
 #include <mruby/variable.h>
 
-#include "host/host_state.h"
-#include "render/render_commands.h"
 #include "draw/draw_values.h"
 #include "draw/primitive_natives.h"
+#include "host/host_state.h"
+#include "host/symbol_cache.h"
+#include "render/render_commands.h"
 #include "render/render_ops.h"
 
 namespace {
@@ -278,8 +279,8 @@ mrb_value draw_pass_natively(mrb_state *mrb, mrb_value self) {
   walk_state w = {mrb, self, current_frame_buffer, false, false};
   recheck(w);
   if (!w.native) return mrb_false_value();
-  mrb_sym production = mrb_intern_lit(mrb, "@production");
-  mrb_sym each_layer = mrb_intern_lit(mrb, "__draw_collection__");
+  mrb_sym production = host_intern(mrb, "@production");
+  mrb_sym each_layer = host_intern(mrb, "__draw_collection__");
   // Production is asked once, where the walk reaches the debug layers.
   bool debug_asked = false, skip_debug = false;
   for (int l = 0; l < DRAW_LAYER_COUNT; l++) {

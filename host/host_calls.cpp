@@ -8,6 +8,8 @@
 
 #include <cstdarg>
 
+#include "host/symbol_cache.h"
+
 static const int MAX_HOST_CALL_ARGS = 8;
 
 bool host_take_exception_text(mrb_state *mrb, char *out, size_t out_size) {
@@ -46,7 +48,7 @@ mrb_value host_call_argv(mrb_state *mrb, mrb_value receiver, const char *name, b
                          const mrb_value *argv) {
   // A stale exception would make this call return it unrun.
   host_log_pending_exception(mrb);
-  mrb_value answer = mrb_funcall_argv(mrb, receiver, mrb_intern_cstr(mrb, name), argc, argv);
+  mrb_value answer = mrb_funcall_argv(mrb, receiver, host_intern(mrb, name), argc, argv);
   bool failed = host_log_pending_exception(mrb);
   if (raised) *raised = failed;
   return failed ? mrb_nil_value() : answer;
@@ -54,7 +56,7 @@ mrb_value host_call_argv(mrb_state *mrb, mrb_value receiver, const char *name, b
 
 void host_call_if_defined(mrb_state *mrb, mrb_value receiver, const char *name, mrb_int argc,
                           const mrb_value *argv) {
-  if (mrb_respond_to(mrb, receiver, mrb_intern_cstr(mrb, name))) host_call_argv(mrb, receiver, name, NULL, argc, argv);
+  if (mrb_respond_to(mrb, receiver, host_intern(mrb, name))) host_call_argv(mrb, receiver, name, NULL, argc, argv);
 }
 
 mrb_value host_call(mrb_state *mrb, mrb_value receiver, const char *name, bool *raised, mrb_int argc, ...) {

@@ -225,9 +225,12 @@ module Velk
     def tick args
       inputs = args.inputs
       return nil unless inputs
+      requests = inputs.http_requests
+      # The route table is built only for a tick that has requests.
+      return nil if requests.respond_to?(:empty?) && requests.empty?
       pending = args.runtime.http_requests
       table = routes
-      inputs.http_requests.each do |req|
+      requests.each do |req|
         # The game may have answered it during its tick.
         next unless pending.include?(req)
         process! routes: table, args: args, req: req, match_candidate: match_candidate(req)

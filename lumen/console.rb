@@ -243,8 +243,13 @@ module Velk
 
     # ---- Keys ----
 
+    unless const_defined?(:CONSOLE_TOGGLE_KEYS, false)
+      CONSOLE_TOGGLE_KEYS = [:backtick!, :tilde!, :superscript_two!, :section_sign!, :ordinal_indicator!,
+                             :circumflex!].freeze
+    end
+
     def console_toggle_keys
-      [:backtick!, :tilde!, :superscript_two!, :section_sign!, :ordinal_indicator!, :circumflex!]
+      CONSOLE_TOGGLE_KEYS
     end
 
     def console_toggle_key_down?(args)

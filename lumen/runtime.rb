@@ -352,10 +352,16 @@ module Velk
       if outputs && passes
         outputs.target = nil
         passes << outputs
-        passes.each(&:tick)
+        i = 0
+        while i < passes.length
+          passes[i].tick
+          i += 1
+        end
       end
-      expired = @http_requests.select { |request| request.ignore_tick_count <= Kernel.tick_count }
-      expired.each(&:reject)
+      unless @http_requests.empty?
+        expired = @http_requests.select { |request| request.ignore_tick_count <= Kernel.tick_count }
+        expired.each(&:reject)
+      end
       if @args
         @args.audio = {} unless @args.audio.is_a?(Hash)
         migrate_legacy_sounds if respond_to?(:migrate_legacy_sounds)
@@ -364,7 +370,7 @@ module Velk
       clear_inputs if respond_to?(:clear_inputs)
       start_server! port: 9001, enable_in_prod: false if respond_to?(:start_server!)
       touches = @args && @args.inputs && @args.inputs.touch
-      touches.each_value { |touch| touch.first_tick_down = false } if touches
+      touches.each_value { |touch| touch.first_tick_down = false } if touches && !touches.empty?
       nil
     end
 

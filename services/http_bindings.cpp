@@ -12,6 +12,7 @@
 #include "host/ffi_class.h"
 #include "host/host_calls.h"
 #include "host/host_state.h"
+#include "host/symbol_cache.h"
 #include "services/http_client.h"
 
 namespace {
@@ -23,7 +24,7 @@ struct script_request {
   mrb_value callback_object;
 };
 
-mrb_value sym(mrb_state *mrb, const char *name) { return mrb_symbol_value(mrb_intern_cstr(mrb, name)); }
+mrb_value sym(mrb_state *mrb, const char *name) { return mrb_symbol_value(host_intern(mrb, name)); }
 
 mrb_value text_or_nil(mrb_state *mrb, const char *text, uint32_t length) {
   return text ? mrb_str_new(mrb, text, length) : mrb_nil_value();

@@ -9,6 +9,7 @@
 #include <mruby/string.h>
 
 #include "host/log.h"
+#include "host/symbol_cache.h"
 #include "services/xml_reader.h"
 
 namespace {
@@ -23,7 +24,7 @@ struct xml_tree_builder {
 
 xml_tree_builder *builder_of(xml_parse_context *context) { return (xml_tree_builder *)context->userdata; }
 
-mrb_value sym(mrb_state *mrb, const char *name) { return mrb_symbol_value(mrb_intern_cstr(mrb, name)); }
+mrb_value sym(mrb_state *mrb, const char *name) { return mrb_symbol_value(host_intern(mrb, name)); }
 
 mrb_value text_string(mrb_state *mrb, const char *text, uint32_t length) {
   return mrb_str_new(mrb, text ? text : "", text ? length : 0);

@@ -26,6 +26,9 @@ module Velk
 
     # Flag variables by key name; filled as names are first used.
     IVAR_CACHE = {} unless const_defined?(:IVAR_CACHE, false)
+    # Key names by the Symbol asked for (:enter! answers :enter), filled as
+    # Symbols are first asked for: the console asks for six every tick.
+    FLAG_NAME_CACHE = {} unless const_defined?(:FLAG_NAME_CACHE, false)
 
     attr_accessor(*KEY_NAMES)
 
@@ -192,7 +195,22 @@ module Velk
       answer
     end
 
+    # Asked every tick by the console: a loop, no block.
     def any?(keys)
+      return __any_of__(keys) unless keys.is_a?(Array)
+      answer = false
+      i = 0
+      while i < keys.length
+        answer = instance_variable_get(self.class.flag_ivar(__flag_name__(keys[i])))
+        break if answer
+        i += 1
+      end
+      answer = answer ? true : false
+      __clear_consumed__(keys) if answer
+      answer
+    end
+
+    def __any_of__(keys)
       answer = keys.any? { |key| instance_variable_get(self.class.flag_ivar(__flag_name__(key))) }
       __clear_consumed__(keys) if answer
       answer
@@ -267,6 +285,11 @@ module Velk
     end
 
     def __flag_name__(key)
+      return FLAG_NAME_CACHE[key] ||= __name_without_bang__(key) if key.is_a?(Symbol)
+      __name_without_bang__(key)
+    end
+
+    def __name_without_bang__(key)
       text = key.to_s
       text.end_with?("!") ? text[0..-2].to_sym : self.class.flag_symbol(key)
     end

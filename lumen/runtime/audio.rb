@@ -30,6 +30,7 @@ module Velk
       def dequeue_sounds(pass)
         sounds = pass.sounds
         return unless sounds.is_a?(Array)
+        return if sounds.empty?
         sounds.each do |s|
           path = s.is_a?(Velk::Sound) ? s.path : nil
           next unless path.is_a?(String)
@@ -44,7 +45,13 @@ module Velk
       end
 
       def migrate_legacy_sounds
-        @args.passes.each { |pass| dequeue_sounds(pass) }
+        passes = @args.passes
+        i = 0
+        while i < passes.length
+          dequeue_sounds(passes[i])
+          i += 1
+        end
+        return nil if @sound_queue.empty?
         queue = @sound_queue
         @sound_queue = []
         queue.each do |path, kind, repeat|

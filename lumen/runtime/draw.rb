@@ -37,8 +37,9 @@ module Velk
       target
     end
 
+    # An empty table is kept: the idle tick makes no new objects.
     def render_targets_clear
-      @render_targets = {}
+      @render_targets = {} unless @render_targets.is_a?(Hash) && @render_targets.empty?
     end
 
     def clear_render_targets
@@ -51,7 +52,7 @@ module Velk
     end
 
     def pixel_arrays_clear
-      @pixel_arrays = {}
+      @pixel_arrays = {} unless @pixel_arrays.is_a?(Hash) && @pixel_arrays.empty?
     end
 
     def clear_pixel_arrays
@@ -67,7 +68,9 @@ module Velk
       # ---- Host calls, once per tick ----
 
       def pixel_arrays
-        @args.pixel_arrays.each do |name, pixel_array|
+        arrays = @args.pixel_arrays
+        return nil if arrays.is_a?(Hash) && arrays.empty?
+        arrays.each do |name, pixel_array|
           pixels = pixel_array.pixels
           next unless pixels.length == pixel_array.width * pixel_array.height
           @ffi_draw.upload_pixel_array(name.to_s, pixel_array.width.to_i, pixel_array.height.to_i, pixels)
@@ -304,7 +307,11 @@ module Velk
         return nil unless @args
         clear_draw_primitives(@args.outputs)
         passes = @args.passes
-        passes.each { |pass| clear_draw_primitives(pass) }
+        i = 0
+        while i < passes.length
+          clear_draw_primitives(passes[i])
+          i += 1
+        end
         passes.clear
         @args.clear_render_targets
         @args.clear_pixel_arrays
