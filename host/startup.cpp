@@ -17,6 +17,7 @@
 #include "audio/audio_engine.h"
 #include "extensions/collection_clear.h"
 #include "host/bench_bindings.h"
+#include "host/collector_settings.h"
 #include "host/ffi_module.h"
 #include "host/file_utils.h"
 #include "host/host_calls.h"
@@ -191,6 +192,7 @@ void boot(int argc, char **argv) {
   if (!mrb) startup_fatal("Couldn't open the Ruby interpreter");
   g_host.mrb = mrb;
   bind_collection_clear(mrb);
+  if (!apply_collector_settings(mrb)) host_log("HOST", "the collector keeps its own settings: no GC module");
   g_host.base_dir = SDL_strdup(production ? write_dir : install_dir);
   g_host.game_dir = game_dir_text;
 

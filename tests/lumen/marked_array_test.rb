@@ -96,3 +96,9 @@ def test_many_marked_arrays_come_and_go args, assert
   assert.equal!(kept.w, 3)
   assert.equal!(marked_array_pushed(:solids, [4, 3, 2, 1]).h, 1)
 end
+
+# Collections run in incremental steps: a generational major collection
+# stops the game for longer than a frame once thousands of objects live.
+def test_the_collector_runs_incrementally args, assert
+  assert.false!(GC.generational_mode)
+end
