@@ -160,6 +160,23 @@ float font_kern_px(const font *f, uint32_t cp1, uint32_t cp2, float scale) {
   return static_cast<float>(stbtt_GetGlyphKernAdvance(&f->info, g1, g2)) * scale;
 }
 
+bool font_glyph_drawable(const font *f, int index) {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  // No box: the bitmap box is empty and nothing is drawn.
+  if (!stbtt_GetGlyphBox(&f->info, index, &x0, &y0, &x1, &y1)) return true;
+  stbtt_vertex *vertices = NULL;
+  int count = stbtt_GetGlyphShape(&f->info, index, &vertices);
+  auto inside = [&](int x, int y) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; };
+  bool drawable = true;
+  for (int i = 0; i < count && drawable; i++) {
+    const stbtt_vertex &v = vertices[i];
+    drawable = inside(v.x, v.y) && (v.type != STBTT_vcurve || inside(v.cx, v.cy)) &&
+               (v.type != STBTT_vcubic || (inside(v.cx, v.cy) && inside(v.cx1, v.cy1)));
+  }
+  stbtt_FreeShape(&f->info, vertices);
+  return drawable;
+}
+
 int font_glyph_index(const font *f, uint32_t cp) {
   if (!codepoint_valid(cp)) return 0;
   int index = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp));

@@ -94,6 +94,10 @@ float font_pixel_scale(const font *f, float pixel_height);
 float font_ascent_px(const font *f, float scale);
 // The font's glyph for the code point, 0 when it has none. Any thread.
 int font_glyph_index(const font *f, uint32_t cp);
+// True when every point of the glyph's outline lies inside the box its header
+// gives: the library sizes the bitmap by that box and its rasteriser asserts
+// on a point outside it. Any thread.
+bool font_glyph_drawable(const font *f, int index);
 float font_kern_px(const font *f, uint32_t cp1, uint32_t cp2, float scale);
 
 // Glyph key: code point above, pixel height (0-255) in the low 8 bits.

@@ -81,6 +81,7 @@ bool rasterise_one(font *f, uint32_t cp, uint32_t px, float scale, glyph_bitmap 
   }
 
   uint32_t *pixels = NULL;
+  if (w > 0 && h > 0 && !font_glyph_drawable(f, index)) return false;
   if (w > 0 && h > 0) {
     size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
     uint8_t *coverage = static_cast<uint8_t *>(SDL_calloc(count, 1));

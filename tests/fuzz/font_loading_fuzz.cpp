@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     stbtt_GetGlyphBitmapBox(&f.info, index, scale, scale, &x0, &y0, &x1, &y1);
     int w = x1 - x0, h = y1 - y0;
     // The glyph cache draws nothing larger than a page.
-    if (w > 0 && h > 0 && w <= 510 && h <= 510) {
+    if (w > 0 && h > 0 && w <= 510 && h <= 510 && font_glyph_drawable(&f, index)) {
       std::vector<uint8_t> coverage(static_cast<size_t>(w) * h);
       stbtt_MakeGlyphBitmap(&f.info, coverage.data(), w, h, w, scale, scale, index);
     }

@@ -137,4 +137,26 @@ TEST_F(HostileFontTest, RefusedFontFallsBackToTheDefault) {
   EXPECT_NE(glyph_lookup(rc->default_font->glyphs, glyph_key('H', 22)), nullptr);
 }
 
+// A glyph whose points reach outside the box in its header passes the load
+// check (every offset is sound) but is never handed to the rasteriser, which
+// sizes the bitmap by that box and asserts on the points beyond it.
+TEST_F(HostileFontTest, AGlyphReachingOutsideItsBoxIsNotDrawn) {
+  font_bytes b = default_font_bytes();
+  stbtt_fontinfo info;
+  ASSERT_TRUE(stbtt_InitFont(&info, b.data(), 0));
+  int index_a = stbtt_FindGlyphIndex(&info, 'A');
+  size_t header = glyph_at(b, static_cast<uint32_t>(index_a));
+  // yMax down to just above yMin: the apex of the A lies far above it.
+  put16(b, header + 8, (be16(b, header + 4) + 1) & 0xFFFF);
+  ASSERT_TRUE(font_bytes_sound(b.data(), b.size()));
+  put_file("tall.ttf", b);
+  font *f = font_load(rc->renderer, "tall.ttf");
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(font_glyph_drawable(f, font_glyph_index(f, 'A')));
+  EXPECT_TRUE(font_glyph_drawable(f, font_glyph_index(f, 'B')));
+  EXPECT_EQ(glyph_get(f, 'A', 40), nullptr);
+  EXPECT_NE(glyph_get(f, 'B', 40), nullptr);
+  font_free(f);
+}
+
 }  // namespace
