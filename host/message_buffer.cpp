@@ -2,6 +2,8 @@
 // Any thread: the pool is locked; a buffer itself belongs to one party at a time.
 #include "host/message_buffer.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr uint64_t INITIAL_CAPACITY = 1024;
@@ -65,7 +67,7 @@ int ensure_room(message_buffer *buffer, uint64_t n) {
 
 int write_raw(message_buffer *buffer, const void *bytes, uint64_t n) {
   if (!ensure_room(buffer, n)) return 0;
-  SDL_memcpy(buffer->data + buffer->size, bytes, static_cast<size_t>(n));
+  std::memcpy(buffer->data + buffer->size, bytes, static_cast<size_t>(n));
   buffer->size += n;
   return 1;
 }
@@ -81,7 +83,7 @@ int read_raw(message_buffer *buffer, void *out, uint64_t n) {
     buffer->failed = 1;
     return 0;
   }
-  SDL_memcpy(out, buffer->data + buffer->read_pos, static_cast<size_t>(n));
+  std::memcpy(out, buffer->data + buffer->read_pos, static_cast<size_t>(n));
   buffer->read_pos += n;
   return 1;
 }
@@ -186,10 +188,10 @@ int buffer_write_bytes(message_buffer *buffer, const void *bytes, uint32_t lengt
   uint64_t end = align4(buffer->size + 4 + static_cast<uint64_t>(length) + 1);
   if (!ensure_room(buffer, end - buffer->size)) return 0;
   uint8_t *out = buffer->data + buffer->size;
-  SDL_memcpy(out, &length, 4);
-  SDL_memcpy(out + 4, bytes, length);
+  std::memcpy(out, &length, 4);
+  std::memcpy(out + 4, bytes, length);
   // The NUL and the padding are zeroed so equal messages give equal bytes.
-  SDL_memset(out + 4 + length, 0, static_cast<size_t>(end - buffer->size - 4 - length));
+  std::memset(out + 4 + length, 0, static_cast<size_t>(end - buffer->size - 4 - length));
   buffer->size = end;
   return 1;
 }

@@ -5,18 +5,23 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 namespace {
 
 uint32_t word_of(float value) {
   uint32_t word;
-  SDL_memcpy(&word, &value, 4);
+  std::memcpy(&word, &value, 4);
   return word;
 }
 
-void append_words(message_buffer *frame, const uint32_t *words, int count) {
+// Inlined with the count known at each call: a frame holds tens of
+// thousands of records, and a copy through a library call per field was a
+// third of the draw walk.
+inline void append_words(message_buffer *frame, const uint32_t *words, int count) {
   uint64_t bytes = (uint64_t)count * 4;
   if (!buffer_reserve(frame, bytes)) return;
-  SDL_memcpy(frame->data + frame->size, words, (size_t)bytes);
+  std::memcpy(frame->data + frame->size, words, (size_t)bytes);
   frame->size += bytes;
 }
 
