@@ -29,6 +29,8 @@ module Velk
     # Key names by the Symbol asked for (:enter! answers :enter), filled as
     # Symbols are first asked for: the console asks for six every tick.
     FLAG_NAME_CACHE = {} unless const_defined?(:FLAG_NAME_CACHE, false)
+    # Flag variables by the Symbol asked for (:enter! answers :@enter).
+    FLAG_IVAR_CACHE = {} unless const_defined?(:FLAG_IVAR_CACHE, false)
 
     attr_accessor(*KEY_NAMES)
 
@@ -201,7 +203,7 @@ module Velk
       answer = false
       i = 0
       while i < keys.length
-        answer = instance_variable_get(self.class.flag_ivar(__flag_name__(keys[i])))
+        answer = instance_variable_get(__flag_ivar_of__(keys[i]))
         break if answer
         i += 1
       end
@@ -287,6 +289,11 @@ module Velk
     def __flag_name__(key)
       return FLAG_NAME_CACHE[key] ||= __name_without_bang__(key) if key.is_a?(Symbol)
       __name_without_bang__(key)
+    end
+
+    def __flag_ivar_of__(key)
+      return FLAG_IVAR_CACHE[key] ||= self.class.flag_ivar(__flag_name__(key)) if key.is_a?(Symbol)
+      self.class.flag_ivar(__flag_name__(key))
     end
 
     def __name_without_bang__(key)
