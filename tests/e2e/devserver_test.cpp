@@ -46,7 +46,11 @@ struct curl_answer {
 // report after the body.
 curl_answer curl(const std::string &arguments) {
   std::string command = "curl -s --max-time 10 -w '\\n%{http_code}' " + arguments + " 2>/dev/null";
-  FILE *pipe = popen(command.c_str(), "r");
+  FILE *pipe;
+  {
+    std::lock_guard<std::mutex> hold(fork_lock());
+    pipe = popen(command.c_str(), "r");
+  }
   std::string out;
   char chunk[4096];
   size_t n;

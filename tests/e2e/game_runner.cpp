@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -85,10 +86,22 @@ size_t count_of(const std::string &text, const std::string &part) {
   return count;
 }
 
+// Copying an installation keeps files open for writing in this process; a
+// child forked meanwhile by another test thread inherits them, and the
+// copied executable then refuses to start ("text file busy", exit 127).
+// Copies and forks take turns.
+std::mutex &fork_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
 std::string make_install_copy() {
   std::string dir = make_temp_dir("lumen-install-");
   std::error_code failed;
-  std::filesystem::copy(DIST_DIR, dir, std::filesystem::copy_options::recursive, failed);
+  {
+    std::lock_guard<std::mutex> hold(fork_lock());
+    std::filesystem::copy(DIST_DIR, dir, std::filesystem::copy_options::recursive, failed);
+  }
   return failed ? std::string() : dir;
 }
 
@@ -165,20 +178,27 @@ game_run run_game(const game_run_options &options) {
   args.push_back(install_dir + "/" + options.executable_name);
   for (const std::string &a : options.args) args.push_back(a);
 
+  // Built before the fork: the child of a threaded process only opens,
+  // duplicates, changes folder and executes.
+  std::vector<char *> argv;
+  for (std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char *> envp;
+  for (std::string &e : env) envp.push_back(const_cast<char *>(e.c_str()));
+  envp.push_back(nullptr);
+
   auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
+  pid_t pid;
+  {
+    std::lock_guard<std::mutex> hold(fork_lock());
+    pid = fork();
+  }
   if (pid == 0) {
     int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(out, 1);
     dup2(err, 2);
     if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0) _exit(127);
-    std::vector<char *> argv;
-    for (std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char *> envp;
-    for (std::string &e : env) envp.push_back(const_cast<char *>(e.c_str()));
-    envp.push_back(nullptr);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

@@ -1,6 +1,7 @@
 // Runs the installed executable headless on a fixture game and collects
 // its exit code and output.
 #pragma once
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ double time_scale();
 
 // A private copy of the installation folder; remove it with remove_tree.
 std::string make_install_copy();
+// Held while an installation is copied and while run_game forks. A test that
+// starts other programs (popen, system) while a game starts on another
+// thread holds it too, or its child could keep a copied executable open for
+// writing and the game would fail to start.
+std::mutex &fork_lock();
 
 // A fresh temporary directory, removed by the caller with remove_tree.
 std::string make_temp_dir(const std::string &prefix);
