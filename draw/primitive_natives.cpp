@@ -76,7 +76,6 @@ struct kind_template {
   mrb_value array;
   RClass *shared_head;
   mrb_value shared_holder;
-  RClass *links[MAX_LINKS];
   RClass *link_modules[MAX_LINKS];
   void *link_tables[MAX_LINKS];
   int link_count;
@@ -179,7 +178,6 @@ void capture_template(mrb_state *mrb, RClass *primitive_module, RClass *conversi
   t.link_count = 0;
   for (RClass *link = sc->super; link != mrb->array_class; link = link->super) {
     if (!link || link->tt != MRB_TT_ICLASS || t.link_count >= MAX_LINKS) return;
-    t.links[t.link_count] = link;
     t.link_modules[t.link_count] = link->c;
     t.link_tables[t.link_count] = link->mt;
     t.link_count++;
@@ -437,14 +435,9 @@ bool mark_fresh_array(mrb_state *mrb, mrb_value array, int kind) {
     if (answering_method(mrb, meta, sym_extend_object) != module_extend_object) return false;
     if (answering_method(mrb, meta, sym_extended) != module_extended) return false;
   }
-  // The template's chain is still the one extend gave it at start-up.
-  RClass *link = mrb_basic_ptr(t.array)->c->super;
-  for (int i = 0; i < t.link_count; i++, link = link->super) {
-    if (link != t.links[i] || link->c != t.link_modules[i] || link->mt != t.link_tables[i]) return false;
-  }
-  if (link != mrb->array_class) return false;
-  // A module included into a chain module later is added to every include
-  // class of it, the shared ones too.
+  // The shared chain still holds the template's modules in its order: a
+  // module included into one of them later is added to every include class
+  // of it, the shared ones too, and the array is left to extend.
   if (!t.shared_head || !chain_matches(mrb, t, t.shared_head)) return false;
 
   // The array answers through the shared chain as through its own: a
