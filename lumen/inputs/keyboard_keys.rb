@@ -197,25 +197,24 @@ module Velk
       answer
     end
 
-    # Asked every tick by the console: a loop, no block.
+    # Asked every tick by the console: an Array is walked in a loop, no block.
     def any?(keys)
-      return __any_of__(keys) unless keys.is_a?(Array)
-      answer = false
-      i = 0
-      while i < keys.length
-        answer = instance_variable_get(__flag_ivar_of__(keys[i]))
-        break if answer
-        i += 1
-      end
-      answer = answer ? true : false
+      answer = if keys.is_a?(Array)
+                 __any_flag_set__(keys)
+               else
+                 keys.any? { |key| instance_variable_get(__flag_ivar_of__(key)) }
+               end
       __clear_consumed__(keys) if answer
       answer
     end
 
-    def __any_of__(keys)
-      answer = keys.any? { |key| instance_variable_get(self.class.flag_ivar(__flag_name__(key))) }
-      __clear_consumed__(keys) if answer
-      answer
+    def __any_flag_set__(keys)
+      i = 0
+      while i < keys.length
+        return true if instance_variable_get(__flag_ivar_of__(keys[i]))
+        i += 1
+      end
+      false
     end
 
     def left_right
