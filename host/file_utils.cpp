@@ -3,6 +3,7 @@
 #include "host/file_utils.h"
 
 #include <SDL.h>
+#include <errno.h>
 #include <physfs.h>
 
 #include <fcntl.h>
@@ -12,6 +13,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+
+#include "host/file_modes.h"
 
 namespace {
 
@@ -31,6 +34,60 @@ int write_in(const char *directory, int append, const char *path, const void *by
 char *native_write_path(const char *path) {
   const char *directory = PHYSFS_getWriteDir();
   return directory ? str_printf("%s/%s", directory, path) : NULL;
+}
+
+bool native_path_missing(const char *native_path) {
+  struct stat info;
+  return native_path && lstat(native_path, &info) != 0 && errno == ENOENT;
+}
+
+// One level at a time, so each folder this creates gets the mode a new
+// folder has (PhysicsFS makes them private); PhysicsFS still judges every
+// level ("..", symbolic links).
+void make_directories(const char *directory) {
+  char *level = SDL_strdup(directory);
+  if (!level) return;
+  for (char *cursor = level;; cursor++) {
+    char ending = *cursor;
+    if (ending != '/' && ending != '\0') continue;
+    *cursor = '\0';
+    // An empty level ("/a", "a//b") names no new folder.
+    if (cursor > level && cursor[-1] != '/') {
+      char *native = native_write_path(level);
+      if (native_path_missing(native) && PHYSFS_mkdir(level)) widen_new_folder(native);
+      SDL_free(native);
+    }
+    *cursor = ending;
+    if (ending == '\0') break;
+  }
+  SDL_free(level);
+}
+
+// With `widen_new`, a file this creates gets the mode a new file has.
+int write_bytes(int append, const char *path, const void *bytes, uint64_t length, bool widen_new) {
+  if (!path) return 0;
+  char *directory = SDL_strdup(path);
+  if (!directory) return 0;
+  char *slash = SDL_strrchr(directory, '/');
+  if (slash) {
+    *slash = '\0';
+    make_directories(directory);
+  }
+  SDL_free(directory);
+
+  char *native = widen_new ? native_write_path(path) : NULL;
+  bool created = native_path_missing(native);
+  PHYSFS_File *file = append ? PHYSFS_openAppend(path) : PHYSFS_openWrite(path);
+  if (!file) {
+    SDL_free(native);
+    return 0;
+  }
+  PHYSFS_sint64 written = 0;
+  if (length > 0) written = PHYSFS_writeBytes(file, bytes, length);
+  int closed = PHYSFS_close(file);
+  if (created) widen_new_file(native);
+  SDL_free(native);
+  return written >= 0 && static_cast<uint64_t>(written) == length && closed ? 1 : 0;
 }
 
 void sync_parent_directory(const char *native_path) {
@@ -94,22 +151,7 @@ char *read_file(const char *path, uint64_t *length_out) {
 }
 
 int write_file(int append, const char *path, const void *bytes, uint64_t length) {
-  if (!path) return 0;
-  char *directory = SDL_strdup(path);
-  if (!directory) return 0;
-  char *slash = SDL_strrchr(directory, '/');
-  if (slash) {
-    *slash = '\0';
-    PHYSFS_mkdir(directory);
-  }
-  SDL_free(directory);
-
-  PHYSFS_File *file = append ? PHYSFS_openAppend(path) : PHYSFS_openWrite(path);
-  if (!file) return 0;
-  PHYSFS_sint64 written = 0;
-  if (length > 0) written = PHYSFS_writeBytes(file, bytes, length);
-  int closed = PHYSFS_close(file);
-  return written >= 0 && static_cast<uint64_t>(written) == length && closed ? 1 : 0;
+  return write_bytes(append, path, bytes, length, true);
 }
 
 int replace_file(const char *path, const void *bytes, uint64_t length) {
@@ -118,13 +160,23 @@ int replace_file(const char *path, const void *bytes, uint64_t length) {
   if (!partial) return 0;
   // Closing a written file syncs it to the disk (PhysicsFS flushes with
   // fsync), so it is whole before it takes the old one's place.
-  int ok = write_file(0, partial, bytes, length);
+  // The partial file stays private until it has the mode the file will keep.
+  int ok = write_bytes(0, partial, bytes, length, false);
   char *native_partial = ok ? native_write_path(partial) : NULL;
   char *native_final = ok ? native_write_path(path) : NULL;
   // A symbolic link in the file's place stays refused, as PhysicsFS refuses it.
   struct stat existing;
-  bool is_link = native_final && lstat(native_final, &existing) == 0 && S_ISLNK(existing.st_mode);
-  ok = native_partial && native_final && !is_link && rename(native_partial, native_final) == 0;
+  bool exists = native_final && lstat(native_final, &existing) == 0;
+  bool is_link = exists && S_ISLNK(existing.st_mode);
+  ok = native_partial && native_final && !is_link;
+  // A replaced file keeps its permissions (a write drops set-user-ID and the
+  // like, so they are not carried over); a new one gets a new file's.
+  if (ok && exists) {
+    chmod(native_partial, existing.st_mode & 0777);
+  } else if (ok) {
+    widen_new_file(native_partial);
+  }
+  ok = ok && rename(native_partial, native_final) == 0;
   if (ok) {
     sync_parent_directory(native_final);
   } else {

@@ -10,10 +10,12 @@ char *str_printf(const char *format, ...);
 char *read_file(const char *path, uint64_t *length_out);
 
 // Writes into the current write directory; 1 when every byte was written.
+// Files and folders it creates get 0666 and 0777 less the umask.
 int write_file(int append, const char *path, const void *bytes, uint64_t length);
 // Replaces the file whole in the current write directory: written to
 // "<path>.partial" beside it, synced, then renamed over it. 1 on success; on
-// failure the old file is untouched and the partial one removed.
+// failure the old file is untouched and the partial one removed. The file
+// keeps the permissions it had.
 int replace_file(const char *path, const void *bytes, uint64_t length);
 
 // Select `directory` as the write directory and replace (or append to) the

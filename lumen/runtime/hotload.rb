@@ -4,22 +4,8 @@
 module Velk
   class Runtime
     module Hotload
-      FRAMEWORK_FILES = [
-        "lumen/docs.rb", "lumen/help.rb", "lumen/kernel_docs.rb", "lumen/kernel.rb", "lumen/easing.rb",
-        "lumen/top_level.rb", "lumen/log.rb", "lumen/geometry.rb", "lumen/attr_velk.rb", "lumen/attr_sprite.rb",
-        "lumen/object.rb", "lumen/class.rb", "lumen/string.rb", "lumen/entity.rb", "lumen/strict_entity.rb",
-        "lumen/open_entity.rb", "lumen/serialize.rb", "lumen/primitive.rb", "lumen/nil_class_false_class.rb",
-        "lumen/symbol.rb", "lumen/numeric_deprecated.rb", "lumen/numeric.rb", "lumen/hash.rb",
-        "lumen/outputs_deprecated.rb", "lumen/array_docs.rb", "lumen/array.rb", "lumen/outputs.rb",
-        "lumen/inputs.rb", "lumen/mouse_docs.rb", "lumen/recording.rb", "lumen/grid.rb", "lumen/layout.rb",
-        "lumen/args_deprecated.rb", "lumen/fn.rb", "lumen/args.rb", "lumen/console_prompt.rb",
-        "lumen/console_menu.rb", "lumen/console.rb", "lumen/assert.rb", "lumen/tests.rb",
-        "lumen/controller_config.rb", "lumen/runtime/draw.rb", "lumen/runtime/deprecated.rb",
-        "lumen/runtime/framerate.rb", "lumen/runtime/c_bridge.rb", "lumen/runtime/hotload.rb",
-        "lumen/runtime/backup.rb", "lumen/runtime/async_require.rb", "lumen/runtime/autocomplete.rb",
-        "lumen/api.rb", "lumen/runtime.rb", "lumen/trace.rb", "lumen/readme_docs.rb", "lumen/hotload_client.rb",
-        "lumen/wizards.rb", "lumen/ios_wizard.rb", "lumen/itch_wizard.rb"
-      ]
+      # FRAMEWORK_FILES, the framework's sources in the order the image
+      # loads them, is generated from lumen/load_order.txt at build time.
 
       CORE_FILES = ["repl.rb", "app/main.rb", "app/repl.rb", "app/tests.rb", "app/test.rb",
                     "app/stdin.rb"]

@@ -226,4 +226,62 @@ TEST(Hotload, LoadedFilesAreBackedUp) {
   EXPECT_TRUE(has_index);
 }
 
+// The framework's sources as the image loads them, from lumen/load_order.txt.
+std::vector<std::string> framework_load_order() {
+  std::vector<std::string> files;
+  std::string text = read_text_file(std::string(SOURCE_DIR) + "/lumen/load_order.txt");
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    line.erase(0, line.find_first_not_of(" \t\r"));
+    line.erase(line.find_last_not_of(" \t\r") + 1);
+    if (!line.empty() && line[0] != '#') files.push_back(line);
+  }
+  return files;
+}
+
+// A development run where the framework's sources are present (the game
+// folder holds lumen/top_level.rb), so the framework's own files are watched.
+hotload_run run_with_framework_sources(const std::string &main_rb, const game_files &files) {
+  game_files with_sources = files;
+  with_sources.push_back({"lumen/top_level.rb", "# The framework's sources are here.\n"});
+  return run_editing_game(main_rb, with_sources, 30);
+}
+
+// The watched framework files are the ones the image loads, in its order,
+// wherever they lie: a file moved or added there is watched without more ado.
+TEST(Hotload, WatchedFrameworkFilesAreTheLoadOrder) {
+  hotload_run r = run_with_framework_sources(
+      "def tick args\n"
+      "  puts \"watched: #{$velk.files_to_reload.join(',')}.\"\n"
+      "  $velk.request_quit\n"
+      "end\n",
+      {});
+  std::string expected;
+  for (const std::string &file : framework_load_order()) expected += file + ",";
+  expected += "repl.rb,app/main.rb,app/repl.rb,app/tests.rb,app/test.rb,app/stdin.rb";
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+  EXPECT_EQ(reported_line(r.run.out, "watched"), expected + ".");
+  EXPECT_GT(framework_load_order().size(), 60u);
+  remove_tree(r.game);
+}
+
+// Editing a framework file in a subfolder reloads it in a development run.
+TEST(Hotload, AnEditedFrameworkFileInASubfolderIsReloaded) {
+  hotload_run r = run_with_framework_sources(
+      "def tick args\n"
+      "  t = Kernel.tick_count\n"
+      "  $velk.write_file 'lumen/primitive/sprite.rb', \"puts 'sprite.rb reloaded'\\n$sprite_reloaded = true\\n\" if t == 5\n"
+      "  $velk.request_quit if $sprite_reloaded || t == 400\n"
+      "end\n",
+      {{"lumen/primitive/sprite.rb", "# As shipped.\n"}});
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+  EXPECT_TRUE(contains(r.run.out, "Marked lumen/primitive/sprite.rb for reload.")) << r.run.out;
+  EXPECT_EQ(count_of(r.run.out, "sprite.rb reloaded\n"), 1u) << r.run.out;
+  remove_tree(r.game);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +82,65 @@ TEST_F(FileUtilsTest, AppendCreatesThenAppends) {
   ASSERT_EQ(write_file(1, "logs/puts.txt", "one\n", 4), 1);
   ASSERT_EQ(write_file(1, "logs/puts.txt", "two\n", 4), 1);
   EXPECT_EQ(slurp(root / "logs/puts.txt"), "one\ntwo\n");
+}
+
+// Sets the process umask for one test and puts the old one back.
+class UmaskScope {
+ public:
+  explicit UmaskScope(mode_t mask) : old_(umask(mask)) {}
+  ~UmaskScope() { umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
+mode_t mode_of(const fs::path &path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Files and folders the game or the runtime creates are as shared as the
+// user's umask says, through every writer: replace, append and plain write.
+TEST_F(FileUtilsTest, NewFilesAndFoldersFollowTheUmask) {
+  const mode_t masks[] = {022, 027, 002, 077};
+  for (mode_t mask : masks) {
+    SCOPED_TRACE(testing::Message() << "umask 0" << std::oct << mask);
+    fs::path folder = root / ("umask" + std::to_string(mask));
+    fs::create_directories(folder);
+    UmaskScope scope(mask);
+    ASSERT_EQ(write_file_in(folder.c_str(), "data/score.txt", "10", 2), 1);
+    ASSERT_EQ(append_file_in(folder.c_str(), "logs/log.txt", "line\n", 5), 1);
+    ASSERT_EQ(write_file_in(folder.c_str(), "app/mailbox-processed/mailbox-7.rb", "1", 1), 1);
+    ASSERT_EQ(write_file(0, "plain/a/b/new.txt", "x", 1), 1);
+    ASSERT_EQ(write_file(1, "plain/appended.txt", "x", 1), 1);
+    for (const char *file : {"data/score.txt", "logs/log.txt", "app/mailbox-processed/mailbox-7.rb",
+                             "plain/a/b/new.txt", "plain/appended.txt"}) {
+      EXPECT_EQ(mode_of(folder / file), 0666 & ~mask) << file;
+    }
+    for (const char *dir : {"data", "logs", "app", "app/mailbox-processed", "plain", "plain/a", "plain/a/b"}) {
+      EXPECT_EQ(mode_of(folder / dir), 0777 & ~mask) << dir;
+    }
+    fs::remove_all(folder / "plain");
+  }
+}
+
+// Replacing a file whole keeps the mode its owner gave it, whatever the umask;
+// appending leaves the mode alone too.
+TEST_F(FileUtilsTest, ReplacedFileKeepsItsMode) {
+  const mode_t modes[] = {0640, 0600, 0604, 0664};
+  for (mode_t mode : modes) {
+    SCOPED_TRACE(testing::Message() << "mode 0" << std::oct << mode);
+    spit(root / "app/main.rb", "def tick args; end\n");
+    ASSERT_EQ(chmod((root / "app/main.rb").c_str(), mode), 0);
+    ASSERT_EQ(chmod((root / "app").c_str(), 0750), 0);
+    UmaskScope scope(022);
+    ASSERT_EQ(write_file_in(root.c_str(), "app/main.rb", "# edited\n", 9), 1);
+    EXPECT_EQ(slurp(root / "app/main.rb"), "# edited\n");
+    EXPECT_EQ(mode_of(root / "app/main.rb"), mode);
+    EXPECT_EQ(mode_of(root / "app"), 0750u);
+    ASSERT_EQ(append_file_in(root.c_str(), "app/main.rb", "#\n", 2), 1);
+    EXPECT_EQ(mode_of(root / "app/main.rb"), mode);
+  }
 }
 
 TEST_F(FileUtilsTest, WriteFileInSwitchesDirectory) {
