@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <ifaddrs.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,6 +25,8 @@ struct http_server_state {
   http_server_request *held = NULL;     // handed over, not answered yet
   http_server_identity identity = {};
   char machine_name[256] = {};
+  char own_address_text[16][INET_ADDRSTRLEN] = {};
+  const char *own_addresses[16] = {};
 };
 
 http_server_state server;
@@ -252,6 +255,23 @@ void free_connection(http_connection *connection) {
   server.connection_count--;
 }
 
+// This machine's IPv4 addresses, for the pages a wide server serves from
+// them; at most as many as there is room for.
+uint32_t collect_own_addresses(void) {
+  ifaddrs *list = NULL;
+  if (getifaddrs(&list) != 0) return 0;
+  uint32_t count = 0;
+  const uint32_t room = sizeof(server.own_addresses) / sizeof(server.own_addresses[0]);
+  for (ifaddrs *entry = list; entry && count < room; entry = entry->ifa_next) {
+    if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
+    char *text = server.own_address_text[count];
+    if (!inet_ntop(AF_INET, &((sockaddr_in *)entry->ifa_addr)->sin_addr, text, INET_ADDRSTRLEN)) continue;
+    server.own_addresses[count++] = text;
+  }
+  freeifaddrs(list);
+  return count;
+}
+
 }  // namespace
 
 void http_server_set_limits(const http_server_limits &new_limits) { limits = new_limits; }
@@ -284,6 +304,8 @@ int http_server_start(uint16_t port, bool listen_wide) {
   server.identity.port = ntohs(bound.sin_port);
   server.identity.listen_wide = listen_wide;
   server.identity.machine_name = server.machine_name;
+  server.identity.own_addresses = server.own_addresses;
+  server.identity.own_address_count = listen_wide ? collect_own_addresses() : 0;
   return 1;
 }
 
