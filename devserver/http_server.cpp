@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ifaddrs.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -111,11 +112,42 @@ void log_socket_error(const char *what) {
   host_log("HTTP SERVER", "%s: %s", what, strerror(errno));
 }
 
-// Makes room for a new connection when the cap is reached: the request
-// that has waited longest for the framework is answered 503. False when
-// every open connection is still being read or sent.
+void free_connection(http_connection *connection);
+
+// True when a client waits to be accepted: room is made only for one.
+bool client_waiting(void) {
+  pollfd listener = {server.listen_socket, POLLIN, 0};
+  return poll(&listener, 1, 0) > 0 && (listener.revents & POLLIN) != 0;
+}
+
+// The connection still being read that has gone longest without sending a
+// byte (its idle deadline comes first); the oldest of equals. NULL when
+// none is being read.
+http_connection **slowest_sender(void) {
+  http_connection **slowest = NULL;
+  for (http_connection **link = &server.connections; *link; link = &(*link)->next) {
+    http_connection *c = *link;
+    if (c->state != HTTP_CONN_READ_HEADER && c->state != HTTP_CONN_READ_BODY) continue;
+    if (!slowest || (int64_t)(c->deadline - (*slowest)->deadline) <= 0) slowest = link;
+  }
+  return slowest;
+}
+
+// Makes room for a new connection when the cap is reached: the slowest
+// sender is dropped, so clients that trickle bytes cannot fill every slot;
+// when every connection has been read, the request that has waited longest
+// for the framework is answered 503. Only for a client that waits to be
+// accepted. False when no slot is free yet.
 bool make_room(void) {
   if (server.connection_count < limits.max_connections) return true;
+  if (!client_waiting()) return false;
+  if (http_connection **slowest = slowest_sender()) {
+    http_connection *dropped = *slowest;
+    *slowest = dropped->next;
+    close(dropped->socket);
+    free_connection(dropped);
+    return true;
+  }
   http_connection *oldest = NULL;
   for (http_connection *c = server.connections; c; c = c->next) {
     if (c->state == HTTP_CONN_HANDED_OVER) oldest = c;
@@ -150,7 +182,7 @@ void accept_one(uint64_t now) {
   connection->socket = socket;
   connection->state = HTTP_CONN_READ_HEADER;
   connection->deadline = now + limits.idle_ms;
-  connection->head_deadline = now + limits.head_ms;
+  connection->request_deadline = now + limits.request_ms;
   connection->peer_address = peer;
   connection->next = server.connections;
   server.connections = connection;
@@ -198,7 +230,7 @@ void complete_request(http_connection *connection, const http_head &head, http_s
 }
 
 void receive_step(http_connection *connection, uint64_t now, http_server_request **completed) {
-  if (connection->state == HTTP_CONN_READ_HEADER && passed(now, connection->head_deadline)) {
+  if (passed(now, connection->request_deadline)) {
     connection->state = HTTP_CONN_CLOSING;
     return;
   }
