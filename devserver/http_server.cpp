@@ -7,6 +7,8 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <ifaddrs.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,6 +26,8 @@ struct http_server_state {
   http_server_request *held = NULL;     // handed over, not answered yet
   http_server_identity identity = {};
   char machine_name[256] = {};
+  char own_address_text[16][INET_ADDRSTRLEN] = {};
+  const char *own_addresses[16] = {};
 };
 
 http_server_state server;
@@ -108,11 +112,42 @@ void log_socket_error(const char *what) {
   host_log("HTTP SERVER", "%s: %s", what, strerror(errno));
 }
 
-// Makes room for a new connection when the cap is reached: the request
-// that has waited longest for the framework is answered 503. False when
-// every open connection is still being read or sent.
+void free_connection(http_connection *connection);
+
+// True when a client waits to be accepted: room is made only for one.
+bool client_waiting(void) {
+  pollfd listener = {server.listen_socket, POLLIN, 0};
+  return poll(&listener, 1, 0) > 0 && (listener.revents & POLLIN) != 0;
+}
+
+// The connection still being read that has gone longest without sending a
+// byte (its idle deadline comes first); the oldest of equals. NULL when
+// none is being read.
+http_connection **slowest_sender(void) {
+  http_connection **slowest = NULL;
+  for (http_connection **link = &server.connections; *link; link = &(*link)->next) {
+    http_connection *c = *link;
+    if (c->state != HTTP_CONN_READ_HEADER && c->state != HTTP_CONN_READ_BODY) continue;
+    if (!slowest || (int64_t)(c->deadline - (*slowest)->deadline) <= 0) slowest = link;
+  }
+  return slowest;
+}
+
+// Makes room for a new connection when the cap is reached: the slowest
+// sender is dropped, so clients that trickle bytes cannot fill every slot;
+// when every connection has been read, the request that has waited longest
+// for the framework is answered 503. Only for a client that waits to be
+// accepted. False when no slot is free yet.
 bool make_room(void) {
   if (server.connection_count < limits.max_connections) return true;
+  if (!client_waiting()) return false;
+  if (http_connection **slowest = slowest_sender()) {
+    http_connection *dropped = *slowest;
+    *slowest = dropped->next;
+    close(dropped->socket);
+    free_connection(dropped);
+    return true;
+  }
   http_connection *oldest = NULL;
   for (http_connection *c = server.connections; c; c = c->next) {
     if (c->state == HTTP_CONN_HANDED_OVER) oldest = c;
@@ -147,7 +182,7 @@ void accept_one(uint64_t now) {
   connection->socket = socket;
   connection->state = HTTP_CONN_READ_HEADER;
   connection->deadline = now + limits.idle_ms;
-  connection->head_deadline = now + limits.head_ms;
+  connection->request_deadline = now + limits.request_ms;
   connection->peer_address = peer;
   connection->next = server.connections;
   server.connections = connection;
@@ -195,7 +230,7 @@ void complete_request(http_connection *connection, const http_head &head, http_s
 }
 
 void receive_step(http_connection *connection, uint64_t now, http_server_request **completed) {
-  if (connection->state == HTTP_CONN_READ_HEADER && passed(now, connection->head_deadline)) {
+  if (passed(now, connection->request_deadline)) {
     connection->state = HTTP_CONN_CLOSING;
     return;
   }
@@ -252,6 +287,23 @@ void free_connection(http_connection *connection) {
   server.connection_count--;
 }
 
+// This machine's IPv4 addresses, for the pages a wide server serves from
+// them; at most as many as there is room for.
+uint32_t collect_own_addresses(void) {
+  ifaddrs *list = NULL;
+  if (getifaddrs(&list) != 0) return 0;
+  uint32_t count = 0;
+  const uint32_t room = sizeof(server.own_addresses) / sizeof(server.own_addresses[0]);
+  for (ifaddrs *entry = list; entry && count < room; entry = entry->ifa_next) {
+    if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
+    char *text = server.own_address_text[count];
+    if (!inet_ntop(AF_INET, &((sockaddr_in *)entry->ifa_addr)->sin_addr, text, INET_ADDRSTRLEN)) continue;
+    server.own_addresses[count++] = text;
+  }
+  freeifaddrs(list);
+  return count;
+}
+
 }  // namespace
 
 void http_server_set_limits(const http_server_limits &new_limits) { limits = new_limits; }
@@ -284,6 +336,8 @@ int http_server_start(uint16_t port, bool listen_wide) {
   server.identity.port = ntohs(bound.sin_port);
   server.identity.listen_wide = listen_wide;
   server.identity.machine_name = server.machine_name;
+  server.identity.own_addresses = server.own_addresses;
+  server.identity.own_address_count = listen_wide ? collect_own_addresses() : 0;
   return 1;
 }
 

@@ -25,7 +25,7 @@ struct http_connection {
   uint32_t capacity;  // reading: allocated size; sending: answer length
   uint32_t used;      // reading: bytes received; sending: bytes sent
   uint64_t deadline;       // SDL_GetTicks64 value after which a stalled connection closes
-  uint64_t head_deadline;  // the whole head must have arrived by then
+  uint64_t request_deadline;  // the whole request, head and body, must have arrived by then
   uint32_t header_lines;
   uint32_t expected_total;  // head plus Content-Length
   uint32_t head_request;    // 1 for HEAD
@@ -39,7 +39,7 @@ struct http_connection {
 struct http_server_limits {
   uint32_t max_request_bytes = HTTP_REQUEST_LIMIT;
   uint32_t idle_ms = 60000;     // no byte moved for this long: closed
-  uint32_t head_ms = 10000;     // the head must be complete within this
+  uint32_t request_ms = 10000;  // head and body must be complete within this
   uint32_t max_connections = 64;
 };
 

@@ -356,6 +356,8 @@ module Velk
         body + "</body>\n</html>\n"
     end
 
+    # The command-line example posts to the eval route on both pages: it
+    # answers the result alone.
     def evaluation_page title, action, code, result_block
       "<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\" />\n<title>#{title}</title>\n" \
         "<style>\npre { border: solid silver 1px; padding: 10px; font-size: 14px; white-space: pre-wrap; " \
@@ -363,7 +365,7 @@ module Velk
         "<form method=\"POST\" action=\"#{action}\">\n" \
         "<textarea name=\"code\" rows=\"10\" cols=\"80\">#{escape_html code}</textarea>\n" \
         "<br/>\n<input type=\"submit\" value=\"Submit\" />\n</form>\n" \
-        "<pre>curl -X POST --data-urlencode 'code=$result = 1 + 2' http://localhost:9001#{action}</pre>\n" +
+        "<pre>curl -X POST --data-urlencode 'code=$result = 1 + 2' http://localhost:9001/lumen/eval/</pre>\n" +
         result_block + links + "</body>\n</html>\n"
     end
 

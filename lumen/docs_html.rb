@@ -3,7 +3,8 @@
 # links, and a parse log of every step. Simulation thread, on request only.
 #
 # Every piece of documentation text that reaches the page is escaped, link
-# targets included: a text that holds "<script>" shows it as text.
+# targets included: a text that holds "<script>" shows it as text. Links
+# lead only to web pages.
 module Docs
   unless const_defined?(:HTML_ESCAPES, false)
     HTML_ESCAPES = { "&" => "&amp;", "<" => "&lt;", ">" => "&gt;", "\"" => "&quot;", "'" => "&#39;" }.freeze
@@ -267,9 +268,26 @@ module Docs
     out
   end
 
+  # Links and images only to web pages: http, https, relative or fragment.
+  # Anything else (javascript:, data: ...) would run on the development
+  # server's origin, so it is shown as text.
   def __docs_link__(url)
     target = __docs_html_escape__(url)
+    return target unless __docs_web_url__?(url)
     return "<img src='#{target}'></img>" if url.end_with?(".gif")
     "<a href='#{target}'>#{target}</a>"
+  end
+
+  # Compared as a browser reads it: tabs and line breaks anywhere and
+  # control characters and blanks at either end are dropped, case ignored.
+  # Relative means no scheme before the first "/", "?" or "#".
+  def __docs_web_url__?(url)
+    cleaned = url.gsub("\t", "").gsub("\n", "").gsub("\r", "")
+    cleaned = cleaned[1..-1] while !cleaned.empty? && cleaned[0].ord <= 32
+    colon = cleaned.index(":")
+    return true unless colon
+    ends = ["/", "?", "#"].map { |c| cleaned.index(c) }.compact
+    return true if !ends.empty? && ends.min < colon
+    ["http", "https"].include?(cleaned[0, colon].downcase)
   end
 end

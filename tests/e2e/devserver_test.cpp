@@ -169,6 +169,28 @@ TEST(DevServer, ForeignHostAndCrossSitePostAreRefused) {
   EXPECT_EQ(same_site.body, "1");
 }
 
+// A page on an IP address, or a browser's form without Origin, neither runs
+// code nor rewrites the game's files.
+TEST(DevServer, PagesOfOtherOriginsCannotRunCodeOrEditFiles) {
+  served_game g;
+  std::string original = read_text_file(g.game + "/app/main.rb");
+  const std::string senders[] = {
+      "-H 'Origin: http://203.0.113.7:" + std::to_string(g.port) + "'",
+      "-H 'Origin: http://203.0.113.7:8080'",
+      "-H 'Origin: http://[2001:db8::7]'",
+      "-A 'Mozilla/5.0 (X11; Linux x86_64)'",
+  };
+  for (const std::string &sender : senders) {
+    curl_answer eval = curl(sender + " --data-urlencode 'code=$planted = 1' " + g.base + "/lumen/eval/");
+    EXPECT_EQ(eval.status, 403) << sender;
+    curl_answer update =
+        curl(sender + " --data-urlencode 'code=# planted' '" + g.base + "/lumen/code/update/?file=app/main.rb'");
+    EXPECT_EQ(update.status, 403) << sender;
+  }
+  EXPECT_EQ(curl("--data-urlencode 'code=$result = $planted.inspect' " + g.base + "/lumen/eval/").body, "nil");
+  EXPECT_EQ(read_text_file(g.game + "/app/main.rb"), original);
+}
+
 TEST(DevServer, PendingRequestsAreRejectedWhenTheGameQuits) {
   served_game g;
   curl_answer pending;

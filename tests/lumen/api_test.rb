@@ -96,6 +96,16 @@ def test_console_page_shows_code_and_result_escaped args, assert
   assert.true! answer[:body].include?("<pre>&lt;b&gt;</pre>")
 end
 
+# The command-line example posts to the eval route on both pages: the
+# console route answers a whole page, not the result.
+def test_eval_and_console_pages_show_the_eval_example args, assert
+  example = "<pre>curl -X POST --data-urlencode 'code=$result = 1 + 2' http://localhost:9001/lumen/eval/</pre>"
+  [["GET", "/lumen/eval/"], ["GET", "/lumen/console/"], ["POST", "/lumen/console/", "code=1"]].each do |method, uri, body|
+    page = answer_of(method, uri, body || "")[:body]
+    assert.true! page.include?(example), "#{method} #{uri} should show the eval example:\n#{page}"
+  end
+end
+
 def test_url_decode_decodes_every_escape args, assert
   cases = {
     "a+b%2Bc" => "a b+c", "%2541" => "%41", "%3d%3D" => "==", "line%0D%0Anext" => "line\nnext",

@@ -31,6 +31,34 @@ def test_docs_markup_fragments args, assert
   end
 end
 
+# The docs page is served from the same origin as /lumen/eval/: a link that
+# runs script there could run code in the game with one click.
+def test_docs_links_only_to_web_pages args, assert
+  content_of = lambda { |markup| html_of_markup(markup).split("<div id='content'>")[1] }
+  live = [
+    ["[[http://localhost:9001/]]", "<a href='http://localhost:9001/'>"],
+    ["[[HTTPS://example.org/a:b]]", "<a href='HTTPS://example.org/a:b'>"],
+    ["[[docs.html#kernel]]", "<a href='docs.html#kernel'>"],
+    ["[[#kernel]]", "<a href='#kernel'>"],
+    ["[[/lumen/code/]]", "<a href='/lumen/code/'>"],
+    ["[[notes/a:b.html]]", "<a href='notes/a:b.html'>"],
+    ["[[page?x=a:b]]", "<a href='page?x=a:b'>"],
+    ["[[docs_search.gif]]", "<img src='docs_search.gif'>"]
+  ]
+  live.each do |markup, fragment|
+    content = content_of.call("see #{markup}")
+    assert.true! content.include?(fragment), "#{markup.inspect} should stay a link, got:\n#{content}"
+  end
+  dead = ["javascript:alert(1)", "JaVaScRiPt:alert(1)", "data:text/html,<b>x</b>", " javascript:alert(1)",
+          "\x01javascript:alert(1)", "java\tscript:alert(1)", "java\rscript:alert(1)", "vbscript:x",
+          "javascript:x.gif", "data:image/gif;base64,R0lG.gif", "file:///etc/passwd", ":x", "\x1f javascript:x"]
+  dead.each do |url|
+    content = content_of.call("see [[#{url}]] here")
+    assert.true! !content.include?("<a ") && !content.include?("<img"), "#{url.inspect} became a link:\n#{content}"
+    assert.true! content.include?(Kernel.__docs_html_escape__(url)), "#{url.inspect} should be shown as text:\n#{content}"
+  end
+end
+
 def test_docs_page_frame args, assert
   html = html_of_markup("* One")
   assert.true! html.start_with?("<html>\n  <head>\n    <title>"), html

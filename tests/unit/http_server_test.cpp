@@ -288,7 +288,7 @@ TEST_F(HttpServerTest, AtTheConnectionCapTheOldestHeldRequestMakesRoom) {
 
 TEST_F(HttpServerTest, AHeadThatTricklesInPastItsDeadlineIsClosed) {
   http_server_limits limits;
-  limits.head_ms = 150;
+  limits.request_ms = 150;
   start(limits);
   int fd = connect_client();
   // A byte every 10 ms keeps the connection busy, never complete.
@@ -300,6 +300,47 @@ TEST_F(HttpServerTest, AHeadThatTricklesInPastItsDeadlineIsClosed) {
   EXPECT_EQ(read_answer(fd), "");
   EXPECT_TRUE(requests.empty());
   expect_served("/still-here");
+}
+
+// The deadline covers the body too: a whole head followed by a trickle of
+// body bytes cannot hold a connection past it.
+TEST_F(HttpServerTest, ABodyThatTricklesInPastTheRequestDeadlineIsClosed) {
+  http_server_limits limits;
+  limits.request_ms = 150;
+  start(limits);
+  int fd = connect_client();
+  send_text(fd, "POST /lumen/eval/ HTTP/1.0\r\n" + host_line + "Content-Length: 40\r\n\r\n");
+  for (int i = 0; i < 30; i++) {
+    send_text(fd, "x");
+    poll_for(10);
+  }
+  EXPECT_EQ(read_answer(fd), "");
+  EXPECT_TRUE(requests.empty());
+  expect_served("/still-here");
+}
+
+// Slow senders cannot fill every slot: at the cap the connection that has
+// gone longest without sending a byte is dropped for the newcomer.
+TEST_F(HttpServerTest, AtTheConnectionCapTheSlowestSenderIsDropped) {
+  http_server_limits limits;
+  limits.max_connections = 3;
+  start(limits);
+  std::vector<int> slow;
+  for (int i = 0; i < 3; i++) {
+    slow.push_back(connect_client());
+    send_text(slow.back(), "POST /slow HTTP/1.0\r\nContent-Length: 10\r\n\r\n");
+    poll_for(20);
+  }
+  // The first one has been silent longest.
+  send_text(slow[1], "x");
+  send_text(slow[2], "x");
+  poll_for(20);
+  expect_served("/newcomer");
+  EXPECT_EQ(read_answer(slow[0]), "");
+  // The others are still open and can finish.
+  send_text(slow[1], "123456789");
+  ASSERT_TRUE(poll_until_requests(2));
+  EXPECT_STREQ(requests.back()->path, "/slow");
 }
 
 TEST_F(HttpServerTest, StopAnswersHeldRequestsAndLateOnesWith503) {
