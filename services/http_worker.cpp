@@ -52,6 +52,7 @@ struct worker_state {
 };
 
 worker_state worker;
+SDL_atomic_t idle_timeout_seconds = {HTTP_IDLE_TIMEOUT_SECONDS};
 
 bool queue_is_full(void) {
   return SDL_AtomicGet(&worker.queued_bytes) >= QUEUE_HIGH_BYTES ||
@@ -266,6 +267,10 @@ bool configure(worker_transfer *wt) {
             curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
             curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
             curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 60L) == CURLE_OK &&
+            // A server that goes silent fails the request (a paused transfer
+            // is not measured).
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, (long)SDL_AtomicGet(&idle_timeout_seconds)) == CURLE_OK &&
             curl_easy_setopt(easy, CURLOPT_USERAGENT, worker.user_agent) == CURLE_OK &&
             curl_easy_setopt(easy, CURLOPT_HTTPHEADER, wt->header_list) == CURLE_OK &&
             curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header_line) == CURLE_OK &&
@@ -411,6 +416,8 @@ message_buffer *http_worker_next_event(void) {
 void http_worker_wake_if_room(void) {
   if (worker.thread && SDL_AtomicGet(&worker.paused) > 0 && queue_has_room()) curl_multi_wakeup(worker.multi);
 }
+
+void http_worker_set_idle_timeout(int seconds) { SDL_AtomicSet(&idle_timeout_seconds, seconds); }
 
 int http_worker_send(http_command_kind kind, uint64_t target) {
   if (!worker.thread) return 0;

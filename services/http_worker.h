@@ -38,6 +38,11 @@ message_buffer *http_worker_next_event(void);
 // event queue (simulation thread, after each pump).
 void http_worker_wake_if_room(void);
 
+// A request that receives nothing for this long fails.
+constexpr int HTTP_IDLE_TIMEOUT_SECONDS = 30;
+// Applies to requests started afterwards (tests shorten it; any thread).
+void http_worker_set_idle_timeout(int seconds);
+
 // Queues a command and wakes the worker (simulation thread). 1 when sent.
 int http_worker_send(http_command_kind kind, uint64_t target);
 

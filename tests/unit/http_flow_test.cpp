@@ -1,7 +1,8 @@
 // The HTTP client's flow control against servers on 127.0.0.1 that the test
 // runs itself: an endless answer reaches the callbacks a bounded share per
-// pump while the worker stops reading (so the server has to wait) and a cancel
-// ends it at once.
+// pump while the worker stops reading (so the server has to wait), a cancel
+// ends it at once, and a server that accepts and never answers fails the
+// request after the idle timeout.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -147,6 +148,7 @@ class HttpFlowTest : public TempFileSystemTest {
   }
   void TearDown() override {
     http_client_shutdown();
+    http_worker_set_idle_timeout(HTTP_IDLE_TIMEOUT_SECONDS);
     buffer_pool_destroy();
     TempFileSystemTest::TearDown();
   }
@@ -186,6 +188,18 @@ TEST_F(HttpFlowTest, AnEndlessAnswerIsReadOnlyAsFastAsThePumpDeliversIt) {
   EXPECT_EQ(seen.data_calls_after_cancel, 0);
   EXPECT_TRUE(wait_until([&] { return server.finished.load(); }, 10));
   EXPECT_LT(server.sent.load(), endless_server::CAP);
+}
+
+TEST_F(HttpFlowTest, AServerThatNeverAnswersFailsTheRequestAfterTheIdleTimeout) {
+  int port = 0;
+  int silent = loopback_listener(&port);  // connections wait in the backlog, never answered
+  ASSERT_GE(silent, 0);
+  http_worker_set_idle_timeout(1);
+  observed seen;
+  ASSERT_NE(get("http://127.0.0.1:" + std::to_string(port) + "/never", &seen), nullptr);
+  EXPECT_TRUE(pump_until([&] { return seen.done; }, 10));
+  EXPECT_EQ(seen.response_code, -1);
+  close(silent);
 }
 
 }  // namespace
