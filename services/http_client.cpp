@@ -18,6 +18,11 @@ namespace {
 // Made by the first request, gone at shutdown.
 message_queue *http_event_queue;
 
+// What one pump delivers at most; the rest waits for the next tick, and the
+// worker stops reading while the queue is full.
+constexpr int PUMP_EVENTS_PER_TICK = 512;
+constexpr uint64_t PUMP_BYTES_PER_TICK = 512 * 1024;
+
 const char *const CONTENT_TYPE_FORM = "application/x-www-form-urlencoded";
 const char *const CONTENT_TYPE_BYTES = "application/octet-stream";
 
@@ -129,8 +134,11 @@ void run_callback(http_client_request *request, http_request_callback callback) 
   request->key_length = request->value_length = 0;
 }
 
-void deliver(const http_event &event) {
+// False when the event was dropped unseen: a cancelled request hears
+// nothing more but its end.
+bool deliver(const http_event &event) {
   http_client_request *request = (http_client_request *)(uintptr_t)event.request;
+  if (request->cancel_sent && event.kind != HTTP_EVENT_CLOSED) return false;
   switch (event.kind) {
     case HTTP_EVENT_BYTES_WRITTEN:
       request->request_written += event.number;
@@ -164,6 +172,7 @@ void deliver(const http_event &event) {
     default:
       break;
   }
+  return true;
 }
 
 }  // namespace
@@ -239,11 +248,16 @@ int http_request(int32_t method, const char *url, const char *const *headers, co
 
 void http_client_pump(void) {
   if (!http_event_queue) return;
-  while (message_buffer *buffer = queue_pop(http_event_queue)) {
+  uint64_t bytes = 0;
+  for (int events = 0; events < PUMP_EVENTS_PER_TICK && bytes < PUMP_BYTES_PER_TICK; events++) {
+    message_buffer *buffer = http_worker_next_event();
+    if (!buffer) break;
     http_event event;
-    if (http_event_read(buffer, &event) && event.request) deliver(event);
+    // Dropped events cost no time worth counting.
+    if (http_event_read(buffer, &event) && event.request && deliver(event)) bytes += buffer->size;
     buffer_release(buffer);
   }
+  http_worker_wake_if_room();
 }
 
 void http_client_shutdown(void) {

@@ -55,8 +55,9 @@ int http_request(int32_t method, const char *url, const char *const *headers, co
 // last name ends with "=". SDL_malloc'd; NULL when memory runs out.
 char *http_form_body(const char *const *form, uint32_t *length_out);
 
-// Delivers every pending event to its request; frees a request after its
-// closing event and on_done. Once per tick.
+// Delivers pending events to their requests, at most a tick's share (the
+// rest waits); frees a request after its closing event and on_done. Events
+// of a cancelled request are dropped but its closing. Once per tick.
 void http_client_pump(void);
 
 // Stops and joins the worker, then drops the queues (pending requests are

@@ -2,6 +2,9 @@
 // every curl handle, turns what curl reports into events (status, content
 // length and headers of the final response only, data in blocks of at most
 // 8192 bytes, upload progress, closing) and posts them on the event queue.
+// While that queue holds more than the pump takes in a few ticks, responses
+// are paused (curl stops reading their sockets, so the server waits too) and
+// resumed once the pump has made room.
 // Worker thread; start, send and stop are called from the threads they name.
 #include "services/http_worker.h"
 
@@ -17,6 +20,11 @@ namespace {
 
 constexpr uint32_t BLOCK_SIZE = 8192;
 
+// Back-pressure marks of the event queue: reading pauses at the high mark
+// and resumes at half of it, in bytes and in events alike.
+constexpr int QUEUE_HIGH_BYTES = 1 << 20;
+constexpr int QUEUE_HIGH_EVENTS = 1024;
+
 struct worker_transfer {
   http_transfer *transfer;
   CURL *easy;
@@ -27,6 +35,7 @@ struct worker_transfer {
   size_t header_length;
   size_t header_capacity;
   bool headers_posted;
+  bool paused;  // by back-pressure, until the queue has room
   worker_transfer *next;
 };
 
@@ -38,9 +47,39 @@ struct worker_state {
   char *user_agent;
   SDL_atomic_t stop;
   worker_transfer *active;
+  SDL_atomic_t queued_bytes;  // of the events on the queue
+  SDL_atomic_t paused;        // transfers paused by back-pressure
 };
 
 worker_state worker;
+SDL_atomic_t idle_timeout_seconds = {HTTP_IDLE_TIMEOUT_SECONDS};
+
+bool queue_is_full(void) {
+  return SDL_AtomicGet(&worker.queued_bytes) >= QUEUE_HIGH_BYTES ||
+         queue_count(worker.events) >= QUEUE_HIGH_EVENTS;
+}
+
+bool queue_has_room(void) {
+  return SDL_AtomicGet(&worker.queued_bytes) <= QUEUE_HIGH_BYTES / 2 &&
+         queue_count(worker.events) <= QUEUE_HIGH_EVENTS / 2;
+}
+
+void mark_paused(worker_transfer *wt, bool paused) {
+  if (wt->paused == paused) return;
+  wt->paused = paused;
+  SDL_AtomicAdd(&worker.paused, paused ? 1 : -1);
+}
+
+// Lets paused transfers read again once the pump has made room. Resuming
+// may deliver held data at once, which can pause the transfer again.
+void resume_paused(void) {
+  if (SDL_AtomicGet(&worker.paused) == 0 || !queue_has_room()) return;
+  for (worker_transfer *wt = worker.active; wt; wt = wt->next) {
+    if (!wt->paused) continue;
+    mark_paused(wt, false);
+    curl_easy_pause(wt->easy, CURLPAUSE_CONT);
+  }
+}
 
 // Posts one event; false when no buffer could be had or written.
 template <typename Write>
@@ -51,6 +90,7 @@ bool post(Write write) {
     buffer_release(buffer);
     return false;
   }
+  SDL_AtomicAdd(&worker.queued_bytes, (int)buffer->size);
   queue_push(worker.events, buffer);
   return true;
 }
@@ -151,6 +191,11 @@ size_t on_header_line(char *line, size_t size, size_t count, void *data) {
 size_t on_body(char *data, size_t size, size_t count, void *user) {
   worker_transfer *wt = (worker_transfer *)user;
   size_t length = size * count;
+  if (queue_is_full()) {
+    // curl keeps these bytes and hands them over again on resuming.
+    mark_paused(wt, true);
+    return CURL_WRITEFUNC_PAUSE;
+  }
   if (!wt->headers_posted && !flush_headers(wt)) return 0;
   for (size_t done = 0; done < length;) {
     uint32_t n = (uint32_t)SDL_min((size_t)BLOCK_SIZE, length - done);
@@ -165,6 +210,10 @@ size_t on_body(char *data, size_t size, size_t count, void *user) {
 size_t on_upload(char *out, size_t size, size_t count, void *user) {
   worker_transfer *wt = (worker_transfer *)user;
   http_transfer *t = wt->transfer;
+  if (queue_is_full()) {
+    mark_paused(wt, true);
+    return CURL_READFUNC_PAUSE;
+  }
   uint64_t n = SDL_min(SDL_min(t->upload_left, (uint64_t)BLOCK_SIZE), (uint64_t)(size * count));
   if (n == 0 || !t->put_file) {
     if (t->put_file) PHYSFS_close(t->put_file);
@@ -187,6 +236,7 @@ void close_transfer(worker_transfer *wt, bool tell) {
     }
   }
   uint64_t request = wt->transfer->request;
+  mark_paused(wt, false);
   if (wt->easy) {
     curl_multi_remove_handle(worker.multi, wt->easy);
     curl_easy_cleanup(wt->easy);
@@ -217,6 +267,10 @@ bool configure(worker_transfer *wt) {
             curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
             curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
             curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 60L) == CURLE_OK &&
+            // A server that goes silent fails the request (a paused transfer
+            // is not measured).
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, (long)SDL_AtomicGet(&idle_timeout_seconds)) == CURLE_OK &&
             curl_easy_setopt(easy, CURLOPT_USERAGENT, worker.user_agent) == CURLE_OK &&
             curl_easy_setopt(easy, CURLOPT_HTTPHEADER, wt->header_list) == CURLE_OK &&
             curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header_line) == CURLE_OK &&
@@ -302,6 +356,7 @@ void run_commands(bool stopping) {
 int worker_main(void *) {
   while (!SDL_AtomicGet(&worker.stop)) {
     run_commands(false);
+    resume_paused();
     int running = 0;
     curl_multi_perform(worker.multi, &running);
     int left = 0;
@@ -350,6 +405,19 @@ int http_worker_start(message_queue *events, const char *user_agent) {
   worker = worker_state{};
   return 0;
 }
+
+message_buffer *http_worker_next_event(void) {
+  if (!worker.events) return NULL;
+  message_buffer *buffer = queue_pop(worker.events);
+  if (buffer) SDL_AtomicAdd(&worker.queued_bytes, -(int)buffer->size);
+  return buffer;
+}
+
+void http_worker_wake_if_room(void) {
+  if (worker.thread && SDL_AtomicGet(&worker.paused) > 0 && queue_has_room()) curl_multi_wakeup(worker.multi);
+}
+
+void http_worker_set_idle_timeout(int seconds) { SDL_AtomicSet(&idle_timeout_seconds, seconds); }
 
 int http_worker_send(http_command_kind kind, uint64_t target) {
   if (!worker.thread) return 0;

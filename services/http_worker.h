@@ -31,6 +31,18 @@ void http_transfer_free(http_transfer *transfer);
 // request). 1 on success.
 int http_worker_start(message_queue *events, const char *user_agent);
 
+// The next event for the pump, NULL when none waits (simulation thread).
+message_buffer *http_worker_next_event(void);
+
+// Wakes the worker when it paused reading and the pump has made room in the
+// event queue (simulation thread, after each pump).
+void http_worker_wake_if_room(void);
+
+// A request that receives nothing for this long fails.
+constexpr int HTTP_IDLE_TIMEOUT_SECONDS = 30;
+// Applies to requests started afterwards (tests shorten it; any thread).
+void http_worker_set_idle_timeout(int seconds);
+
 // Queues a command and wakes the worker (simulation thread). 1 when sent.
 int http_worker_send(http_command_kind kind, uint64_t target);
 

@@ -9,6 +9,7 @@
 #include <mruby/string.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "host/log.h"
 
@@ -80,10 +81,17 @@ bool convert(mrb_state *mrb, const cJSON *item, mrb_value *out) {
 
 }  // namespace
 
-mrb_value json_parse_value(mrb_state *mrb, const char *text) {
+mrb_value json_parse_value(mrb_state *mrb, const char *text, size_t length) {
   if (!text) return mrb_nil_value();
+  // cJSON would skip a NUL as blank space or end a string at it: text that
+  // holds one is refused whole.
+  const char *nul = (const char *)memchr(text, 0, length);
+  if (nul) {
+    host_log("JSON", "not valid JSON (a NUL byte at byte %zu)", (size_t)(nul - text));
+    return mrb_nil_value();
+  }
   const char *end = NULL;
-  cJSON *root = cJSON_ParseWithOpts(text, &end, 0);
+  cJSON *root = cJSON_ParseWithLengthOpts(text, length, &end, 0);
   if (!root) {
     // cJSON also refuses nesting deeper than its limit this way.
     size_t at = end && end >= text ? (size_t)(end - text) : 0;

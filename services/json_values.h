@@ -3,6 +3,9 @@
 #pragma once
 #include <mruby.h>
 
-// The converted value; nil when the text is not valid JSON (the reason is
-// logged). Text after the first complete value is ignored.
-mrb_value json_parse_value(mrb_state *mrb, const char *text);
+#include <cstddef>
+
+// The converted value of `length` bytes of text; nil when they are not valid
+// JSON or hold a NUL byte anywhere (the reason is logged). Text after the
+// first complete value is ignored.
+mrb_value json_parse_value(mrb_state *mrb, const char *text, size_t length);

@@ -28,8 +28,9 @@ mrb_value ffi_misc_parse_xml_file(mrb_state *mrb, mrb_value self) {
 
 mrb_value ffi_misc_parse_json(mrb_state *mrb, mrb_value self) {
   const char *text = NULL;
-  mrb_get_args(mrb, "z", &text);
-  return json_parse_value(mrb, text);
+  mrb_int length = 0;
+  mrb_get_args(mrb, "s", &text, &length);
+  return json_parse_value(mrb, text, (size_t)length);
 }
 
 mrb_value ffi_misc_parse_json_file(mrb_state *mrb, mrb_value self) {
@@ -38,9 +39,8 @@ mrb_value ffi_misc_parse_json_file(mrb_state *mrb, mrb_value self) {
   uint64_t length = 0;
   char *text = read_file(path, &length);
   if (!text) return mrb_nil_value();
-  // read_file ends the text with a NUL; conversion cannot raise but for
-  // memory, so the copy is freed right after.
-  mrb_value value = json_parse_value(mrb, text);
+  // Conversion cannot raise but for memory, so the copy is freed right after.
+  mrb_value value = json_parse_value(mrb, text, (size_t)length);
   SDL_free(text);
   return value;
 }

@@ -235,7 +235,23 @@ TEST_F(ReadersTest, JsonBecomesPlainValues) {
             "998");
   EXPECT_EQ(ruby("$r.parse_json_file('deep.json')"), "nil");
   EXPECT_EQ(ruby("$r.parse_json_file('missing.json')"), "nil");
-  EXPECT_EQ(ruby("$r.parse_json(\"[1]\\0\")"), "ArgumentError: string contains null byte");
+}
+
+// Network data may hold NUL bytes: they make bad text like any other (nil
+// and a log line), never an exception, wherever they stand.
+TEST_F(ReadersTest, NulBytesGiveNilNotAnException) {
+  const char *const calls[] = {
+      "$r.parse_json(\"[1]\\0\")",
+      "$r.parse_json(\"[1,\\0 2]\")",
+      "$r.parse_json(\"\\0\\0{}\")",
+      "$r.parse_json(\"[\\\"a\\0b\\\"]\")",
+      "$r.parse_json(\"\\0\")",
+      "$r.parse_json_file('nul.json')",
+      "$r.parse_xml(\"<a>\\0</a>\", true)",
+      "$r.parse_xml(\"<a/>\\0\", true)",
+  };
+  spit(root / "nul.json", std::string("{\"a\": 1}\0", 9));
+  for (const char *call : calls) EXPECT_EQ(ruby(call), "nil") << call;
 }
 
 }  // namespace
