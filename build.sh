@@ -15,8 +15,10 @@ case "${1:-run}" in
     # A few end-to-end tests watch a real game on the wall clock (60 ticks a
     # second, a shutdown within a second); on a machine busy with the other
     # tests one of them can miss its time, so a failed test runs again, up
-    # to three times in all. A real fault fails every time.
-    (cd build && ctest --output-on-failure --timeout 600 -j "$(nproc)" --repeat until-pass:3)
+    # to three times in all. A real fault fails every time; a test that
+    # passed only on a rerun is named at the end, flaky all the same.
+    (cd build && ../scripts/ctest-with-reruns.sh --output-on-failure --timeout 600 -j "$(nproc)" \
+      --repeat until-pass:3)
     # Then the same tests under the sanitizers, and the fuzz targets.
     exec scripts/check-sanitized.sh
     ;;

@@ -9,16 +9,32 @@ module Velk
 
     REPLAY_VERSION = "replay_version 2.0"
 
-    # The callbacks a replay file may name: those the input callbacks record.
-    # A replay file is outside input, so no other method is ever called.
-    REPLAYABLE_CALLBACKS = [
-      :key_down_raw, :key_up_raw, :mouse_move, :mouse_button_pressed, :mouse_button_up, :mouse_wheel,
-      :finger_down, :finger_move, :finger_up, :controller_key_event,
-      :key_down_player_one, :key_held_player_one, :key_up_player_one,
-      :key_down_player_two, :key_held_player_two, :key_up_player_two,
-      :left_analog_x_player_1, :left_analog_y_player_1, :right_analog_x_player_1, :right_analog_y_player_1,
-      :left_analog_x_player_2, :left_analog_y_player_2, :right_analog_x_player_2, :right_analog_y_player_2
-    ].freeze
+    # The callbacks a replay file may name (those the input callbacks record)
+    # and what each value they are called with must be. A replay file is
+    # outside input: a value its callback cannot take would raise in every
+    # replay step of its tick, so the file is refused when it is read. The
+    # touch callbacks and controller_key_event are not recorded and a
+    # replay cannot call them (a finger has three values, a controller
+    # event needs its event).
+    REPLAYABLE_CALLBACKS = {
+      key_down_raw: [:key_code, :key_modifier], key_up_raw: [:key_code, :key_modifier],
+      mouse_move: [:finite, :finite], mouse_wheel: [:finite, :finite],
+      mouse_button_pressed: [:mouse_button], mouse_button_up: [:mouse_button],
+      key_down_player_one: [:controller_key], key_held_player_one: [:controller_key],
+      key_up_player_one: [:controller_key], key_down_player_two: [:controller_key],
+      key_held_player_two: [:controller_key], key_up_player_two: [:controller_key],
+      left_analog_x_player_1: [:stick], left_analog_y_player_1: [:stick],
+      right_analog_x_player_1: [:stick], right_analog_y_player_1: [:stick],
+      left_analog_x_player_2: [:stick], left_analog_y_player_2: [:stick],
+      right_analog_x_player_2: [:stick], right_analog_y_player_2: [:stick]
+    }.freeze
+
+    # The host's ranges: SDL's 32-bit key codes and 16-bit modifiers, its
+    # stick axes; a mouse button is a bit of a 64-bit Integer.
+    KEY_CODES = 0..2_147_483_647
+    KEY_MODIFIERS = 0..65_535
+    MOUSE_BUTTONS = 1..63
+    STICK_VALUES = -32_768..32_767
 
     def initialize runtime
       @runtime = runtime
@@ -216,6 +232,10 @@ module Velk
             "(#{file_name}, line #{index + 1}: #{problem})\n"
         return nil
       end
+      unless data[:seed]
+        log "* ERROR:\nReplay data seems corrupt. #{file_name} has no seed line.\n"
+        return nil
+      end
       data[:input_history].each_value { |events| events.sort! { |a, b| a[:id] <=> b[:id] } }
       data
     end
@@ -239,7 +259,7 @@ module Velk
       fields = stripped.gsub("[", "").gsub("]", "").split(",").map(&:strip)
       return "an event has six values" unless fields.length == 6
       name = fields[0].gsub(":", "").to_sym
-      return "#{name} is not an input callback" unless REPLAYABLE_CALLBACKS.include?(name)
+      return "#{name} is not an input callback" unless REPLAYABLE_CALLBACKS.key?(name)
       value_1 = __number_text__(fields[1])
       value_2 = __number_text__(fields[2])
       count = __integer_text__(fields[3])
@@ -248,9 +268,38 @@ module Velk
       return "the values must be numbers" unless value_1 && value_2
       return "the value count must be 1 or 2" unless count == 1 || count == 2
       return "the id and the tick must be whole numbers" unless id && tick && tick >= 0
+      kinds = REPLAYABLE_CALLBACKS[name]
+      return "#{name} takes #{kinds.length} value(s)" unless count == kinds.length
+      [value_1, value_2].take(count).zip(kinds).each do |value, kind|
+        problem = __value_problem__(kind, value)
+        return problem if problem
+      end
       (data[:input_history][tick] ||= []) << { id: id, name: name, value_1: value_1, value_2: value_2,
                                               value_count: count }
       nil
+    end
+
+    # What is wrong with a value its callback would be called with, or nil.
+    def __value_problem__ kind, value
+      return "#{value} is not a finite number" if value.is_a?(Float) && !value.finite?
+      case kind
+      when :key_code
+        "#{value} is not a key code" unless __whole_in__?(value, KEY_CODES)
+      when :key_modifier
+        "#{value} is not a key modifier" unless __whole_in__?(value, KEY_MODIFIERS)
+      when :mouse_button
+        "#{value} is not a mouse button" unless __whole_in__?(value, MOUSE_BUTTONS)
+      when :controller_key
+        slots = Velk::Runtime::CBridge::RAW_CONTROLLER_KEY_LOOKUP.keys
+        "#{value} is not a controller key" unless slots.any? { |slot| slot == value }
+      when :stick
+        "#{value} is not a stick's value" unless STICK_VALUES.include?(value)
+      end
+    end
+
+    # The range first: a Float too large for an Integer has no floor.
+    def __whole_in__? value, range
+      range.include?(value) && value == value.floor
     end
 
     # Whole numbers stay Integers, so a replay hands the callbacks exactly

@@ -22,7 +22,8 @@ status=0
 # their time limits by this much. The framework's Ruby tests are left to the
 # plain build.
 export LUMEN_TEST_TIME_SCALE=4
-(cd "$dir" && ctest --output-on-failure --timeout 600 -j "$(nproc)" --repeat until-pass:3 -E '^ruby\.') || status=$?
+(cd "$dir" && ../scripts/ctest-with-reruns.sh --output-on-failure --timeout 600 -j "$(nproc)" \
+  --repeat until-pass:3 -E '^ruby\.') || status=$?
 if [ -n "$(ls -A "$findings")" ]; then
   echo "Sanitizer findings:" >&2
   cat "$findings"/* >&2

@@ -139,6 +139,19 @@ TEST(Recording, ABrokenReplayFileIsRefusedWithItsLineAndTheGameGoesOn) {
       {"replay_version 2.0\nseed 3\n[:mouse_move, `rm`, 0, 2, 1, 3]\n",
        "(bad.txt, line 3: the values must be numbers)"},
       {"replay_version 1.0\n", "The replay file bad.txt is not compatible with this version of Lumenforge."},
+      // Files that parse but hold values their callbacks cannot take: each
+      // would raise in every replay step of its tick, the clock standing.
+      {"replay_version 2.0\nstopped_at 60\nseed 3\n[:key_down_player_one, 99, 0, 1, 1, 0]\n",
+       "(bad.txt, line 4: 99 is not a controller key)"},
+      {"replay_version 2.0\nstopped_at 60\nseed 3\n[:mouse_button_pressed, 100000000000000000, 0, 1, 1, 0]\n",
+       "(bad.txt, line 4: 100000000000000000 is not a mouse button)"},
+      {"replay_version 2.0\nstopped_at 60\nseed 3\n\n[:left_analog_x_player_1, 1.0e300, 0, 1, 1, 0]\n",
+       "(bad.txt, line 5: 1.0e+300 is not a stick's value)"},
+      {"replay_version 2.0\nseed 3\n[:key_down_raw, 1.0e999, 0, 2, 1, 0]\n",
+       "(bad.txt, line 3: Infinity is not a finite number)"},
+      {"replay_version 2.0\nseed 3\n[:mouse_move, 1, 2, 1, 1, 0]\n", "(bad.txt, line 3: mouse_move takes 2 value(s))"},
+      {"replay_version 2.0\nstopped_at 60\n[:mouse_move, 1, 2, 2, 1, 0]\n",
+       "Replay data seems corrupt. bad.txt has no seed line."},
   };
   for (const broken_case &c : cases) {
     std::string game = make_game(

@@ -189,3 +189,21 @@ TEST(TestRunner, EachRunReportsOnItselfAlone) {
   EXPECT_EQ(count_of(run.out, "1 test(s) passed.\n"), 2u) << run.out;
   EXPECT_TRUE(contains(run.out, "after two runs: passed=1 running=false\n")) << run.out;
 }
+
+// A run started before --test's own (here by the test file as it loads)
+// does not decide the exit code: its failure is not carried over.
+TEST(TestRunner, ExitCodeComesFromTheTestSwitchsOwnRun) {
+  game_run run = run_tests(
+      "$calls = 0\n"
+      "def test_fails_only_the_first_time args, assert\n"
+      "  $calls += 1\n"
+      "  assert.equal! $calls, 2\n"
+      "end\n"
+      "$velk.tests.start\n");
+  EXPECT_EQ(count_of(run.out, "** Running: test_fails_only_the_first_time\n"), 2u) << run.out;
+  EXPECT_TRUE(contains(run.out, "1 test(s) failed.\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, "1 test(s) passed.\n**** :test_fails_only_the_first_time\n"
+                                "*** Inconclusive\n0 test(s) inconclusive.\n*** Failed\n0 test(s) failed.\n"))
+      << run.out;
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+}

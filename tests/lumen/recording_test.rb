@@ -118,11 +118,37 @@ def test_a_broken_replay_file_starts_nothing args, assert
       "replay_version 2.0\nseed many\n",
       "replay_version 2.0\n[:mouse_move, 1e5, 2, 2, 1, 0]\n",
       "",
+      # Values their callbacks cannot take, and no seed.
+      "replay_version 2.0\nseed 1\n[:key_up_player_two, 99, 0, 1, 1, 0]\n",
+      "replay_version 2.0\nseed 1\n[:key_down_player_one, 15.5, 0, 1, 1, 0]\n",
+      "replay_version 2.0\nseed 1\n[:mouse_button_up, 64, 0, 1, 1, 0]\n",
+      "replay_version 2.0\nseed 1\n[:mouse_button_pressed, 0, 0, 1, 1, 0]\n",
+      "replay_version 2.0\nseed 1\n[:right_analog_y_player_2, 32768, 0, 1, 1, 0]\n",
+      "replay_version 2.0\nseed 1\n[:mouse_wheel, 1.0e999, 0, 2, 1, 0]\n",
+      "replay_version 2.0\nseed 1\n[:key_down_raw, 97, 65536, 2, 1, 0]\n",
+      "replay_version 2.0\nseed 1\n[:key_up_raw, -1, 0, 2, 1, 0]\n",
+      "replay_version 2.0\nseed 1\n[:finger_down, 1, 2, 2, 1, 0]\n",
+      "replay_version 2.0\nseed 1\n[:key_down_player_one, 15, 0, 2, 1, 0]\n",
+      "replay_version 2.0\nstopped_at 5\n",
     ].each do |text|
       runtime.files["bad.txt"] = text
       assert.false!(recording.start_replay("bad.txt"), text)
       assert.equal!([recording.is_replaying?, $replay_data, runtime.resets], [false, nil, 0], text)
     end
     assert.false!(recording.start_replay("missing.txt"))
+  end
+end
+
+def test_a_replay_file_takes_every_value_its_callbacks_take args, assert
+  with_stand_in_runtime do |runtime, recording|
+    runtime.files["edges.txt"] = "replay_version 2.0\nseed -4\n" \
+                                 "[:key_down_raw, 1073741906, 65535, 2, 1, 0]\n[:key_up_raw, 0, 0, 2, 2, 0]\n" \
+                                 "[:mouse_move, -12.5, 1.0e300, 2, 3, 0]\n[:mouse_wheel, -3, 2.5, 2, 4, 0]\n" \
+                                 "[:mouse_button_pressed, 1, 0, 1, 5, 0]\n[:mouse_button_up, 63.0, 0, 1, 6, 0]\n" \
+                                 "[:key_held_player_two, 27.0, 0, 1, 7, 0]\n[:key_up_player_one, 1, 0, 1, 8, 0]\n" \
+                                 "[:left_analog_y_player_2, -32768, 7, 1, 9, 0]\n" \
+                                 "[:right_analog_x_player_1, 32767.0, 0, 1, 10, 0]\n"
+    assert.true!(recording.start_replay("edges.txt"))
+    assert.equal!([$replay_data[:seed], $replay_data[:input_history][0].length], [-4, 10])
   end
 end

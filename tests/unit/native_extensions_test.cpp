@@ -6,11 +6,28 @@
 #include <mruby/data.h>
 #include <mruby/string.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
+#include <initializer_list>
 
 #include "extensions/native_extensions.h"
 #include "draw/pixel_uploads.h"
 #include "render/images.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMEN_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMEN_TEST_UNDER_ASAN 1
+#endif
+#endif
+#ifndef LUMEN_TEST_UNDER_ASAN
+#define LUMEN_TEST_UNDER_ASAN 0
+#endif
+#if LUMEN_TEST_UNDER_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace {
 
@@ -37,19 +54,67 @@ TEST(NativeExtensions, ExcGetThroughTheTableFindsTheClass) {
   mrb_close(mrb);
 }
 
+struct watched_block {
+  void *pointer;
+  size_t size;
+};
+
+// How many bytes `call` gives back to the allocator, the watched blocks
+// being all it may free. glibc's count of bytes in use covers all arenas and
+// mapped blocks; the sanitizers' allocator keeps freed blocks in quarantine,
+// still counted as in use, so there each watched block is asked about.
+template <typename Call>
+size_t bytes_released_by(Call call, std::initializer_list<watched_block> watched) {
+#if LUMEN_TEST_UNDER_ASAN
+  call();
+  size_t released = 0;
+  for (const watched_block &block : watched) {
+    if (!__sanitizer_get_ownership(block.pointer)) released += block.size;
+  }
+  return released;
+#else
+  (void)watched;
+  struct mallinfo2 before = mallinfo2();
+  call();
+  struct mallinfo2 after = mallinfo2();
+  return (before.uordblks + before.hblkhd) - (after.uordblks + after.hblkhd);
+#endif
+}
+
+// Each call is watched on the heap: the block goes back only when the
+// record owns it and is of the owned-block kind; the record itself always.
+// Both are large, so that glibc does not keep them in a per-thread cache
+// that still counts as in use.
 TEST(NativeExtensions, ForeignObjectsFreeTheirBlockOnlyWhenOwned) {
-  // Run under a leak checker these show what is freed; here they must not
-  // crash on any combination, including a borrowed pointer.
-  static char borrowed[4];
-  foreign_object *owned = (foreign_object *)malloc(sizeof(foreign_object));
-  *owned = {FOREIGN_OBJECT_KIND_OWNED_BLOCK, malloc(16), 1};
-  lmf_free_foreign_object(nullptr, owned);
-  foreign_object *not_owned = (foreign_object *)malloc(sizeof(foreign_object));
-  *not_owned = {FOREIGN_OBJECT_KIND_OWNED_BLOCK, borrowed, 0};
-  lmf_free_foreign_object(nullptr, not_owned);
-  foreign_object *other_kind = (foreign_object *)malloc(sizeof(foreign_object));
-  *other_kind = {2, borrowed, 1};
-  lmf_free_foreign_object(nullptr, other_kind);
+  const size_t record_size = 64 * 1024;
+  const size_t block_size = 256 * 1024;
+  struct row {
+    const char *what;
+    uint32_t kind;
+    uint32_t owned;
+    bool block_freed;
+  };
+  const row rows[] = {
+      {"owned block", FOREIGN_OBJECT_KIND_OWNED_BLOCK, 1, true},
+      {"borrowed block", FOREIGN_OBJECT_KIND_OWNED_BLOCK, 0, false},
+      {"other kind", FOREIGN_OBJECT_KIND_OWNED_BLOCK + 1, 1, false},
+  };
+  for (const row &r : rows) {
+    void *block = malloc(block_size);
+    foreign_object *record = (foreign_object *)malloc(record_size);
+    ASSERT_NE(block, nullptr);
+    ASSERT_NE(record, nullptr);
+    *record = {r.kind, block, r.owned};
+    size_t released = bytes_released_by([record] { lmf_free_foreign_object(nullptr, record); },
+                                        {{record, record_size}, {block, block_size}});
+    EXPECT_GE(released, record_size) << r.what << ": the record is freed";
+    if (r.block_freed) {
+      EXPECT_GE(released, record_size + block_size) << r.what;
+    } else {
+      EXPECT_LT(released, record_size + block_size) << r.what << ": the block is left alone";
+      free(block);
+    }
+  }
   lmf_free_foreign_object(nullptr, nullptr);
 }
 
