@@ -5,6 +5,9 @@
 # environment: CC, CFLAGS, LDFLAGS (the project's compiler and flags, also
 # the sanitizer ones), MRUBY_BUILD_DIR and LUMEN_MRUBY_DEFINES (comma-separated), the
 # interpreter's configuration defines the host code compiles with too.
+# No build_config.rb.lock beside this file: the source tree stays clean.
+MRuby::Lockfile.disable
+
 MRuby::Build.new do |conf|
   conf.toolchain :gcc
 
