@@ -1,4 +1,4 @@
-// Reads and builds classes from mruby 3.1's private layout for the native
+// Reads and builds classes from mruby 3.3's private layout for the native
 // draw path. Simulation thread (checked on the main thread at start-up).
 #include "draw/interpreter_classes.h"
 
@@ -7,15 +7,16 @@
 #include <mruby/variable.h>
 #include <mruby/version.h>
 
-// The method-table view and the class building below follow mruby 3.1's
-// private structures; another version must be read again before it builds.
-#if MRUBY_RELEASE_MAJOR != 3 || MRUBY_RELEASE_MINOR != 1
-#error "draw/interpreter_classes.cpp is written for mruby 3.1's class layout"
+// The method-table view and the class building below follow mruby 3.3's
+// private structures (src/class.c: mt_tbl, include_class_new and
+// include_module_at); another version must be read again before it builds.
+#if MRUBY_RELEASE_MAJOR != 3 || MRUBY_RELEASE_MINOR != 3
+#error "draw/interpreter_classes.cpp is written for mruby 3.3's class layout"
 #endif
 
 namespace {
 
-// The interpreter's method table begins with its entry count.
+// The interpreter's method table (mt_tbl) begins with its entry count.
 struct method_table_view {
   int size;
   int alloc;
@@ -44,7 +45,10 @@ bool method_table_layout_holds(mrb_state *mrb) {
 }
 
 // Include classes are made as `include` makes them: they share the module's
-// method and variable tables, so one chain answers like any other.
+// method and variable tables, so one chain answers like any other, and the
+// module is marked as included, so that a module included into it later
+// reaches this chain too (mrb_include_module walks the include classes of
+// such modules only).
 RClass *build_include_chain(mrb_state *mrb, RClass *const *modules, int count, RClass *super) {
   RClass *head = super;
   for (int i = count - 1; i >= 0; i--) {
@@ -56,6 +60,7 @@ RClass *build_include_chain(mrb_state *mrb, RClass *const *modules, int count, R
     ic->mt = origin->mt;
     ic->c = module;
     ic->super = head;
+    module->flags |= MRB_FL_CLASS_IS_INHERITED;
     mrb_field_write_barrier(mrb, (struct RBasic *)ic, (struct RBasic *)head);
     head = ic;
   }

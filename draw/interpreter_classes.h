@@ -1,6 +1,6 @@
 // What the native draw path needs from the interpreter's private class
 // layout: reading a method table's entry count and building a chain of
-// include classes the way `extend` would. Written for mruby 3.1
+// include classes the way `extend` would. Written for mruby 3.3
 // (checked at compile time; the layout is checked again at start-up).
 // Simulation thread (checked on the main thread at start-up).
 #pragma once

@@ -1,4 +1,4 @@
-// Host-to-framework calls. mruby 3.1 keeps a raised exception in mrb->exc and
+// Host-to-framework calls. The interpreter keeps a raised exception in mrb->exc and
 // returns it from every later call, so every call site clears it.
 #include "host/host_calls.h"
 

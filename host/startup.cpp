@@ -15,7 +15,6 @@
 #include <cstdlib>
 
 #include "audio/audio_engine.h"
-#include "extensions/collection_clear.h"
 #include "host/bench_bindings.h"
 #include "host/collector_settings.h"
 #include "host/ffi_module.h"
@@ -137,6 +136,9 @@ void create_runtime(host_state *state, int argc, char **argv) {
 }
 
 void boot(int argc, char **argv) {
+  // What the game and the framework print reaches a pipe or a log file line
+  // by line, as on a terminal (the interpreter's print flushes only there).
+  setvbuf(stdout, NULL, _IOLBF, 0);
   host_options options;
   parse_host_options(argc, argv, &options);
 
@@ -191,7 +193,6 @@ void boot(int argc, char **argv) {
   mrb_state *mrb = mrb_open();
   if (!mrb) startup_fatal("Couldn't open the Ruby interpreter");
   g_host.mrb = mrb;
-  bind_collection_clear(mrb);
   if (!apply_collector_settings(mrb)) host_log("HOST", "the collector keeps its own settings: no GC module");
   g_host.base_dir = SDL_strdup(production ? write_dir : install_dir);
   g_host.game_dir = game_dir_text;

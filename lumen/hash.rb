@@ -3,23 +3,8 @@
 class Hash
   include Velk::Geometry
 
-  # As Array#_inspect: a shared Hash is written in full each time, only a
-  # Hash inside itself as "{...}".
-  def _inspect(recur_list)
-    return "{}" if empty?
-    return "{...}" if recur_list[object_id]
-    recur_list[object_id] = true
-    begin
-      "{" + map { |key, value| "#{key._inspect(recur_list)}=>#{value._inspect(recur_list)}" }.join(", ") + "}"
-    ensure
-      recur_list.delete(object_id)
-    end
-  end
-
-  def inspect
-    _inspect({})
-  end
-
+  # The interpreter's own inspect writes a shared Hash in full each time and
+  # only a Hash inside itself as "{...}".
   def to_s
     inspect
   end

@@ -25,6 +25,23 @@ game_run run_audio_game(const std::string &main_rb, const game_files &files = {}
   return run;
 }
 
+// A run whose sound OpenAL Soft's wave writer captured.
+struct captured_run {
+  game_run run;
+  wav_capture capture;
+};
+
+captured_run run_captured_audio_game(const std::string &main_rb) {
+  std::string scratch = make_temp_dir("lumen-capture-");
+  std::string capture_path = scratch + "/out.wav";
+  write_text_file(scratch + "/alsoft.conf", "drivers = wave\n[wave]\nfile = " + capture_path + "\n");
+  captured_run result;
+  result.run = run_audio_game(main_rb, {}, {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + scratch + "/alsoft.conf"});
+  result.capture = read_wav_frames(read_text_file(capture_path));
+  remove_tree(scratch);
+  return result;
+}
+
 // Loud and quiet stretches of a capture, in 10 ms windows.
 struct loud_span {
   double start = -1;
@@ -54,10 +71,7 @@ loud_span find_loud_span(const wav_capture &capture) {
 }  // namespace
 
 TEST(AudioPlayback, OneSecondToneIsHeardThenItsEntryIsRemoved) {
-  std::string scratch = make_temp_dir("lumen-capture-");
-  std::string capture_path = scratch + "/out.wav";
-  write_text_file(scratch + "/alsoft.conf", "drivers = wave\n[wave]\nfile = " + capture_path + "\n");
-  game_run run = run_audio_game(
+  captured_run captured = run_captured_audio_game(
       "def tick args\n"
       "  t = Kernel.tick_count\n"
       "  if t == 20\n"
@@ -69,10 +83,9 @@ TEST(AudioPlayback, OneSecondToneIsHeardThenItsEntryIsRemoved) {
       "    puts \"removed after #{t - 20} ticks\"\n"
       "  end\n"
       "  $velk.request_quit if $gone && t == $gone + 30\n"
-      "end\n",
-      {}, {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + scratch + "/alsoft.conf"});
-  wav_capture capture = read_wav_frames(read_text_file(capture_path));
-  remove_tree(scratch);
+      "end\n");
+  const game_run &run = captured.run;
+  const wav_capture &capture = captured.capture;
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_TRUE(contains(run.out, "cptr: FFI::CPtr\n")) << run.out;
   // When, in ticks, depends on the machine's pace; that it goes does not.
@@ -86,6 +99,39 @@ TEST(AudioPlayback, OneSecondToneIsHeardThenItsEntryIsRemoved) {
   EXPECT_TRUE(span.quiet_elsewhere);
   // Silence after the tone until the game quits, about half a second later.
   EXPECT_GT((double)capture.frames.size() / capture.rate - span.end, 0.3);
+}
+
+// A large args.audio (past the Hash's small form) after a delete and a new
+// key: a replaced entry's new sound plays. The interpreter used to store
+// the replaced key a second time, and the new sound was never heard.
+TEST(AudioPlayback, ReplacedEntryOfALargeAudioHashPlays) {
+  captured_run captured = run_captured_audio_game(
+      "def silence = { input: [1, 44100, Array.new(4410, 0.0)], looping: true }\n"
+      "def tick args\n"
+      "  t = Kernel.tick_count\n"
+      "  17.times { |i| args.audio[i] = silence } if t == 10\n"
+      "  if t == 12\n"
+      "    args.audio.delete(0)\n"
+      "    args.audio[:new] = silence\n"
+      "    args.audio[10] = { input: [1, 44100, Array.new(22050) { |i| 0.8 * Math.sin(i * 0.06) }] }\n"
+      "    puts \"entries: #{args.audio.size} tens: #{args.audio.keys.count(10)}\"\n"
+      "  end\n"
+      "  if t > 12 && !$gone && !args.audio.key?(10)\n"
+      "    $gone = t\n"
+      "    puts 'tone played out'\n"
+      "  end\n"
+      "  $velk.request_quit if $gone && t == $gone + 30\n"
+      "  $velk.request_quit if t == 600\n"
+      "end\n");
+  const game_run &run = captured.run;
+  const wav_capture &capture = captured.capture;
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_TRUE(contains(run.out, "entries: 17 tens: 1\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, "tone played out\n")) << run.out;
+  ASSERT_GT(capture.rate, 0);
+  loud_span span = find_loud_span(capture);
+  ASSERT_GE(span.start, 0) << "the replaced entry's sound was not heard";
+  EXPECT_NEAR(span.end - span.start, 0.5, 0.05);
 }
 
 TEST(AudioPlayback, OlderSoundListBecomesEntriesUnderLegacyKeys) {

@@ -76,7 +76,7 @@ TEST(FfiServices, GameReadsAndWritesThroughTheBindings) {
   EXPECT_EQ(reported_line(run.out, "escape"), "[false, nil, false]");
   EXPECT_EQ(reported_line(run.out, "dirs"), "[true, true]");
   EXPECT_EQ(reported_line(run.out, "image"), "[[4278190335, 2164195328], 2, 1]");
-  EXPECT_EQ(reported_line(run.out, "parse"), "\"line 1:5: syntax error, unexpected $end\\n\"");
+  EXPECT_EQ(reported_line(run.out, "parse"), "\"line 1:5: syntax error, unexpected end of file\\n\"");
   EXPECT_EQ(reported_line(run.out, "eval"), "raised RuntimeError \"x\"");
   EXPECT_EQ(reported_line(run.out, "after eval"), "1");
 

@@ -1,21 +1,19 @@
-// Clearing a long-lived Array or Hash and refilling it with new objects lets the collector free the old ones.
+// Clearing a long-lived Array or Hash and refilling it with new objects lets the collector free the old ones:
+// the interpreter's own clear, as patched by interpreter/patches/collection-clear-gray.patch.
 #include <gtest/gtest.h>
 #include <mruby.h>
+#include <mruby/array.h>
 #include <mruby/compile.h>
 #include <mruby/gc.h>
+#include <mruby/hash.h>
 #include <mruby/string.h>
 
 #include <string>
-
-#include "extensions/collection_clear.h"
 
 namespace {
 
 struct Interpreter {
   mrb_state *mrb = mrb_open();
-  explicit Interpreter(bool mended) {
-    if (mended) bind_collection_clear(mrb);
-  }
   ~Interpreter() { mrb_close(mrb); }
   mrb_value run(const std::string &code) {
     mrb_value answer = mrb_load_string(mrb, code.c_str());
@@ -39,22 +37,33 @@ const char *const REFILL_GAMES[] = {
 
 TEST(CollectionClear, RefilledCollectionsDoNotKeepTheirOldContentsAlive) {
   for (const char *game : REFILL_GAMES) {
-    Interpreter interp(true);
+    Interpreter interp;
     interp.run(game);
     // Bounded by a few rounds' worth of objects, not by 300 rounds' worth.
     EXPECT_LT(interp.mrb->gc.live, 20000u) << game;
   }
 }
 
-TEST(CollectionClear, InterpretersOwnClearIsTheFaultThisMends) {
-  // If this starts failing, the interpreter was fixed and the mend may go.
-  Interpreter interp(false);
-  interp.run(REFILL_GAMES[0]);
-  EXPECT_GT(interp.mrb->gc.live, 100000u);
+// The C API's clear, as host code and gems call it, mends the same way.
+TEST(CollectionClear, ClearFromCKeepsTheCollectorFinishing) {
+  Interpreter interp;
+  mrb_value pool = mrb_ary_new(interp.mrb);
+  mrb_gc_register(interp.mrb, pool);
+  for (int round = 0; round < 300; round++) {
+    mrb_ary_clear(interp.mrb, pool);
+    int arena = mrb_gc_arena_save(interp.mrb);
+    for (int j = 0; j < 1000; j++) {
+      mrb_value entry = mrb_hash_new(interp.mrb);
+      mrb_hash_set(interp.mrb, entry, mrb_fixnum_value(0), mrb_fixnum_value(j));
+      mrb_ary_push(interp.mrb, pool, entry);
+      mrb_gc_arena_restore(interp.mrb, arena);
+    }
+  }
+  EXPECT_LT(interp.mrb->gc.live, 20000u);
 }
 
 TEST(CollectionClear, ClearKeepsItsMeaning) {
-  Interpreter interp(true);
+  Interpreter interp;
   const char *const truths[] = {
       "a = [1, 2, 3]; a.clear.equal?(a) && a.empty?",
       "h = { a: 1 }; h.clear.equal?(h) && h.empty?",

@@ -181,7 +181,7 @@ TEST_F(FfiModuleTest, ParseAnswersSyntaxOkOrTheErrorLines) {
   EXPECT_EQ(ruby("FFI::MRB.new.parse('def x; end')"), "\"Syntax OK\"");
   EXPECT_EQ(ruby("FFI::MRB.new.parse('')"), "\"Syntax OK\"");
   std::string report = ruby("FFI::MRB.new.parse('def x')");
-  EXPECT_EQ(report, "\"line 1:5: syntax error, unexpected $end\\n\"");
+  EXPECT_EQ(report, "\"line 1:5: syntax error, unexpected end of file\\n\"");
   // Nothing ran.
   EXPECT_EQ(ruby("FFI::MRB.new.parse('$parsed_ran = 1'); $parsed_ran"), "nil");
 }

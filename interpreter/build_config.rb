@@ -1,0 +1,36 @@
+# Lumenforge's build of the interpreter: libmruby.a and the mrbc that
+# compiles the framework image, with the gems the framework and its games use
+# (those Debian 12's libmruby had, less sockets: the host does the network).
+# interpreter/mruby.cmake runs rake with this file and sets, in the
+# environment: CC, CFLAGS, LDFLAGS (the project's compiler and flags, also
+# the sanitizer ones), MRUBY_BUILD_DIR and LUMEN_MRUBY_DEFINES (comma-separated), the
+# interpreter's configuration defines the host code compiles with too.
+# No build_config.rb.lock beside this file: the source tree stays clean.
+MRuby::Lockfile.disable
+
+MRuby::Build.new do |conf|
+  conf.toolchain :gcc
+
+  conf.gem core: 'mruby-compiler'
+  conf.gem core: 'mruby-bin-mrbc'
+
+  # Core extensions.
+  %w[array-ext class-ext compar-ext enum-ext enum-lazy enumerator eval fiber hash-ext
+     kernel-ext metaprog method numeric-ext object-ext objectspace proc-ext range-ext
+     string-ext symbol-ext toplevel-ext].each { |name| conf.gem core: "mruby-#{name}" }
+  # Library classes.
+  %w[io math pack print random sprintf struct time rational complex].each do |name|
+    conf.gem core: "mruby-#{name}"
+  end
+
+  # The gems add their defines to the build as rake sets them up; the host
+  # must compile with the same ones, so the project states them once and
+  # the build stops here when they differ.
+  task all: :lumen_defines
+  task :lumen_defines do
+    wanted = ENV.fetch('LUMEN_MRUBY_DEFINES').split(',').sort
+    unless conf.defines.uniq.sort == wanted
+      raise "interpreter defines #{conf.defines.uniq.sort} differ from the project's #{wanted}"
+    end
+  end
+end

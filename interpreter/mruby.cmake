@@ -1,0 +1,76 @@
+# The interpreter: Debian's mruby 3.3.0 source package, fetched by apt's own
+# client, patched (Debian's series, then ours in interpreter/patches) and
+# built by its own rake with interpreter/build_config.rb, all at build time.
+# Gives the targets `mruby_headers` (include folders and defines) and `mruby`
+# (those plus the whole libmruby.a), and MRBC, the compiler built with it.
+#
+# The download stays in LUMEN_MRUBY_DOWNLOAD_DIR for later builds; the
+# sanitizer build points there too. The interpreter is compiled with the
+# project's compiler and flags (LUMEN_MRUBY_FLAGS adds the sanitizer ones).
+
+set(MRUBY_PACKAGE mruby)
+set(MRUBY_VERSION 3.3.0)
+set(MRUBY_SUITE trixie)
+set(MRUBY_ORIG_SHA256 53088367e3d7657eb722ddfacb938f74aed1f8538b3717fe0b6eb8f58402af65)
+# The configuration defines libmruby.a is built with and every file that
+# includes its headers must see, or struct layouts disagree. The rational
+# and complex gems define these; build_config.rb stops on any difference.
+set(MRUBY_DEFINES MRB_USE_RATIONAL MRB_USE_COMPLEX)
+
+set(LUMEN_MRUBY_DOWNLOAD_DIR ${CMAKE_BINARY_DIR}/mruby-download CACHE PATH
+    "Where Debian's mruby source package is fetched to and kept")
+cmake_host_system_information(RESULT default_jobs QUERY NUMBER_OF_LOGICAL_CORES)
+set(LUMEN_MRUBY_JOBS ${default_jobs} CACHE STRING "Parallel jobs of the interpreter's rake build")
+
+set(interpreter_dir ${CMAKE_SOURCE_DIR}/interpreter)
+set(mruby_root ${CMAKE_BINARY_DIR}/mruby)
+set(MRUBY_SOURCE_DIR ${mruby_root}/source)
+set(MRUBY_BUILD_DIR ${mruby_root}/build)
+set(MRUBY_LIBRARY ${MRUBY_BUILD_DIR}/host/lib/libmruby.a)
+set(MRBC ${MRUBY_BUILD_DIR}/host/bin/mrbc)
+set(package_options -DDOWNLOAD_DIR=${LUMEN_MRUBY_DOWNLOAD_DIR} -DPACKAGE=${MRUBY_PACKAGE}
+    -DVERSION=${MRUBY_VERSION})
+
+add_custom_command(OUTPUT ${mruby_root}/fetched.stamp
+  COMMAND ${CMAKE_COMMAND} ${package_options} -DSUITE=${MRUBY_SUITE} -DORIG_SHA256=${MRUBY_ORIG_SHA256}
+          -P ${interpreter_dir}/fetch_source.cmake
+  COMMAND ${CMAKE_COMMAND} -E touch ${mruby_root}/fetched.stamp
+  DEPENDS ${interpreter_dir}/fetch_source.cmake
+  COMMENT "Fetching Debian's ${MRUBY_PACKAGE} ${MRUBY_VERSION} source package (${MRUBY_SUITE})")
+
+file(GLOB interpreter_patches CONFIGURE_DEPENDS ${interpreter_dir}/patches/*)
+add_custom_command(OUTPUT ${mruby_root}/unpacked.stamp
+  COMMAND ${CMAKE_COMMAND} ${package_options} -DSOURCE_DIR=${MRUBY_SOURCE_DIR}
+          -DBUILD_DIR=${MRUBY_BUILD_DIR} -DPATCH_DIR=${interpreter_dir}/patches
+          -P ${interpreter_dir}/unpack_source.cmake
+  COMMAND ${CMAKE_COMMAND} -E touch ${mruby_root}/unpacked.stamp
+  DEPENDS ${mruby_root}/fetched.stamp ${interpreter_dir}/unpack_source.cmake ${interpreter_patches}
+  COMMENT "Unpacking and patching ${MRUBY_PACKAGE} ${MRUBY_VERSION}")
+
+string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+string(JOIN " " mruby_cflags ${CMAKE_C_FLAGS} ${CMAKE_C_FLAGS_${build_type}} -fPIC ${LUMEN_MRUBY_FLAGS})
+string(JOIN " " mruby_ldflags ${CMAKE_EXE_LINKER_FLAGS} ${LUMEN_MRUBY_FLAGS})
+string(JOIN "," mruby_defines ${MRUBY_DEFINES})
+add_custom_command(OUTPUT ${mruby_root}/built.stamp
+  BYPRODUCTS ${MRUBY_LIBRARY} ${MRBC}
+  COMMAND ${CMAKE_COMMAND} -E env
+          CC=${CMAKE_C_COMPILER} LD=${CMAKE_C_COMPILER} "CFLAGS=${mruby_cflags}" "LDFLAGS=${mruby_ldflags}"
+          MRUBY_CONFIG=${interpreter_dir}/build_config.rb MRUBY_BUILD_DIR=${MRUBY_BUILD_DIR}
+          LUMEN_MRUBY_DEFINES=${mruby_defines} ASAN_OPTIONS=detect_leaks=0
+          rake -m -j ${LUMEN_MRUBY_JOBS} all
+  COMMAND ${CMAKE_COMMAND} -E touch ${mruby_root}/built.stamp
+  WORKING_DIRECTORY ${MRUBY_SOURCE_DIR}
+  DEPENDS ${mruby_root}/unpacked.stamp ${interpreter_dir}/build_config.rb
+  VERBATIM
+  COMMENT "Building ${MRUBY_PACKAGE} ${MRUBY_VERSION} (libmruby.a, mrbc)")
+add_custom_target(mruby_build DEPENDS ${mruby_root}/built.stamp)
+
+add_library(mruby_headers INTERFACE)
+target_include_directories(mruby_headers SYSTEM BEFORE INTERFACE
+  ${MRUBY_SOURCE_DIR}/include ${MRUBY_BUILD_DIR}/host/include)
+target_compile_definitions(mruby_headers INTERFACE ${MRUBY_DEFINES})
+add_dependencies(mruby_headers mruby_build)
+
+add_library(mruby INTERFACE)
+target_link_libraries(mruby INTERFACE mruby_headers
+  -Wl,--whole-archive ${MRUBY_LIBRARY} -Wl,--no-whole-archive m)
