@@ -250,3 +250,7 @@ const char *buffer_read_string(message_buffer *buffer, uint32_t *length_out) {
 const uint8_t *buffer_read_bytes(message_buffer *buffer, uint32_t *length_out) {
   return reinterpret_cast<const uint8_t *>(buffer_read_string(buffer, length_out));
 }
+
+int buffer_read_record(message_buffer *buffer, void *out, uint64_t n) {
+  return read_raw(buffer, out, n);
+}

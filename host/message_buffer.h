@@ -48,6 +48,9 @@ uint32_t buffer_read_u32(message_buffer *buffer);
 float buffer_read_f32(message_buffer *buffer);
 const char *buffer_read_string(message_buffer *buffer, uint32_t *length_out);
 const uint8_t *buffer_read_bytes(message_buffer *buffer, uint32_t *length_out);
+// A raw record of n bytes copied into `out`: 1, or 0 with `failed` set and
+// `out` untouched when fewer than n bytes are left.
+int buffer_read_record(message_buffer *buffer, void *out, uint64_t n);
 
 // The length word of the null string.
 constexpr uint32_t NULL_STRING_LENGTH = 0xFFFFFFFFu;

@@ -4,34 +4,25 @@
 #include "render/render_frame.h"
 
 #include "host/bench_timing.h"
+#include "render/event_batch.h"
 #include "render/render_context.h"
 #include "render/render_interpreter.h"
-
-static const uint64_t EVENT_RECORD_SIZE = sizeof(SDL_Event);
 
 static void collect_events(render_context *rc) {
   message_buffer *batch = buffer_acquire();
   if (!batch) return;  // SDL keeps the events until the next frame
-  uint64_t count = 0;
-  if (!buffer_write_u64(batch, 0) || !buffer_reserve(batch, EVENT_RECORD_SIZE)) {
+  if (!begin_event_batch(batch)) {
     buffer_release(batch);
     return;
   }
-  for (;;) {
-    SDL_Event *slot = (SDL_Event *)(batch->data + batch->size);
-    if (!SDL_PollEvent(slot)) break;
-    if (slot->type == SDL_WINDOWEVENT && slot->window.windowID == rc->window_id &&
-        slot->window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+  for (SDL_Event *event = next_event_slot(batch); SDL_PollEvent(event); event = next_event_slot(batch)) {
+    if (event->type == SDL_WINDOWEVENT && event->window.windowID == rc->window_id &&
+        event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
       SDL_GetRendererOutputSize(rc->renderer, &rc->output_width, &rc->output_height);
     }
-    batch->size += EVENT_RECORD_SIZE;
-    count++;
-    if (!buffer_reserve(batch, EVENT_RECORD_SIZE)) {
-      batch->failed = 1;
-      break;
-    }
+    if (!keep_event_slot(batch)) break;
   }
-  SDL_memcpy(batch->data, &count, sizeof(count));
+  uint64_t count = end_event_batch(batch);
   if (batch->failed || count == 0) {
     buffer_release(batch);
     return;

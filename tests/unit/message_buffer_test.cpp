@@ -130,6 +130,13 @@ TEST_F(BufferTest, ReadPastSizeFailsButEarlierValuesStayReadable) {
   EXPECT_EQ(buffer_read_u32(buffer), 42u);
   EXPECT_EQ(buffer_read_f32(buffer), 0.0f);
   EXPECT_EQ(buffer->read_pos, 4u);
+  buffer->read_pos = 0;
+  uint8_t record[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(buffer_read_record(buffer, record, 8), 0);
+  EXPECT_EQ(record[0], 1) << "a short record leaves its destination alone";
+  EXPECT_EQ(buffer->read_pos, 0u);
+  EXPECT_EQ(buffer_read_record(buffer, record, 4), 1);
+  EXPECT_EQ(record[0], 42);
 }
 
 TEST_F(BufferTest, TruncatedStringsReadAsEmptyAndFail) {
