@@ -30,35 +30,35 @@ static void collect_events(render_context *rc) {
   queue_push(rc->event_queue, batch);
 }
 
-// Executes the queued frames and returns the one to draw, with whether it
-// is replayed (no new frame came).
-static message_buffer *take_frames(render_context *rc, bool *replay) {
+// Executes the queued frames and returns the one to draw, with the mode to
+// draw it in: in full, or replayed when no new frame came.
+static message_buffer *take_frames(render_context *rc, render_mode *mode) {
   int queued = queue_count(rc->frame_queue);
   if (queued == 0) {
-    *replay = true;
+    *mode = RENDER_MODE_REPLAY;
     return rc->kept_frame;
   }
-  *replay = false;
+  *mode = RENDER_MODE_FULL;
   buffer_release(rc->kept_frame);
   rc->kept_frame = NULL;
   message_buffer *frame = queue_pop(rc->frame_queue);
   for (int i = 1; i < queued; i++) {
-    execute_render_buffer(rc, frame, true, false);
+    execute_render_buffer(rc, frame, RENDER_MODE_SKIP);
     buffer_release(frame);
     frame = queue_pop(rc->frame_queue);
   }
   return frame;
 }
 
-static void draw_frame(render_context *rc, message_buffer *frame, bool replay) {
+static void draw_frame(render_context *rc, message_buffer *frame, render_mode mode) {
   if (!frame) {
     SDL_SetRenderDrawColor(rc->renderer, 0, 0, 0, 255);
     SDL_RenderClear(rc->renderer);
     return;
   }
   rc->screen_not_cleared = 1;
-  uint64_t execute_start = bench_enabled && !replay ? bench_clock() : 0;
-  execute_render_buffer(rc, frame, false, replay);
+  uint64_t execute_start = bench_enabled && mode == RENDER_MODE_FULL ? bench_clock() : 0;
+  execute_render_buffer(rc, frame, mode);
   if (execute_start) bench_record_frame(bench_ms_since(execute_start));
   if (rc->screen_not_cleared) {
     SDL_SetRenderDrawColor(rc->renderer, rc->clear_r, rc->clear_g, rc->clear_b, 255);
@@ -84,9 +84,9 @@ void run_render_frame(render_context *rc) {
   if (!rc) return;
   static uint64_t previous_frame_end = 0;
   collect_events(rc);
-  bool replay = false;
-  message_buffer *frame = take_frames(rc, &replay);
-  draw_frame(rc, frame, replay);
+  render_mode mode = RENDER_MODE_FULL;
+  message_buffer *frame = take_frames(rc, &mode);
+  draw_frame(rc, frame, mode);
   SDL_RenderPresent(rc->renderer);
   if (previous_frame_end) pace_frame(previous_frame_end);
   previous_frame_end = SDL_GetPerformanceCounter();
