@@ -15,8 +15,8 @@
 #include "extensions/cptr.h"
 #include "host/bench_timing.h"
 #include "host/host_calls.h"
+#include "host/script_values.h"
 #include "host/symbol_cache.h"
-#include "host/message_buffer.h"
 
 namespace {
 

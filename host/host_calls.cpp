@@ -72,5 +72,3 @@ mrb_value host_call(mrb_state *mrb, mrb_value receiver, const char *name, bool *
 mrb_int host_answer_array_length(mrb_value answer) {
   return mrb_array_p(answer) ? RARRAY_LEN(answer) : 0;
 }
-
-bool host_truthy(mrb_value answer) { return mrb_test(answer); }

@@ -23,6 +23,5 @@ bool host_log_pending_exception(mrb_state *mrb);
 // `out` (empty when it has none). True when there was one.
 bool host_take_exception_text(mrb_state *mrb, char *out, size_t out_size);
 
-// Typed readings of answers: a value of another type counts as empty.
+// A typed reading of an answer: a value of another type counts as empty.
 mrb_int host_answer_array_length(mrb_value answer);
-bool host_truthy(mrb_value answer);

@@ -196,16 +196,6 @@ int buffer_write_bytes(message_buffer *buffer, const void *bytes, uint32_t lengt
   return 1;
 }
 
-int buffer_write_string(message_buffer *buffer, const char *text) {
-  if (!text) return buffer_write_u32(buffer, NULL_STRING_LENGTH);
-  size_t length = SDL_strlen(text);
-  if (length >= NULL_STRING_LENGTH) {
-    if (buffer) buffer->failed = 1;
-    return 0;
-  }
-  return buffer_write_bytes(buffer, text, static_cast<uint32_t>(length));
-}
-
 bool buffer_at_end(const message_buffer *buffer) {
   return !buffer || buffer->read_pos >= buffer->size || buffer->failed;
 }
@@ -247,6 +237,6 @@ const char *buffer_read_string(message_buffer *buffer, uint32_t *length_out) {
   return text;
 }
 
-const uint8_t *buffer_read_bytes(message_buffer *buffer, uint32_t *length_out) {
-  return reinterpret_cast<const uint8_t *>(buffer_read_string(buffer, length_out));
+int buffer_read_record(message_buffer *buffer, void *out, uint64_t n) {
+  return read_raw(buffer, out, n);
 }

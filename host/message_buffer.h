@@ -2,7 +2,6 @@
 // crosses between the main, simulation and HTTP worker threads.
 #pragma once
 #include <SDL.h>
-#include <mruby.h>
 #include <cstdint>
 
 struct message_buffer {
@@ -28,18 +27,6 @@ int buffer_write_u64(message_buffer *buffer, uint64_t value);
 int buffer_write_u32(message_buffer *buffer, uint32_t value);
 int buffer_write_f32(message_buffer *buffer, float value);
 int buffer_write_bytes(message_buffer *buffer, const void *bytes, uint32_t length);
-int buffer_write_string(message_buffer *buffer, const char *text);
-
-// Script-value writers (conversions in buffer_values.cpp).
-int buffer_write_value_i32(message_buffer *buffer, mrb_value value);
-int buffer_write_value_i32_or(message_buffer *buffer, mrb_value value, uint32_t fallback);
-int buffer_write_value_f32(message_buffer *buffer, mrb_value value);
-int buffer_write_value_f32_or(message_buffer *buffer, mrb_value value, float fallback);
-int buffer_write_value_string(message_buffer *buffer, mrb_value value);
-
-// The number conversions those writers use, shared with the host's calls.
-int32_t script_value_to_i32(mrb_value value, int32_t fallback);
-float script_value_to_f32(mrb_value value, float fallback);
 
 // Readers: bounded by `size` alone; a read past it sets `failed`.
 bool buffer_at_end(const message_buffer *buffer);
@@ -47,7 +34,9 @@ uint64_t buffer_read_u64(message_buffer *buffer);
 uint32_t buffer_read_u32(message_buffer *buffer);
 float buffer_read_f32(message_buffer *buffer);
 const char *buffer_read_string(message_buffer *buffer, uint32_t *length_out);
-const uint8_t *buffer_read_bytes(message_buffer *buffer, uint32_t *length_out);
+// A raw record of n bytes copied into `out`: 1, or 0 with `failed` set and
+// `out` untouched when fewer than n bytes are left.
+int buffer_read_record(message_buffer *buffer, void *out, uint64_t n);
 
 // The length word of the null string.
 constexpr uint32_t NULL_STRING_LENGTH = 0xFFFFFFFFu;

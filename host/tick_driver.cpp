@@ -14,6 +14,7 @@
 #include "host/file_utils.h"
 #include "host/host_calls.h"
 #include "host/host_state.h"
+#include "host/script_values.h"
 #include "input/controllers.h"
 #include "input/event_decoding.h"
 #include "render/render_context.h"

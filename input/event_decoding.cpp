@@ -9,6 +9,7 @@
 #include "host/host_calls.h"
 #include "host/host_state.h"
 #include "input/controllers.h"
+#include "render/event_batch.h"
 #include "render/render_context.h"
 
 static mrb_value int_value(int64_t n) { return mrb_int_value(g_host.mrb, n); }
@@ -163,13 +164,10 @@ static void decode_event(SDL_Event &event) {
 }
 
 void decode_event_batch(message_buffer *batch) {
-  uint64_t count = buffer_read_u64(batch);
+  uint64_t count = read_event_batch_count(batch);
   if (batch->failed) return;
-  for (uint64_t i = 0; i < count; i++) {
-    if (batch->read_pos + sizeof(SDL_Event) > batch->size) break;
-    SDL_Event event;
-    SDL_memcpy(&event, batch->data + batch->read_pos, sizeof(event));
-    batch->read_pos += sizeof(SDL_Event);
+  SDL_Event event;
+  for (uint64_t i = 0; i < count && read_batch_event(batch, &event); i++) {
     int arena = mrb_gc_arena_save(g_host.mrb);
     decode_event(event);
     mrb_gc_arena_restore(g_host.mrb, arena);

@@ -4,34 +4,25 @@
 #include "render/render_frame.h"
 
 #include "host/bench_timing.h"
+#include "render/event_batch.h"
 #include "render/render_context.h"
 #include "render/render_interpreter.h"
-
-static const uint64_t EVENT_RECORD_SIZE = sizeof(SDL_Event);
 
 static void collect_events(render_context *rc) {
   message_buffer *batch = buffer_acquire();
   if (!batch) return;  // SDL keeps the events until the next frame
-  uint64_t count = 0;
-  if (!buffer_write_u64(batch, 0) || !buffer_reserve(batch, EVENT_RECORD_SIZE)) {
+  if (!begin_event_batch(batch)) {
     buffer_release(batch);
     return;
   }
-  for (;;) {
-    SDL_Event *slot = (SDL_Event *)(batch->data + batch->size);
-    if (!SDL_PollEvent(slot)) break;
-    if (slot->type == SDL_WINDOWEVENT && slot->window.windowID == rc->window_id &&
-        slot->window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+  for (SDL_Event *event = next_event_slot(batch); SDL_PollEvent(event); event = next_event_slot(batch)) {
+    if (event->type == SDL_WINDOWEVENT && event->window.windowID == rc->window_id &&
+        event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
       SDL_GetRendererOutputSize(rc->renderer, &rc->output_width, &rc->output_height);
     }
-    batch->size += EVENT_RECORD_SIZE;
-    count++;
-    if (!buffer_reserve(batch, EVENT_RECORD_SIZE)) {
-      batch->failed = 1;
-      break;
-    }
+    if (!keep_event_slot(batch)) break;
   }
-  SDL_memcpy(batch->data, &count, sizeof(count));
+  uint64_t count = end_event_batch(batch);
   if (batch->failed || count == 0) {
     buffer_release(batch);
     return;
@@ -39,35 +30,35 @@ static void collect_events(render_context *rc) {
   queue_push(rc->event_queue, batch);
 }
 
-// Executes the queued frames and returns the one to draw, with whether it
-// is replayed (no new frame came).
-static message_buffer *take_frames(render_context *rc, bool *replay) {
+// Executes the queued frames and returns the one to draw, with the mode to
+// draw it in: in full, or replayed when no new frame came.
+static message_buffer *take_frames(render_context *rc, render_mode *mode) {
   int queued = queue_count(rc->frame_queue);
   if (queued == 0) {
-    *replay = true;
+    *mode = RENDER_MODE_REPLAY;
     return rc->kept_frame;
   }
-  *replay = false;
+  *mode = RENDER_MODE_FULL;
   buffer_release(rc->kept_frame);
   rc->kept_frame = NULL;
   message_buffer *frame = queue_pop(rc->frame_queue);
   for (int i = 1; i < queued; i++) {
-    execute_render_buffer(rc, frame, true, false);
+    execute_render_buffer(rc, frame, RENDER_MODE_SKIP);
     buffer_release(frame);
     frame = queue_pop(rc->frame_queue);
   }
   return frame;
 }
 
-static void draw_frame(render_context *rc, message_buffer *frame, bool replay) {
+static void draw_frame(render_context *rc, message_buffer *frame, render_mode mode) {
   if (!frame) {
     SDL_SetRenderDrawColor(rc->renderer, 0, 0, 0, 255);
     SDL_RenderClear(rc->renderer);
     return;
   }
   rc->screen_not_cleared = 1;
-  uint64_t execute_start = bench_enabled && !replay ? bench_clock() : 0;
-  execute_render_buffer(rc, frame, false, replay);
+  uint64_t execute_start = bench_enabled && mode == RENDER_MODE_FULL ? bench_clock() : 0;
+  execute_render_buffer(rc, frame, mode);
   if (execute_start) bench_record_frame(bench_ms_since(execute_start));
   if (rc->screen_not_cleared) {
     SDL_SetRenderDrawColor(rc->renderer, rc->clear_r, rc->clear_g, rc->clear_b, 255);
@@ -93,9 +84,9 @@ void run_render_frame(render_context *rc) {
   if (!rc) return;
   static uint64_t previous_frame_end = 0;
   collect_events(rc);
-  bool replay = false;
-  message_buffer *frame = take_frames(rc, &replay);
-  draw_frame(rc, frame, replay);
+  render_mode mode = RENDER_MODE_FULL;
+  message_buffer *frame = take_frames(rc, &mode);
+  draw_frame(rc, frame, mode);
   SDL_RenderPresent(rc->renderer);
   if (previous_frame_end) pace_frame(previous_frame_end);
   previous_frame_end = SDL_GetPerformanceCounter();

@@ -79,7 +79,7 @@ void take_target_origin(render_context *rc, bool screen_sized, uint32_t target_h
 
 // Executes one RENDER_OP_PASSES record; false when the buffer ended or
 // failed inside it.
-bool execute_passes(render_context *rc, message_buffer *buf, bool skip_mode) {
+bool execute_passes(render_context *rc, message_buffer *buf, render_mode mode) {
   passes_command passes = read_passes_command(buf);
   int32_t count = static_cast<int32_t>(passes.count);
   uint32_t flag = passes.screenshot;
@@ -101,18 +101,11 @@ bool execute_passes(render_context *rc, message_buffer *buf, bool skip_mode) {
         unavailable = chosen == NULL;
       }
 
-      bool skip_draw;
-      if (unavailable) {
-        skip_draw = true;
-      } else if (!skip_mode) {
-        skip_draw = false;
-      } else if (header.transient) {
-        skip_draw = true;
-      } else if (chosen) {
-        skip_draw = false;
-      } else {
-        skip_draw = pass_flag != 1;
-      }
+      // A pass is read without drawing when its target cannot be had; in
+      // skip mode also unless it outlasts the frame: a persistent render
+      // target or the canvas, or the screen of a frame taking a screenshot.
+      bool outlasts_frame = !header.transient && (chosen != NULL || pass_flag == 1);
+      bool skip_draw = unavailable || (mode == RENDER_MODE_SKIP && !outlasts_frame);
 
       if (unavailable) {
         // The screen is taken as current; it must get its own origin back or
@@ -162,14 +155,14 @@ bool execute_passes(render_context *rc, message_buffer *buf, bool skip_mode) {
   return true;
 }
 
-void execute_upload(render_context *rc, message_buffer *buf, bool replay_mode) {
+void execute_upload(render_context *rc, message_buffer *buf, bool side_effects) {
   upload_command upload = read_upload_command(buf);
   const char *name = upload.name.bytes;
   int32_t width = static_cast<int32_t>(upload.width);
   int32_t height = static_cast<int32_t>(upload.height);
   uint64_t length = upload.pixels.length;
   const char *bytes = upload.pixels.bytes;
-  if (replay_mode) return;
+  if (!side_effects) return;
   if (!name || !name[0] || width <= 0 || height <= 0 || !bytes) return;
   // In 64 bits: width x height overflows 32.
   if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 != length) return;
@@ -182,8 +175,11 @@ void execute_upload(render_context *rc, message_buffer *buf, bool replay_mode) {
 
 }  // namespace
 
-void execute_render_buffer(render_context *rc, message_buffer *buf, bool skip_mode, bool replay_mode) {
+void execute_render_buffer(render_context *rc, message_buffer *buf, render_mode mode) {
   if (!rc || buffer_at_end(buf)) return;
+  // Replaying the kept frame must not repeat its screenshots, uploads, URLs
+  // and the like.
+  const bool side_effects = mode != RENDER_MODE_REPLAY;
   while (!buffer_at_end(buf)) {
     uint32_t op = buffer_read_u32(buf);
     switch (op) {
@@ -191,12 +187,12 @@ void execute_render_buffer(render_context *rc, message_buffer *buf, bool skip_mo
         break;
       case RENDER_OP_SCREENSHOT: {
         screenshot_command shot = read_screenshot_command(buf);
-        if (!replay_mode) write_screenshot(rc, &shot);
+        if (side_effects) write_screenshot(rc, &shot);
         break;
       }
       case RENDER_OP_SET_GRID: {
         grid_command grid = read_grid_command(buf);
-        if (!replay_mode) {
+        if (side_effects) {
           rc->grid_origin_x = trunc_i32(grid.origin_x);
           rc->grid_origin_y = trunc_i32(grid.origin_y);
           rc->grid_screen_origin_y = rc->grid_origin_y;
@@ -206,11 +202,11 @@ void execute_render_buffer(render_context *rc, message_buffer *buf, bool skip_mo
         break;
       }
       case RENDER_OP_PASSES:
-        if (!execute_passes(rc, buf, skip_mode)) return;
+        if (!execute_passes(rc, buf, mode)) return;
         break;
       case RENDER_OP_UNLOAD_SPRITE: {
         const char *name = read_text_command(buf).text.bytes;
-        if (!replay_mode && name && name[0]) {
+        if (side_effects && name && name[0]) {
           texture_cache_entry *entry = texture_cache_get(rc, name);
           if (entry && entry->texture) {
             SDL_DestroyTexture(entry->texture);
@@ -221,25 +217,25 @@ void execute_render_buffer(render_context *rc, message_buffer *buf, bool skip_mo
       }
       case RENDER_OP_TOGGLE_CURSOR: {
         uint32_t show = read_flag_command(buf).on;
-        if (!replay_mode) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+        if (side_effects) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
         break;
       }
       case RENDER_OP_TOGGLE_FULLSCREEN: {
         uint32_t on = read_flag_command(buf).on;
-        if (!replay_mode && rc->window) SDL_SetWindowFullscreen(rc->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (side_effects && rc->window) SDL_SetWindowFullscreen(rc->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         break;
       }
       case RENDER_OP_UPLOAD_PIXELS:
-        execute_upload(rc, buf, replay_mode);
+        execute_upload(rc, buf, side_effects);
         break;
       case RENDER_OP_OPEN_URL: {
         const char *url = read_text_command(buf).text.bytes;
-        if (!replay_mode && url && url[0]) SDL_OpenURL(url);
+        if (side_effects && url && url[0]) SDL_OpenURL(url);
         break;
       }
       case RENDER_OP_SET_WINDOW_TITLE: {
         const char *title = read_text_command(buf).text.bytes;
-        if (!replay_mode && title && rc->window) SDL_SetWindowTitle(rc->window, title);
+        if (side_effects && title && rc->window) SDL_SetWindowTitle(rc->window, title);
         break;
       }
       default:

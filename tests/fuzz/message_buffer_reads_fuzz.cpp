@@ -1,9 +1,11 @@
-// Fuzz target: every read a message buffer offers, in an order the input
-// chooses, over the input's own bytes; reads must never pass the end.
+// Fuzz target: every read a message buffer offers, and the event batch's
+// record read, in an order the input chooses, over the input's own bytes;
+// reads must never pass the end.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include "host/message_buffer.h"
+#include "render/event_batch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;
@@ -37,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         break;
       }
       default: {
-        const uint8_t *bytes = buffer_read_bytes(&buffer, &got);
-        if (bytes && got) sink = sink + bytes[got - 1];
+        SDL_Event event;
+        if (read_batch_event(&buffer, &event)) sink = sink + event.type;
         break;
       }
     }

@@ -6,9 +6,11 @@
 #include <mruby/string.h>
 
 #include <string>
+#include <vector>
 
 #include "host/host_state.h"
 #include "input/event_decoding.h"
+#include "render/event_batch.h"
 
 namespace {
 
@@ -31,23 +33,19 @@ class EventDecoding : public ::testing::Test {
       end
       Recorder.new
     )RB");
-    batch = buffer_acquire();
-    buffer_write_u64(batch, 0);
   }
   void TearDown() override {
-    buffer_release(batch);
     mrb_close(mrb);
     g_host = host_state{};
     buffer_pool_destroy();
   }
-  void add(const SDL_Event &event) {
-    buffer_reserve(batch, sizeof(SDL_Event));
-    SDL_memcpy(batch->data + batch->size, &event, sizeof(event));
-    batch->size += sizeof(SDL_Event);
-    uint64_t count = 0;
-    SDL_memcpy(&count, batch->data, 8);
-    count++;
-    SDL_memcpy(batch->data, &count, 8);
+  void add(const SDL_Event &event) { events.push_back(event); }
+  // Decodes the events added so far as one batch.
+  void decode() {
+    message_buffer *batch = buffer_acquire();
+    EXPECT_EQ(write_event_batch(batch, events.data(), events.size()), 1);
+    decode_event_batch(batch);
+    buffer_release(batch);
   }
   std::string calls() {
     mrb_value list = mrb_funcall(mrb, g_host.runtime_object, "calls", 0);
@@ -55,7 +53,7 @@ class EventDecoding : public ::testing::Test {
     return std::string(RSTRING_PTR(joined), RSTRING_LEN(joined));
   }
   mrb_state *mrb = nullptr;
-  message_buffer *batch = nullptr;
+  std::vector<SDL_Event> events;
 };
 
 }  // namespace
@@ -97,7 +95,7 @@ TEST_F(EventDecoding, CallbacksByEventType) {
   e.jhat.value = SDL_HAT_UP;
   add(e);
 
-  decode_event_batch(batch);
+  decode();
   EXPECT_EQ(mrb->exc, nullptr);
   EXPECT_EQ(calls(),
             "key_down_raw(97, 1) textinput(\"\\xc3\\xa9\") mouse_move(10, -3) mouse_wheel(0, -1) "
@@ -108,7 +106,7 @@ TEST_F(EventDecoding, QuitSetsPlayerOnesQuitKeyWithoutACall) {
   SDL_Event e{};
   e.type = SDL_QUIT;
   add(e);
-  decode_event_batch(batch);
+  decode();
   EXPECT_EQ(g_host.player1_keys[CONTROLLER_KEY_QUIT], KEY_STATE_DOWN);
   EXPECT_EQ(calls(), "");
 }

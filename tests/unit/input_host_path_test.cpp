@@ -16,6 +16,7 @@
 #include "host/message_buffer.h"
 #include "input/controllers.h"
 #include "input/event_decoding.h"
+#include "render/event_batch.h"
 
 extern "C" const uint8_t lumen_image[];
 
@@ -61,12 +62,7 @@ class InputHostPath : public TempFileSystemTest {
   // Decodes the events as one batch, the way the tick driver does.
   void decode(const std::vector<SDL_Event> &events) {
     message_buffer *batch = buffer_acquire();
-    buffer_write_u64(batch, events.size());
-    for (const SDL_Event &event : events) {
-      buffer_reserve(batch, sizeof(SDL_Event));
-      SDL_memcpy(batch->data + batch->size, &event, sizeof(event));
-      batch->size += sizeof(SDL_Event);
-    }
+    EXPECT_EQ(write_event_batch(batch, events.data(), events.size()), 1);
     decode_event_batch(batch);
     buffer_release(batch);
   }

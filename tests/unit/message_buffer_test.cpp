@@ -1,12 +1,9 @@
-// Message buffers, the buffer pool, script-value writers and queues.
+// Message buffers, the buffer pool and queues.
 #include "host/message_buffer.h"
 #include "host/message_queue.h"
 
 #include <gtest/gtest.h>
-#include <mruby.h>
-#include <mruby/string.h>
 
-#include <cmath>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -63,10 +60,10 @@ TEST_F(BufferTest, EncodesValuesWithZeroedStringPadding) {
   const uint8_t nul_inside[] = {'x', 0, 'y'};
   ASSERT_EQ(buffer_write_u32(buffer, 0x11223344u), 1);
   ASSERT_EQ(buffer_write_bytes(buffer, "", 0), 1);                 // 8 bytes
-  ASSERT_EQ(buffer_write_string(buffer, "abc"), 1);                // 8 bytes, no padding
-  ASSERT_EQ(buffer_write_string(buffer, nullptr), 1);              // 4 bytes
+  ASSERT_EQ(buffer_write_bytes(buffer, "abc", 3), 1);              // 8 bytes, no padding
+  ASSERT_EQ(buffer_write_bytes(buffer, nullptr, 0), 1);            // 4 bytes
   ASSERT_EQ(buffer_write_bytes(buffer, nullptr, 7), 1);            // 4 bytes
-  ASSERT_EQ(buffer_write_string(buffer, "hello"), 1);              // 12 bytes
+  ASSERT_EQ(buffer_write_bytes(buffer, "hello", 5), 1);            // 12 bytes
   ASSERT_EQ(buffer_write_bytes(buffer, nul_inside, 3), 1);         // 8 bytes
   ASSERT_EQ(buffer_write_u64(buffer, 0x0102030405060708ull), 1);
   ASSERT_EQ(buffer_write_f32(buffer, 1.0f), 1);
@@ -89,8 +86,8 @@ TEST_F(BufferTest, ReadsBackWhatWasWritten) {
   const uint8_t nul_inside[] = {'x', 0, 'y'};
   buffer_write_u32(buffer, 7);
   buffer_write_bytes(buffer, "", 0);
-  buffer_write_string(buffer, nullptr);
-  buffer_write_string(buffer, "hello");
+  buffer_write_bytes(buffer, nullptr, 0);
+  buffer_write_bytes(buffer, "hello", 5);
   buffer_write_bytes(buffer, nul_inside, 3);
   buffer_write_u64(buffer, 1ull << 40);
   buffer_write_f32(buffer, -2.5f);
@@ -108,7 +105,7 @@ TEST_F(BufferTest, ReadsBackWhatWasWritten) {
 
   EXPECT_STREQ(buffer_read_string(buffer, &length), "hello");
   EXPECT_EQ(length, 5u);
-  const uint8_t *raw = buffer_read_bytes(buffer, &length);
+  const char *raw = buffer_read_string(buffer, &length);
   ASSERT_EQ(length, 3u);
   EXPECT_EQ(std::memcmp(raw, nul_inside, 3), 0);
   EXPECT_EQ(raw[3], 0);
@@ -130,6 +127,13 @@ TEST_F(BufferTest, ReadPastSizeFailsButEarlierValuesStayReadable) {
   EXPECT_EQ(buffer_read_u32(buffer), 42u);
   EXPECT_EQ(buffer_read_f32(buffer), 0.0f);
   EXPECT_EQ(buffer->read_pos, 4u);
+  buffer->read_pos = 0;
+  uint8_t record[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(buffer_read_record(buffer, record, 8), 0);
+  EXPECT_EQ(record[0], 1) << "a short record leaves its destination alone";
+  EXPECT_EQ(buffer->read_pos, 0u);
+  EXPECT_EQ(buffer_read_record(buffer, record, 4), 1);
+  EXPECT_EQ(record[0], 42);
 }
 
 TEST_F(BufferTest, TruncatedStringsReadAsEmptyAndFail) {
@@ -169,8 +173,7 @@ TEST_F(BufferTest, FailedBufferDropsEveryWrite) {
   EXPECT_EQ(buffer_write_u32(buffer, 1), 0);
   EXPECT_EQ(buffer_write_u64(buffer, 1), 0);
   EXPECT_EQ(buffer_write_f32(buffer, 1.0f), 0);
-  EXPECT_EQ(buffer_write_string(buffer, "abc"), 0);
-  EXPECT_EQ(buffer_write_string(buffer, nullptr), 0);
+  EXPECT_EQ(buffer_write_bytes(buffer, "abc", 3), 0);
   EXPECT_EQ(buffer_write_bytes(buffer, nullptr, 0), 0);
   EXPECT_EQ(buffer_reserve(buffer, 4), 0);
   EXPECT_EQ(buffer->size, 4u);
@@ -219,7 +222,7 @@ TEST_F(BufferTest, GrowsByDoublingInOneReallocation) {
     EXPECT_EQ(allocator_hook::realloc_calls, 1);
   }
   uint32_t length = 0;
-  const uint8_t *read = buffer_read_bytes(fresh, &length);
+  const char *read = buffer_read_string(fresh, &length);
   ASSERT_EQ(length, 5000u);
   EXPECT_EQ(std::memcmp(read, payload.data(), 5000), 0);
   buffer_release(fresh);
@@ -258,102 +261,14 @@ TEST_F(BufferTest, PoolKeepsAFewFreeBuffersAfterABacklog) {
 
 TEST(BufferNullTest, NullBufferIsHarmless) {
   EXPECT_EQ(buffer_write_u32(nullptr, 1), 0);
-  EXPECT_EQ(buffer_write_string(nullptr, "x"), 0);
-  EXPECT_EQ(buffer_write_string(nullptr, nullptr), 0);
+  EXPECT_EQ(buffer_write_bytes(nullptr, "x", 1), 0);
+  EXPECT_EQ(buffer_write_bytes(nullptr, nullptr, 0), 0);
   EXPECT_EQ(buffer_reserve(nullptr, 1), 0);
   EXPECT_TRUE(buffer_at_end(nullptr));
   EXPECT_EQ(buffer_read_u64(nullptr), 0u);
   uint32_t length = 5;
   EXPECT_STREQ(buffer_read_string(nullptr, &length), "");
   EXPECT_EQ(length, 0u);
-}
-
-class BufferValueTest : public BufferTest {
- protected:
-  void SetUp() override {
-    BufferTest::SetUp();
-    mrb = mrb_open();
-    ASSERT_NE(mrb, nullptr);
-  }
-  void TearDown() override {
-    mrb_close(mrb);
-    BufferTest::TearDown();
-  }
-  mrb_state *mrb = nullptr;
-};
-
-TEST_F(BufferValueTest, ConvertsToI32) {
-  struct i32_case {
-    const char *name;
-    mrb_value value;
-    int32_t expected;
-  };
-  const i32_case cases[] = {
-      {"3.99", mrb_float_value(mrb, 3.99), 3},
-      {"-3.99", mrb_float_value(mrb, -3.99), -3},
-      {"1e10", mrb_float_value(mrb, 1e10), INT32_MIN},
-      {"-1e10", mrb_float_value(mrb, -1e10), INT32_MIN},
-      {"NaN", mrb_float_value(mrb, NAN), INT32_MIN},
-      {"2147483647.0", mrb_float_value(mrb, 2147483647.0), INT32_MAX},
-      {"2147483648.0", mrb_float_value(mrb, 2147483648.0), INT32_MIN},
-      {"4294967297", mrb_int_value(mrb, 4294967297LL), 1},
-      {"-1", mrb_int_value(mrb, -1), -1},
-      {"2147483648", mrb_int_value(mrb, 2147483648LL), INT32_MIN},
-      {"nil", mrb_nil_value(), 77},
-      {"true", mrb_true_value(), 77},
-      {"String", mrb_str_new_cstr(mrb, "5"), 77},
-      {"Symbol", mrb_symbol_value(mrb_intern_cstr(mrb, "five")), 77},
-  };
-  for (const i32_case &c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(script_value_to_i32(c.value, 77), c.expected);
-    buffer->size = buffer->read_pos = 0;
-    ASSERT_EQ(buffer_write_value_i32(buffer, c.value), 1);
-    ASSERT_EQ(buffer_write_value_i32_or(buffer, c.value, 0xFFFFFFF0u), 1);
-    bool number = c.expected != 77;
-    EXPECT_EQ(static_cast<int32_t>(buffer_read_u32(buffer)), number ? c.expected : 0);
-    EXPECT_EQ(static_cast<int32_t>(buffer_read_u32(buffer)), number ? c.expected : -16);
-  }
-}
-
-TEST_F(BufferValueTest, ConvertsToF32) {
-  struct f32_case {
-    const char *name;
-    mrb_value value;
-    float expected;
-  };
-  const f32_case cases[] = {
-      {"16777217", mrb_int_value(mrb, 16777217), 16777216.0f},
-      {"-5", mrb_int_value(mrb, -5), -5.0f},
-      {"0.1", mrb_float_value(mrb, 0.1), 0.1f},
-      {"nil", mrb_nil_value(), 42.5f},
-      {"false", mrb_false_value(), 42.5f},
-      {"String", mrb_str_new_cstr(mrb, "1.5"), 42.5f},
-  };
-  for (const f32_case &c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(script_value_to_f32(c.value, 42.5f), c.expected);
-    buffer->size = buffer->read_pos = 0;
-    ASSERT_EQ(buffer_write_value_f32(buffer, c.value), 1);
-    ASSERT_EQ(buffer_write_value_f32_or(buffer, c.value, 9.0f), 1);
-    bool number = c.expected != 42.5f;
-    EXPECT_EQ(buffer_read_f32(buffer), number ? c.expected : 0.0f);
-    EXPECT_EQ(buffer_read_f32(buffer), number ? c.expected : 9.0f);
-  }
-}
-
-TEST_F(BufferValueTest, WritesStringsByByteLength) {
-  ASSERT_EQ(buffer_write_value_string(buffer, mrb_str_new(mrb, "a\0b", 3)), 1);
-  ASSERT_EQ(buffer_write_value_string(buffer, mrb_nil_value()), 1);
-  ASSERT_EQ(buffer_write_value_string(buffer, mrb_str_new_cstr(mrb, "")), 1);
-  uint32_t length = 0;
-  const uint8_t *raw = buffer_read_bytes(buffer, &length);
-  ASSERT_EQ(length, 3u);
-  EXPECT_EQ(std::memcmp(raw, "a\0b", 4), 0);
-  EXPECT_EQ(buffer_read_string(buffer, &length), nullptr);
-  EXPECT_STREQ(buffer_read_string(buffer, &length), "");
-  EXPECT_TRUE(buffer_at_end(buffer));
-  EXPECT_EQ(buffer->failed, 0);
 }
 
 class QueueTest : public ::testing::Test {
@@ -444,7 +359,7 @@ TEST_F(QueueTest, PassesBuffersInOrderBetweenThreads) {
     for (uint32_t i = 0; i < COUNT; i++) {
       message_buffer *m = buffer_acquire();
       buffer_write_u32(m, i);
-      buffer_write_string(m, "frame");
+      buffer_write_bytes(m, "frame", 5);
       queue_push(queue, m);
     }
   });

@@ -77,7 +77,7 @@ message_buffer *RenderTest::frame() {
 }
 
 void RenderTest::run(message_buffer *buf, bool skip, bool replay) {
-  execute_render_buffer(rc, buf, skip, replay);
+  execute_render_buffer(rc, buf, skip ? RENDER_MODE_SKIP : replay ? RENDER_MODE_REPLAY : RENDER_MODE_FULL);
 }
 
 rgba RenderTest::screen_pixel(int x, int y) {

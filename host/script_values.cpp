@@ -1,0 +1,22 @@
+// Script numbers narrowed to 32 bits. Simulation thread (the only one with an
+// interpreter).
+#include "host/script_values.h"
+
+int32_t script_value_to_i32(mrb_value value, int32_t fallback) {
+  if (mrb_integer_p(value)) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(mrb_integer(value))));
+  }
+  if (mrb_float_p(value)) {
+    double d = mrb_float(value);
+    // Written so that NaN fails the test too.
+    if (!(d > -2147483649.0 && d < 2147483648.0)) return INT32_MIN;
+    return static_cast<int32_t>(d);
+  }
+  return fallback;
+}
+
+float script_value_to_f32(mrb_value value, float fallback) {
+  if (mrb_integer_p(value)) return static_cast<float>(mrb_integer(value));
+  if (mrb_float_p(value)) return static_cast<float>(mrb_float(value));
+  return fallback;
+}
