@@ -4,7 +4,7 @@
 // alone keeps more): with the thousands of new primitives a game pushes
 // every tick, that stalled a tick now and then for longer than a frame. In
 // the plain incremental mode every collection runs in small steps spread
-// over the allocations, at a similar cost per tick (README, Benchmarks).
+// over the allocations, at a similar cost per tick (bench/RESULTS.md).
 #include "host/collector_settings.h"
 
 #include <mruby/variable.h>
