@@ -1,7 +1,7 @@
 # Render primitives: the helpers the kind modules share, the module every
 # marked array carries, and the nil answers every other object gives the
 # draw walk. The kind modules, the Array vocabulary and the Hash accessors
-# are in lumen/primitive/. Simulation thread (and again on reload).
+# are in lumen/outputs/primitive/. Simulation thread (and again on reload).
 module Velk
   module Primitive
     # Puts a grep_source command into the console prompt, where there is a
