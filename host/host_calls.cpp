@@ -54,11 +54,6 @@ mrb_value host_call_argv(mrb_state *mrb, mrb_value receiver, const char *name, b
   return failed ? mrb_nil_value() : answer;
 }
 
-void host_call_if_defined(mrb_state *mrb, mrb_value receiver, const char *name, mrb_int argc,
-                          const mrb_value *argv) {
-  if (mrb_respond_to(mrb, receiver, host_intern(mrb, name))) host_call_argv(mrb, receiver, name, NULL, argc, argv);
-}
-
 mrb_value host_call(mrb_state *mrb, mrb_value receiver, const char *name, bool *raised, mrb_int argc, ...) {
   mrb_value argv[MAX_HOST_CALL_ARGS];
   if (argc > MAX_HOST_CALL_ARGS) argc = MAX_HOST_CALL_ARGS;

@@ -10,11 +10,6 @@ mrb_value host_call(mrb_state *mrb, mrb_value receiver, const char *name, bool *
 mrb_value host_call_argv(mrb_state *mrb, mrb_value receiver, const char *name, bool *raised, mrb_int argc,
                          const mrb_value *argv);
 
-// Calls `name` only when `receiver` answers it (a callback the framework may
-// leave out); same exception rule.
-void host_call_if_defined(mrb_state *mrb, mrb_value receiver, const char *name, mrb_int argc,
-                          const mrb_value *argv);
-
 // Takes the pending exception, if any, clears it and logs its inspect text.
 // True when there was one.
 bool host_log_pending_exception(mrb_state *mrb);

@@ -132,7 +132,7 @@ int simulation_tick(void) {
 
   mrb_int reloaded = reload_listed_scripts(mrb);
   mrb_value fps[2] = {int_value(simulation_fps), int_value(render_fps)};
-  host_call_if_defined(mrb, g_host.runtime_object, "current_fps", 2, fps);
+  call_runtime("current_fps", NULL, 2, fps);
   report_controller_keys(1, g_host.player1_keys);
   report_controller_keys(2, g_host.player2_keys);
   decode_window_events();

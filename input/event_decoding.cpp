@@ -14,9 +14,8 @@
 
 static mrb_value int_value(int64_t n) { return mrb_int_value(g_host.mrb, n); }
 
-// A runtime without the input layer simply does not hear about events.
 static void call_callback(const char *name, mrb_int argc, const mrb_value *argv) {
-  host_call_if_defined(g_host.mrb, g_host.runtime_object, name, argc, argv);
+  host_call_argv(g_host.mrb, g_host.runtime_object, name, NULL, argc, argv);
 }
 
 void report_controller_keys(int player, uint32_t *keys) {

@@ -2,7 +2,7 @@
 TopLevelView = Velk::Runtime
 VELK_VERSION = "2.10"
 $top_level = self
-Easing = Velk::Easing if Velk.const_defined?(:Easing, false)
+Easing = Velk::Easing
 $perf_counter_outputs_push_count = 0
 $perf_counter_primitive_is_array = 0
 XTERM_COLOR = {

@@ -72,7 +72,7 @@ module Velk
         Kernel.tick_count = -1
         Kernel.global_tick_count = -1
         # A remote client compares this time to notice a restart.
-        write_file_root "tmp/src_backup/boot.txt", Time.now.to_i.to_s if respond_to?(:write_file_root)
+        write_file_root "tmp/src_backup/boot.txt", Time.now.to_i.to_s
         $top_level.boot @args if $top_level.respond_to?(:boot)
       end
 
@@ -94,11 +94,11 @@ module Velk
         extension = File.extname(file)
         return false unless extension == ".rb" || extension == ".rbc"
         return true if @suppress_hotload
-        backup_create file if respond_to?(:backup_create)
+        backup_create file
         text = @ffi_file.read(file) || ""
         return true if text.strip.empty?
-        # Bytecode cannot be checked; source is checked where the parser is bound.
-        if extension == ".rb" && @ffi_mrb.respond_to?(:parse)
+        # Bytecode cannot be checked; source is.
+        if extension == ".rb"
           result = @ffi_mrb.parse(text)
           raise "  ** Failed to reload #{file}.\n  #{result}\n\n" unless result == "Syntax OK"
         end
@@ -109,12 +109,12 @@ module Velk
           return nil unless mark_ruby_file_for_reload file
         end
         __log_info__ "Marked #{file} for reload. (#{Kernel.global_tick_count})"
-        notify_subdued! if respond_to?(:notify_subdued!)
+        notify_subdued!
         true
       rescue Exception => e
         __export_exception__ e
         pause!
-        show_console :exception if respond_to?(:show_console)
+        show_console :exception
         false
       end
 
@@ -140,7 +140,7 @@ module Velk
         elsif !@ffi_file.path_exists(file)
           raise "#{file} does not exist."
         end
-        __stamp_handled__ file if mark_ruby_file_for_reload(file) && respond_to?(:__stamp_handled__)
+        __stamp_handled__ file if mark_ruby_file_for_reload(file)
         @required_files << file
         @required_files.uniq!
         @required_files

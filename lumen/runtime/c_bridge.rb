@@ -330,7 +330,6 @@ module Velk
       end
 
       def __record_input__(name, value_1, value_2, value_count)
-        return nil unless @rcb_sender.respond_to?(:record_input_history)
         @rcb_sender.record_input_history(name, value_1, value_2, value_count)
       end
 

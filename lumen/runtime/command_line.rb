@@ -114,12 +114,8 @@ module Velk
       end
 
       def __start_cli_service__ name, value
-        if respond_to?(name)
-          @pending_cli_service = [name, value]
-          __start_pending_cli_service__
-        else
-          __log__ "* WARNING: ~#{name}~ is not available in this build; the switch has no effect."
-        end
+        @pending_cli_service = [name, value]
+        __start_pending_cli_service__
       end
 
       # Recording and replay count engine ticks from their start. Started
@@ -142,14 +138,14 @@ module Velk
       # The run goes on, but the process will end with a failing exit code.
       def __fail_run__ message, exit_code = 1
         __log__ message
-        @ffi_misc.exit_code = exit_code if @ffi_misc.respond_to?(:exit_code=)
+        @ffi_misc.exit_code = exit_code
         nil
       end
 
       # The parser's complaint about a Ruby source file, or nil when it parses
-      # (or cannot be checked: compiled files, no parser bound).
+      # (or cannot be checked: compiled files).
       def __syntax_problem__ path
-        return nil unless path.end_with?(".rb") && @ffi_mrb.respond_to?(:parse)
+        return nil unless path.end_with?(".rb")
         result = @ffi_mrb.parse(read_file(path) || "")
         result.nil? || result == "Syntax OK" ? nil : result.to_s.strip
       end
@@ -182,11 +178,8 @@ module Velk
       # and all of them ran without failing.
       def __start_tests__ path
         tests = $tests
-        unless tests && tests.respond_to?(:start)
-          return __fail_run__ "* ERROR: This build has no test runner; the tests in =#{path}= did not run."
-        end
         tests.start
-        if tests.respond_to?(:passing?) && !tests.passing?
+        unless tests.passing?
           __fail_run__ "* ERROR: The tests in =#{path}= did not pass (#{tests.failed.length} failed, " \
                        "#{tests.invalid_signatures.length} with a wrong signature)."
         end

@@ -18,7 +18,7 @@ module Velk
 
       # Called by the host for every request it completed, oldest first.
       def new_http_request method, uri, headers, body, reqcptr
-        peer = @ffi_misc.http_request_peer(reqcptr) if @ffi_misc.respond_to?(:http_request_peer)
+        peer = @ffi_misc.http_request_peer(reqcptr)
         @http_requests << HTTPRequest.new(self, method, uri, headers, body, reqcptr, peer)
         nil
       end

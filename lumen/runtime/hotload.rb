@@ -55,7 +55,7 @@ module Velk
         return nil unless @hotload_if_needed == 60
         @hotload_if_needed = 0
         files_to_reload.each { |file| reload_if_needed file }
-        @console.enable if @console && @console.respond_to?(:enable)
+        @console.enable
         nil
       end
 
@@ -83,7 +83,7 @@ module Velk
       def on_load_succeeded file
         @files_reloaded << file
         @reloaded_files << file
-        Velk::Trace.untrace_classes! if Velk.const_defined?(:Trace, false)
+        Velk::Trace.untrace_classes!
       end
 
       # The change test: a file whose stamp moved (or any forced file) goes to

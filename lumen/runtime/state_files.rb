@@ -23,7 +23,7 @@ module Velk
           text += with_comments.to_s.each_line.map { |line| "# #{line.strip}" }.join("\n") + "\n\n"
         end
         text += "Game State:\n"
-        text += @args && @args.respond_to?(:serialize) ? @args.serialize.to_s : @args.to_s
+        text += @args.serialize.to_s
         file = file_name_override || "exceptions/game_state_#{__state_tick_count__}.txt"
         raise "exceptions/current.txt could not be written" unless @ffi_file.write_root("exceptions/current.txt", text)
         return "exceptions/current.txt" unless numbered
@@ -44,11 +44,9 @@ module Velk
         @__last_exported_exception__ = text
         export! text, nil, !repeated
         @exception_occured = true
-        show_console(@is_reloading ? :exception_on_load : :exception) if respond_to?(:show_console)
-        console = @console
-        if console && console.respond_to?(:set_command) &&
-           (!console.respond_to?(:command_set_at) || console.command_set_at != Kernel.global_tick_count)
-          console.set_command(__docs_command_in__(e.to_s) || "$velk.reset seed: #{$velk.seed}")
+        show_console(@is_reloading ? :exception_on_load : :exception)
+        if @console.command_set_at != Kernel.global_tick_count
+          @console.set_command(__docs_command_in__(e.to_s) || "$velk.reset seed: #{$velk.seed}")
         end
         nil
       end
@@ -87,7 +85,7 @@ module Velk
           end
           log_info "State with length of #{text.length} saved to file #{file}."
         end
-        log_important __serialization_too_large_text__(text.length) if text.length > 20000
+        log_important Velk::Help.serialization_too_large if text.length > 20000
         text
       end
 
@@ -106,7 +104,7 @@ module Velk
           $load_data = Velk::Literal.read(data)
           saved_tick = $load_data.is_a?(Hash) ? $load_data[:tick_count] : nil
           __check_saved_tick__ saved_tick unless saved_tick.nil?
-          result = __parse_serialization_data__($load_data)
+          result = Velk::OpenEntity.parse_serialization_data($load_data)
           Kernel.tick_count = saved_tick if saved_tick.is_a?(Integer)
           result
         rescue Exception => x
@@ -142,7 +140,7 @@ module Velk
           return nil
         end
         state = Velk::OpenEntity.new.load_entity_data!(state) if state.is_a?(Hash)
-        unless state.is_a?(Velk::OpenEntity) || (Velk.const_defined?(:StrictEntity) && state.is_a?(Velk::StrictEntity))
+        unless state.is_a?(Velk::OpenEntity) || state.is_a?(Velk::StrictEntity)
           raise "* ERROR:\n~load_state~ refused game_state.txt: it holds #{Velk::Literal.excerpt(state.inspect)}, " \
                 "not a saved state (a Hash of the state's properties). args.state is unchanged.\n"
         end
@@ -158,26 +156,14 @@ module Velk
       # written.
       def __write_game_file__ file, text
         written = @ffi_file.write(file, text)
-        hotload_on_write_file file if respond_to?(:hotload_on_write_file)
+        hotload_on_write_file file
         written ? true : false
-      end
-
-      def __parse_serialization_data__ value
-        entity = __framework_class__(:Velk, :OpenEntity)
-        entity ? entity.parse_serialization_data(value) : value
-      end
-
-      def __serialization_too_large_text__ length
-        help = __framework_class__(:Velk, :Help)
-        return help.serialization_too_large if help && help.respond_to?(:serialization_too_large)
-        "* WARNING: The saved state is #{length} characters long. A state this large is slow to save and load; " \
-          "keep only what the game needs in ~args.state~."
       end
 
       # The game tick the state holds, or the runtime's own when the state
       # cannot say.
       def __state_tick_count__
-        state = @args && @args.state
+        state = @args.state
         value = state ? state.tick_count : nil
         value.nil? ? Kernel.tick_count : value
       rescue Exception

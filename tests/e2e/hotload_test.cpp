@@ -274,12 +274,12 @@ TEST(Hotload, AnEditedFrameworkFileInASubfolderIsReloaded) {
   hotload_run r = run_with_framework_sources(
       "def tick args\n"
       "  t = Kernel.tick_count\n"
-      "  $velk.write_file 'lumen/primitive/sprite.rb', \"puts 'sprite.rb reloaded'\\n$sprite_reloaded = true\\n\" if t == 5\n"
+      "  $velk.write_file 'lumen/outputs/primitive/sprite.rb', \"puts 'sprite.rb reloaded'\\n$sprite_reloaded = true\\n\" if t == 5\n"
       "  $velk.request_quit if $sprite_reloaded || t == 400\n"
       "end\n",
-      {{"lumen/primitive/sprite.rb", "# As shipped.\n"}});
+      {{"lumen/outputs/primitive/sprite.rb", "# As shipped.\n"}});
   EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
-  EXPECT_TRUE(contains(r.run.out, "Marked lumen/primitive/sprite.rb for reload.")) << r.run.out;
+  EXPECT_TRUE(contains(r.run.out, "Marked lumen/outputs/primitive/sprite.rb for reload.")) << r.run.out;
   EXPECT_EQ(count_of(r.run.out, "sprite.rb reloaded\n"), 1u) << r.run.out;
   remove_tree(r.game);
 }

@@ -210,8 +210,8 @@ def test_backtrace_texts_and_framework_paths args, assert
   assert.true! org.start_with?("** Backtrace:\n*** "), org
   assert.equal! RuntimeError.new("never raised").__backtrace_to_org__, ""
   [
-    ["lumen/object.rb:12:in method_missing", true],
-    ["lumen/layout.rb:3", true],
+    ["lumen/core/object.rb:12:in method_missing", true],
+    ["lumen/outputs/layout.rb:3", true],
     ["app/layout.rb:3:in rect", false],
     ["app/object.rb:1", false],
     ["mygame/lumen.rb:1", false],
@@ -220,7 +220,7 @@ def test_backtrace_texts_and_framework_paths args, assert
   end
   assert.equal! nil.__velk_ruby_source_files__, []
   # Values that hold no instance variables answer the same four names.
-  names = ["object.rb", "layout.rb", "layout_juiced.rb", "lumen.rb"]
+  names = ["core/object.rb", "outputs/layout.rb", "layout_juiced.rb", "lumen.rb"]
   [5, 2.5, :sym, "text", [1], true, Object.new].each do |value|
     assert.equal! value.__velk_ruby_source_files__, names, value.inspect
   end

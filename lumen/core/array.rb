@@ -12,11 +12,7 @@ module ArrayDeprecated
 end
 
 class Array
-  # The primitive vocabulary arrives with the primitive conversions, which
-  # may load later.
-  if Velk.const_defined?(:Primitive) && Velk::Primitive.const_defined?(:ConversionCapabilities)
-    include Velk::Primitive::ConversionCapabilities
-  end
+  include Velk::Primitive::ConversionCapabilities
   include ArrayDeprecated
 
   # The interpreter marks every Array it has written and writes one met

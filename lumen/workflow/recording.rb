@@ -333,7 +333,7 @@ module Velk
     def __write__ file_name, text
       name = file_name.to_s
       written = @runtime.ffi_file.write(name, text)
-      @runtime.hotload_on_write_file name if @runtime.respond_to?(:hotload_on_write_file)
+      @runtime.hotload_on_write_file name
       written ? true : false
     end
 

@@ -174,13 +174,9 @@ module Velk
       true
     end
 
-    # A fresh Velk::Args per test, where the image has one.
+    # A fresh Velk::Args per test.
     def __new_args__
-      if Velk.const_defined?(:Args, false)
-        Velk::Args.new($velk, nil)
-      else
-        $velk && $velk.args
-      end
+      Velk::Args.new($velk, nil)
     end
   end
 end

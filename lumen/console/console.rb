@@ -294,7 +294,6 @@ module Velk
       return nil unless text.include?("wrong number of arguments")
       name = text.split(":")[0].to_s.gsub("'", "")
       return nil if name.empty? || name.include?(" ")
-      return nil unless Kernel.respond_to?(:__docs_search_results__)
       results = Kernel.__docs_search_results__(name)
       return nil if results.nil? || results.empty?
       puts results.join("\n")

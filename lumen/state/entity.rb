@@ -103,17 +103,13 @@ module Velk
       end
     end
 
-    # Framework messages go through the logger once it is in the image.
+    # Framework messages go through the logger.
     def self.__log__(level, text)
-      respond_to?(level) ? send(level, text) : puts(text)
+      send(level, text)
     end
 
     def self.__log_once__(id, text)
-      return log_once(id, text) if respond_to?(:log_once)
-      @__logged_once__ ||= {}
-      return nil if @__logged_once__[id]
-      @__logged_once__[id] = true
-      puts text
+      log_once(id, text)
     end
   end
 end

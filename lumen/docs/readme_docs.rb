@@ -1,6 +1,6 @@
 # The tutorial, first half: reading the docs, a first game, shipping it,
 # the ideas behind the toolkit and common questions. The recipes are in
-# lumen/readme_recipes_docs.rb. Simulation thread.
+# lumen/docs/readme_recipes_docs.rb. Simulation thread.
 module Velk
   module ReadMeDocs
     def docs_method_sort_order

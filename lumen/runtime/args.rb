@@ -1,12 +1,11 @@
 # Velk::Args: the one object handed to the game's `tick args`, gathering
 # outputs, inputs, state, grid, audio, passes, layout and the utility modules.
 # Made once by the runtime's constructor (main thread at start-up), used on
-# the simulation thread. Members whose framework files are not in the image
-# yet stay nil; nothing stands in for them.
+# the simulation thread.
 module Velk
   class Args
     include Velk::ArgsDeprecated
-    include Velk::Serialize if Velk.const_defined?(:Serialize, false)
+    include Velk::Serialize
 
     attr_accessor :inputs, :outputs, :audio, :grid, :recording, :geometry, :fn, :state, :runtime, :passes,
                   :wizards, :layout, :easing, :string
@@ -14,22 +13,22 @@ module Velk
     alias_method :velk, :runtime
 
     def initialize runtime, recording
-      @inputs = __new_member__ :Inputs
-      @outputs = __new_member__ :Outputs, args: self
+      @inputs = Velk::Inputs.new
+      @outputs = Velk::Outputs.new args: self
       @audio = {}
       @passes = []
-      @state = __new_member__ :OpenEntity
-      @state.tick_count = -1 if @state
+      @state = Velk::OpenEntity.new
+      @state.tick_count = -1
       @runtime = runtime
       @recording = recording
-      @grid = __new_member__ :Grid, runtime
+      @grid = Velk::Grid.new runtime
       @render_targets = {}
       @pixel_arrays = {}
-      @geometry = __member_module__ :Geometry
-      @fn = __member_module__ :Fn
-      @wizards = __new_member__ :Wizards
-      @layout = Velk::Layout.new(@grid.w, @grid.h) if @grid && Velk.const_defined?(:Layout, false)
-      @easing = __member_module__ :Easing
+      @geometry = Velk::Geometry
+      @fn = Velk::Fn
+      @wizards = Velk::Wizards.new
+      @layout = Velk::Layout.new(@grid.w, @grid.h)
+      @easing = Velk::Easing
       @string = String
     end
 
@@ -73,17 +72,6 @@ module Velk
     def click_at
       click = inputs.mouse.click
       click ? click.created_at : nil
-    end
-
-    # The framework class of that name under Velk, made with the arguments;
-    # nil while its file is not in the image.
-    def __new_member__ name, *args, **kw
-      return nil unless Velk.const_defined?(name, false)
-      Velk.const_get(name).new(*args, **kw)
-    end
-
-    def __member_module__ name
-      Velk.const_defined?(name, false) ? Velk.const_get(name) : nil
     end
   end
 end

@@ -126,25 +126,12 @@ module Velk
 
       def itch_wizard_clicked
         @console.scroll_to_bottom
-        __with_service__($wizards, "The itch wizard") { |wizards| wizards.itch.start }
+        $wizards.itch.start
       end
 
-      # A button whose service is not in this build says so instead of
-      # failing inside the console's tick.
-      def __with_service__(service, name)
-        if service
-          yield service
-        else
-          log "* INFO: #{name} is not part of this build yet."
-        end
-      end
-
-      # The list of documented classes, once the documentation is there.
       def docs_clicked
         @console.scroll_to_bottom
-        __with_service__(Kernel.respond_to?(:docs_classes) && Kernel, "The built-in documentation") do |kernel|
-          log kernel.docs_classes
-        end
+        log Kernel.docs_classes
       end
     end
   end

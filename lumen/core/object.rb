@@ -175,11 +175,11 @@ class Object
   def __velk_ruby_source_files__
     return [] if nil.equal?(self) || false.equal?(self)
     begin
-      @__velk_ruby_source_files__ ||= ["object.rb", "layout.rb", "layout_juiced.rb", "lumen.rb"]
+      @__velk_ruby_source_files__ ||= ["core/object.rb", "outputs/layout.rb", "layout_juiced.rb", "lumen.rb"]
     rescue StandardError
       # Integers, Strings, Arrays and the like hold no instance variables:
       # they answer the names without keeping them.
-      ["object.rb", "layout.rb", "layout_juiced.rb", "lumen.rb"]
+      ["core/object.rb", "outputs/layout.rb", "layout_juiced.rb", "lumen.rb"]
     end
   end
 

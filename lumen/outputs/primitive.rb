@@ -1,7 +1,7 @@
 # Render primitives: the helpers the kind modules share, the module every
 # marked array carries, and the nil answers every other object gives the
 # draw walk. The kind modules, the Array vocabulary and the Hash accessors
-# are in lumen/primitive/. Simulation thread (and again on reload).
+# are in lumen/outputs/primitive/. Simulation thread (and again on reload).
 module Velk
   module Primitive
     # Puts a grep_source command into the console prompt, where there is a
@@ -14,9 +14,8 @@ module Velk
       console.set_command(command.gsub("\n", " ").split(" ").reject(&:empty?).join(" "))
     end
 
-    # The contract text of a kind, where the help texts are in the image.
+    # The contract text of a kind.
     def self.contract_text(name)
-      return "" unless Velk.const_defined?(:Help, false) && Velk::Help.respond_to?(:primitive_contract)
       text = Velk::Help.primitive_contract(name).to_s
       text.end_with?("\n") || text.empty? ? text : "#{text}\n"
     end
@@ -32,8 +31,8 @@ module Velk
       raise error
     end
 
-    # Names the value, the method and its arguments, where the framework's
-    # raise_immediately is in the image; else the exception as it came.
+    # Names the value, the method and its arguments, where the value answers
+    # Object's raise_immediately; else the exception as it came.
     def self.raise_immediately(value, e, m, *args)
       raise e unless value.respond_to?(:raise_immediately)
       value.raise_immediately(e, m, *args)

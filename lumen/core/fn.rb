@@ -218,8 +218,7 @@ module Velk
       end
 
       def __entity__?(o)
-        (Velk.const_defined?(:OpenEntity) && o.is_a?(Velk::OpenEntity)) ||
-          (Velk.const_defined?(:StrictEntity) && o.is_a?(Velk::StrictEntity))
+        o.is_a?(Velk::OpenEntity) || o.is_a?(Velk::StrictEntity)
       end
 
       def __cycle_text__(o)

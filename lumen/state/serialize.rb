@@ -71,13 +71,10 @@ end
 
 module Velk
   module Serialize
-    # Shows the help on giving a class its own serialize, through the logger
-    # and the help texts once those are in the image. Logging may inspect
-    # objects itself, so a nested call is dropped.
+    # Shows the help on giving a class its own serialize, once. Logging may
+    # inspect objects itself, so a nested call is dropped.
     def self.__help_once__(klass, *ids)
       return nil if @__in_help__
-      return nil unless Velk.const_defined?(:Help, false) && Velk::Help.respond_to?(:serialization_implementation_help)
-      return nil unless respond_to?(:log_once)
       begin
         @__in_help__ = true
         log_once(*ids, Velk::Help.serialization_implementation_help(klass))

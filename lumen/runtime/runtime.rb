@@ -2,22 +2,19 @@
 # through TopLevelView, called by the host by method name every tick.
 # Constructed on the main thread; every other call but quit! comes on the
 # simulation thread.
-#
-# Services whose framework files are not in the image yet are looked up
-# where they are used (`__framework_class__`, `respond_to?`): an absent one
-# is skipped, never imitated.
 module Velk
   class Runtime
-    # The mixins, in the order they take part; each only once its file is in
-    # the image, except the draw walk, which always is.
-    [[:Runtime, :CBridge], [:Runtime, :Deprecated], [:Runtime, :Hotload],
-     [:Runtime, :FramerateDiagnostics], [:Runtime, :Framerate], [:Runtime, :Draw],
-     [nil, :Backup], [:Runtime, :AsyncRequire], [:Runtime, :Autocomplete]].each do |owner, name|
-      scope = owner ? Velk::Runtime : Velk
-      include scope.const_get(name) if name == :Draw || scope.const_defined?(name, false)
-    end
-
-    # The runtime's own roles, kept in files of their own.
+    # The runtime's own roles, kept in files of their own, in the order
+    # they take part.
+    include CBridge
+    include Deprecated
+    include Hotload
+    include FramerateDiagnostics
+    include Framerate
+    include Draw
+    include Velk::Backup
+    include AsyncRequire
+    include Autocomplete
     include CommandLine
     include StateFiles
     include InputHousekeeping
@@ -59,9 +56,9 @@ module Velk
       @reserved_primitives = []
       @key_up_queue = []
 
-      @recording = __new_service__([:Velk, :Recording], self)
-      @console = __new_service__([:Velk, :Console])
-      @tests = __new_service__([:Velk, :Tests])
+      @recording = Velk::Recording.new(self)
+      @console = Velk::Console.new
+      @tests = Velk::Tests.new
       @args = Velk::Args.new(self, @recording)
       @quit_requested = false
 
@@ -73,7 +70,7 @@ module Velk
       @scheduled_callbacks = {}
       @protect_from_gc = []
       @http_requests = []
-      @controller_config = __new_service__([:Velk, :Controller, :Config], self)
+      @controller_config = Velk::Controller::Config.new(self)
       @slowmo_factor = 1
       @load_status = :lumenforge_started
       @cursor_shown = true
@@ -83,25 +80,25 @@ module Velk
 
       puts "WARNING: YOU ARE IN AN UNOPTIMIZED DEV MODE." unless @rcb_release_mode
 
-      @remote_hotload_client_wrapper = __new_service__([:Velk, :RemoteHotloadClientWrapper], self)
-      @remote_hotload_client_wrapper.start if @remote_hotload_client_wrapper && @platform == "iOS"
-      @api = __new_service__([:Velk, :Api])
+      @remote_hotload_client_wrapper = Velk::RemoteHotloadClientWrapper.new(self)
+      @remote_hotload_client_wrapper.start if @platform == "iOS"
+      @api = Velk::Api.new
 
       hotload_init
-      c_bridge_init self if respond_to?(:c_bridge_init)
-      framerate_init if respond_to?(:framerate_init)
+      c_bridge_init self
+      framerate_init
       async_require_init
       __reset__
 
       $remote_hotload_client = @remote_hotload_client_wrapper
       $recording ||= @recording
-      $replay ||= __framework_class__(:Velk, :Replay)
+      $replay ||= Velk::Replay
       $console ||= @console
       $args ||= @args
-      $state ||= @args.state if @args
+      $state ||= @args.state
       $tests ||= @tests
-      $wizards ||= @args.wizards if @args
-      $fn ||= @args.fn if @args
+      $wizards ||= @args.wizards
+      $fn ||= @args.fn
       $api ||= @api
     end
 
@@ -129,26 +126,26 @@ module Velk
     # whether the write itself succeeded is the FFI::File binding's answer.
     def write_file file_name, text
       @ffi_file.write(file_name, text)
-      hotload_on_write_file file_name if respond_to?(:hotload_on_write_file)
+      hotload_on_write_file file_name
     rescue Exception => e
       raise e.class, "* ERROR:\n~$velk.write_file~ for #{file_name} failed.\n#{e}\n"
     end
 
     def append_file file_name, text
       @ffi_file.append(file_name, text)
-      hotload_on_write_file file_name if respond_to?(:hotload_on_write_file)
+      hotload_on_write_file file_name
     rescue Exception => e
       raise e.class, "* ERROR:\n~$velk.append_file~ for #{file_name} failed.\n#{e}\n"
     end
 
     def write_file_root file_name, text
       @ffi_file.write_root(file_name, text)
-      hotload_on_write_file file_name if respond_to?(:hotload_on_write_file)
+      hotload_on_write_file file_name
     end
 
     def append_file_root file_name, text
       @ffi_file.append_root(file_name, text)
-      hotload_on_write_file file_name if respond_to?(:hotload_on_write_file)
+      hotload_on_write_file file_name
     end
 
     def load_image file_name
@@ -211,16 +208,16 @@ module Velk
     end
 
     def quit!
-      if cli_arguments.key?(:record) && @recording && @recording.is_recording?
+      if cli_arguments.key?(:record) && @recording.is_recording?
         @recording.stop_recording "replay_#{Time.now.to_i}.txt"
       end
-      @console.save_history if @console
+      @console.save_history
       @http_requests.dup.each(&:reject)
       nil
     end
 
     def set_rng value
-      if @recording && (@recording.is_replaying? || @recording.is_recording?)
+      if @recording.is_replaying? || @recording.is_recording?
         __log__ "* WARNING:\nAttempting to set the RNG was ignored because you are either in record or replay mode.\n\n"
         return nil
       end
@@ -234,7 +231,7 @@ module Velk
     def tick sdl_tick
       @sdl_tick = sdl_tick
       eval_or_create_main_rb
-      hotload_if_needed if respond_to?(:hotload_if_needed)
+      hotload_if_needed
       process_argsv
       # Calls closer than 13 ms to the last simulated one are catch-up calls.
       return nil if @last_sdl_tick && sdl_tick - @last_sdl_tick < 13
@@ -298,7 +295,7 @@ module Velk
     def skip_tick_usr_engine?
       return true if @paused
       return true if quit_after_startup_eval?
-      return true if @controller_config && @controller_config.should_tick?
+      return true if @controller_config.should_tick?
       return true unless @slowmo_factor_debounce.nil?
       return true unless @load_status == :ready
       return true if @is_reloading
@@ -307,20 +304,20 @@ module Velk
     end
 
     def tick_velk_engine_before
-      stage_replay_values if respond_to?(:stage_replay_values)
+      stage_replay_values
       clear_draw_passes
-      next_keyboard_inputs_before_tick if respond_to?(:next_keyboard_inputs_before_tick)
-      inputs = @args && @args.inputs
+      next_keyboard_inputs_before_tick
+      inputs = @args.inputs
       inputs.http_requests = @http_requests.dup if inputs
       Kernel.global_tick_count += 1 if @load_status == :ready
-      tick_console if respond_to?(:tick_console)
-      tick_notification if respond_to?(:tick_notification)
-      @controller_config.tick @args if @controller_config && @platform != "iOS"
-      @recording.tick if @recording
-      render_replay_mouse if respond_to?(:render_replay_mouse)
-      state = @args && @args.state
+      tick_console
+      tick_notification
+      @controller_config.tick @args if @platform != "iOS"
+      @recording.tick
+      render_replay_mouse
+      state = @args.state
       state.__touched__ = false if state
-      @remote_hotload_client_wrapper.tick if @remote_hotload_client_wrapper
+      @remote_hotload_client_wrapper.tick
       return nil if skip_tick_usr_engine?
       Kernel.tick_count += 1
       state.tick_count = Kernel.tick_count if state
@@ -345,10 +342,10 @@ module Velk
     end
 
     def tick_velk_engine_after
-      tick_api if respond_to?(:tick_api)
-      check_framerate if respond_to?(:check_framerate)
-      outputs = @args && @args.outputs
-      passes = @args && @args.passes
+      tick_api
+      check_framerate
+      outputs = @args.outputs
+      passes = @args.passes
       if outputs && passes
         outputs.target = nil
         passes << outputs
@@ -362,14 +359,12 @@ module Velk
         expired = @http_requests.select { |request| request.ignore_tick_count <= Kernel.tick_count }
         expired.each(&:reject)
       end
-      if @args
-        @args.audio = {} unless @args.audio.is_a?(Hash)
-        migrate_legacy_sounds if respond_to?(:migrate_legacy_sounds)
-      end
-      next_keyboard_inputs_after_tick if respond_to?(:next_keyboard_inputs_after_tick)
-      clear_inputs if respond_to?(:clear_inputs)
-      start_server! port: 9001, enable_in_prod: false if respond_to?(:start_server!)
-      touches = @args && @args.inputs && @args.inputs.touch
+      @args.audio = {} unless @args.audio.is_a?(Hash)
+      migrate_legacy_sounds
+      next_keyboard_inputs_after_tick
+      clear_inputs
+      start_server! port: 9001, enable_in_prod: false
+      touches = @args.inputs && @args.inputs.touch
       touches.each_value { |touch| touch.first_tick_down = false } if touches && !touches.empty?
       nil
     end
@@ -390,7 +385,7 @@ module Velk
 
     def unpause!
       clear_draw_passes
-      reset_framerate_calculation if respond_to?(:reset_framerate_calculation)
+      reset_framerate_calculation
       @paused = false
     end
 
@@ -424,48 +419,40 @@ module Velk
       return nil if @is_resetting == Kernel.global_tick_count
       @is_resetting = Kernel.global_tick_count
       nil.unassign_method_missing if !$disable_nil_coersion && nil.respond_to?(:unassign_method_missing)
-      reset_framerate_calculation if respond_to?(:reset_framerate_calculation)
-      entity_class = __framework_class__(:Velk, :Entity)
-      entity_class.strict_entities.clear if entity_class
-      trace_class = __framework_class__(:Velk, :Trace)
-      trace_class.untrace_classes! if trace_class
+      reset_framerate_calculation
+      Velk::Entity.strict_entities.clear
+      Velk::Trace.untrace_classes!
       pin_root_values
       mark_ruby_file_for_reload "app/main.rb" if @load_status == :ready && Kernel.global_tick_count > 1000
       __reset_game__
       unpause!
-      if @console
-        @console.hide
-        @console.toast_ids.clear
-      end
+      @console.hide
+      @console.toast_ids.clear
       set_rng(seed || rng_override || Time.now.to_i)
       @is_resetting = false
-      grid = @args && @args.grid
+      grid = @args.grid
       grid.origin_bottom_left! if grid
-      if respond_to?(:write_file_root)
-        write_file_root "logs/log.txt",
-                        "Lumenforge Velk Log Messages. Set $velk.log_level = :off to disable logging to the " \
-                        "Console/HUD (log messages will still be written here). Log options are: :on, :off.\n"
-        write_file_root "logs/puts.txt", ""
-      end
+      write_file_root "logs/log.txt",
+                      "Lumenforge Velk Log Messages. Set $velk.log_level = :off to disable logging to the " \
+                      "Console/HUD (log messages will still be written here). Log options are: :on, :off.\n"
+      write_file_root "logs/puts.txt", ""
       nil
     end
 
-    # The game's side of a reset. The game tick and the game's own `reset`
-    # do not depend on args, so they take effect whether or not args is in
-    # the image yet.
+    # The game's side of a reset; the game's own `reset` is optional.
     def __reset_game__
-      reset_state if @args
+      reset_state
       Kernel.tick_count = -1
-      state = @args && @args.state
+      state = @args.state
       state.tick_count = -1 if state
-      outputs = @args && @args.outputs
+      outputs = @args.outputs
       outputs.clear if outputs
       clear_draw_passes
       $top_level.reset if $top_level.respond_to?(:reset)
     end
 
     def reset_state
-      state = @args && @args.state
+      state = @args.state
       return nil unless state
       state.as_hash.clear
       state.entity_id = Velk::Entity.id!
@@ -479,22 +466,8 @@ module Velk
       @time_per_tick = 16 unless @time_per_tick
     end
 
-    # ---- Framework services that may not be in the image yet ----
+    # ---- Developer messages: the runtime's own log and the logger ----
 
-    # The class at the given constant path, or nil while it is not defined.
-    def __framework_class__ *names
-      names.inject(Object) do |scope, name|
-        scope && scope.const_defined?(name, false) ? scope.const_get(name) : nil
-      end
-    end
-
-    def __new_service__ names, *args
-      klass = __framework_class__(*names)
-      klass ? klass.new(*args) : nil
-    end
-
-    # Developer messages: the runtime's own log (the console's, once it is
-    # in the image) and the logger.
     def __log__ text
       log text
     end

@@ -225,11 +225,8 @@ module Velk
       @width ||= $velk.logical_width
       @height ||= $velk.logical_height
       @sounds = [] if @sounds.nil?
-      # Legacy sounds become audio entries where the sound support is in
-      # the image.
-      if !@sounds.empty? && Velk.const_defined?(:Sound, false)
-        @sounds = @sounds.map { |s| Velk::Sound.parse(s) }
-      end
+      # Legacy sounds become audio entries.
+      @sounds = @sounds.map { |s| Velk::Sound.parse(s) } unless @sounds.empty?
       nil
     end
 
