@@ -10,6 +10,7 @@
 
 #include "audio/audio_state.h"
 #include "host/file_utils.h"
+#include "host/log.h"
 #include "host/physfs_rwops.h"
 
 namespace {
@@ -102,9 +103,9 @@ int reported_index(const char *path) {
 void report_unplayable(const char *path) {
   if (reported_index(path) >= 0) return;
   if (file_exists(path)) {
-    SDL_Log("AUDIO: Unsupported or corrupted audio file \"%s\".", path);
+    host_log("AUDIO", "Unsupported or corrupted audio file \"%s\".", path);
   } else {
-    SDL_Log("AUDIO: Audio file \"%s\" not found.", path);
+    host_log("AUDIO", "Audio file \"%s\" not found.", path);
   }
   if (reported_count < MAX_REPORTED_PATHS) {
     if (char *copy = SDL_strdup(path)) reported_paths[reported_count++] = copy;
@@ -128,7 +129,7 @@ ALuint upload(const decoded_audio &audio, const char *path) {
   alGenBuffers(1, &buffer);
   if (alGetError() != AL_NO_ERROR || buffer == 0) {
     g_audio.trace_message("Failed to generate AL buffer!");
-    SDL_Log("AUDIO: No audio buffer left for \"%s\".", path);
+    host_log("AUDIO", "No audio buffer left for \"%s\".", path);
     return 0;
   }
   g_audio.trace_buffer_label(buffer, path);

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/log.h"
+
 const bool bench_enabled = getenv("LUMENFORGE_BENCH") != NULL;
 
 namespace {
@@ -95,7 +97,7 @@ void bench_report(void) {
   double step_max = 0;
   for (int i = 0; i < tick_count; i++) step_max = std::max(step_max, ticks[i].step_ms);
   result[9] = step_max;
-  fprintf(stderr,
+  host_print_stderr(
           "BENCH ticks=%d tick_ms=%.3f walk_ms=%.3f step_ms=%.3f step_p95_ms=%.3f step_max_ms=%.3f game_ms=%.3f "
           "bytes=%.0f frames=%d main_ms=%.3f audio_ms=%.3f audio_p95_ms=%.3f\n",
           tick_count, result[0], result[1], result[2], result[5], result[9], result[8], result[3], frame_count,

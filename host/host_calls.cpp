@@ -8,6 +8,7 @@
 
 #include <cstdarg>
 
+#include "host/log.h"
 #include "host/symbol_cache.h"
 
 static const int MAX_HOST_CALL_ARGS = 8;
@@ -40,7 +41,7 @@ bool host_take_exception_text(mrb_state *mrb, char *out, size_t out_size) {
 bool host_log_pending_exception(mrb_state *mrb) {
   static char text[8192];
   if (!host_take_exception_text(mrb, text, sizeof(text))) return false;
-  SDL_Log("%s", text);
+  host_log_exact("%s", text);
   return true;
 }
 

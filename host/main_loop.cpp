@@ -14,6 +14,7 @@
 #include "host/bench_timing.h"
 #include "host/host_calls.h"
 #include "host/host_state.h"
+#include "host/log.h"
 #include "host/startup.h"
 #include "host/tick_driver.h"
 #include "input/controllers.h"
@@ -44,10 +45,10 @@ static void end_if_quit_is_stuck(uint64_t *seen_at) {
     return;
   }
   if (now - *seen_at < QUIT_GRACE_MS) return;
-  fprintf(stderr,
-          "The game did not stop within %llu seconds of being asked to quit (a tick or a load is still "
-          "running); ending the process.\n",
-          static_cast<unsigned long long>(QUIT_GRACE_MS / 1000));
+  host_log("HOST",
+           "The game did not stop within %llu seconds of being asked to quit (a tick or a load is still "
+           "running); ending the process.",
+           static_cast<unsigned long long>(QUIT_GRACE_MS / 1000));
   fflush(stderr);
   // The simulation thread still runs script code: no exit handlers.
   _exit(EXIT_FAILURE);

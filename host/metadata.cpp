@@ -3,6 +3,7 @@
 #include "host/metadata.h"
 
 #include "host/file_utils.h"
+#include "host/log.h"
 
 #include <SDL.h>
 
@@ -59,7 +60,7 @@ void handle_plain_line(const char *line, int line_number) {
   if (line[0] == '\0' || line[0] == '#') return;
   for (const char *p = line; *p && *p != '#'; p++) {
     if (!is_space(*p)) {
-      fprintf(stderr, "Invalid metadata on line %d, ignored\n", line_number);
+      host_print_stderr("Invalid metadata on line %d, ignored\n", line_number);
       return;
     }
   }
@@ -74,7 +75,7 @@ void handle_key_line(char *line, char *equals, game_metadata *record, uint32_t *
     if (SDL_strcasecmp(key, entry.name) != 0) continue;
     char *field = reinterpret_cast<char *>(record) + entry.offset;
     if (SDL_strlen(value) >= entry.size) {
-      fprintf(stderr, "Metadata for key '%s' is too large, ignoring!\n", entry.name);
+      host_print_stderr("Metadata for key '%s' is too large, ignoring!\n", entry.name);
       field[0] = '\0';
       return;
     }
@@ -88,14 +89,14 @@ void handle_key_line(char *line, char *equals, game_metadata *record, uint32_t *
       record->compile_ruby = 1;
     } else {
       if (!in_words(value, FALSE_WORDS, SDL_arraysize(FALSE_WORDS))) {
-        fprintf(stderr, "Metadata for key '%s' isn't true or false, setting to false!\n", "compile_ruby");
+        host_print_stderr("Metadata for key '%s' isn't true or false, setting to false!\n", "compile_ruby");
       }
       record->compile_ruby = 0;
     }
     return;
   }
 
-  fprintf(stderr, "Unknown game metadata key '%s', ignoring\n", key);
+  host_print_stderr("Unknown game metadata key '%s', ignoring\n", key);
 }
 
 void apply_defaults(game_metadata *record) {
@@ -133,7 +134,7 @@ int parse_game_metadata(const char *path, game_metadata *record) {
     line = p + 1;
   }
 
-  if (found != ALL_REQUIRED) fprintf(stderr, "Metadata file does not have all required fields!\n");
+  if (found != ALL_REQUIRED) host_print_stderr("Metadata file does not have all required fields!\n");
   if (record->icon[0] == '\0') SDL_strlcpy(record->icon, "metadata/icon.png", sizeof record->icon);
   SDL_free(text);
   return found == ALL_REQUIRED ? 1 : 0;

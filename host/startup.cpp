@@ -40,8 +40,7 @@ void startup_fatal(const char *format, ...) {
   va_start(args, format);
   SDL_vsnprintf(message, sizeof(message), format, args);
   va_end(args);
-  fprintf(stderr, "\n\n%s:\n%s\n\n", "Startup failure!", message);
-  fflush(stderr);
+  host_print_stderr("\n\n%s:\n%s\n\n", "Startup failure!", message);
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Startup failure!", message, NULL);
   PHYSFS_deinit();
   SDL_Quit();

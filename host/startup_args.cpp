@@ -1,6 +1,7 @@
 // The host's reading of its command line. Main thread, start-up only.
 #include <SDL.h>
 
+#include "host/log.h"
 #include "host/startup.h"
 
 void parse_host_options(int argc, char **argv, host_options *options) {
@@ -31,7 +32,7 @@ void join_argv(int argc, char **argv, char out[ARGV_STRING_SIZE]) {
   for (int i = 0; i < argc; i++) {
     size_t len = SDL_strlen(argv[i]);
     if (running + len > 253) {
-      SDL_Log("WARNING: ARGV is too long. The following argument will not be sent over: %s.", argv[i]);
+      host_log_exact("WARNING: ARGV is too long. The following argument will not be sent over: %s.", argv[i]);
     } else {
       SDL_memcpy(out + written, argv[i], len);
       written += len;

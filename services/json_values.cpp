@@ -69,12 +69,10 @@ bool convert(mrb_state *mrb, const cJSON *item, mrb_value *out) {
       *out = convert_children(mrb, item, true);
       return true;
     case cJSON_Invalid:
-      printf("JSON: INVALID TYPE!\n");
-      fflush(stdout);
+      host_print_stdout("JSON: INVALID TYPE!\n");
       return false;
     default:
-      printf("JSON: UNKNOWN TYPE!\n");
-      fflush(stdout);
+      host_print_stdout("JSON: UNKNOWN TYPE!\n");
       return false;
   }
 }

@@ -65,7 +65,7 @@ mrb_value call_logged(mrb_state *mrb, mrb_value receiver, const char *name) {
   if (!failed) return answer;
   mrb_value text = mrb_protect_error(mrb, inspect_body, &answer, &failed);
   if (!failed && mrb_string_p(text)) {
-    SDL_Log("%.*s", (int)RSTRING_LEN(text), RSTRING_PTR(text));
+    host_log_exact("%.*s", (int)RSTRING_LEN(text), RSTRING_PTR(text));
   } else {
     host_log("XML", "an exception whose inspect gave no String");
   }
