@@ -71,19 +71,7 @@ loud_span find_loud_span(const wav_capture &capture) {
 }  // namespace
 
 TEST(AudioPlayback, OneSecondToneIsHeardThenItsEntryIsRemoved) {
-  captured_run captured = run_captured_audio_game(
-      "def tick args\n"
-      "  t = Kernel.tick_count\n"
-      "  if t == 20\n"
-      "    args.audio[:tone] = { input: [1, 44100, Array.new(44100) { |i| 0.8 * Math.sin(i * 0.06) }] }\n"
-      "  end\n"
-      "  puts \"cptr: #{args.audio[:tone][:cptr].class}\" if t == 21\n"
-      "  if t > 21 && !$gone && !args.audio.key?(:tone)\n"
-      "    $gone = t\n"
-      "    puts \"removed after #{t - 20} ticks\"\n"
-      "  end\n"
-      "  $velk.request_quit if $gone && t == $gone + 30\n"
-      "end\n");
+  captured_run captured = run_captured_audio_game(fixture_text("audio/one_second_tone.rb"));
   const game_run &run = captured.run;
   const wav_capture &capture = captured.capture;
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
@@ -105,24 +93,7 @@ TEST(AudioPlayback, OneSecondToneIsHeardThenItsEntryIsRemoved) {
 // key: a replaced entry's new sound plays. The interpreter used to store
 // the replaced key a second time, and the new sound was never heard.
 TEST(AudioPlayback, ReplacedEntryOfALargeAudioHashPlays) {
-  captured_run captured = run_captured_audio_game(
-      "def silence = { input: [1, 44100, Array.new(4410, 0.0)], looping: true }\n"
-      "def tick args\n"
-      "  t = Kernel.tick_count\n"
-      "  17.times { |i| args.audio[i] = silence } if t == 10\n"
-      "  if t == 12\n"
-      "    args.audio.delete(0)\n"
-      "    args.audio[:new] = silence\n"
-      "    args.audio[10] = { input: [1, 44100, Array.new(22050) { |i| 0.8 * Math.sin(i * 0.06) }] }\n"
-      "    puts \"entries: #{args.audio.size} tens: #{args.audio.keys.count(10)}\"\n"
-      "  end\n"
-      "  if t > 12 && !$gone && !args.audio.key?(10)\n"
-      "    $gone = t\n"
-      "    puts 'tone played out'\n"
-      "  end\n"
-      "  $velk.request_quit if $gone && t == $gone + 30\n"
-      "  $velk.request_quit if t == 600\n"
-      "end\n");
+  captured_run captured = run_captured_audio_game(fixture_text("audio/replaced_entry_of_large_hash.rb"));
   const game_run &run = captured.run;
   const wav_capture &capture = captured.capture;
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
@@ -136,20 +107,7 @@ TEST(AudioPlayback, ReplacedEntryOfALargeAudioHashPlays) {
 
 TEST(AudioPlayback, OlderSoundListBecomesEntriesUnderLegacyKeys) {
   game_run run = run_audio_game(
-      "def tick args\n"
-      "  t = Kernel.tick_count\n"
-      "  args.outputs.sounds << 'a.wav' if t == 5\n"
-      "  args.outputs.sounds << 'm.ogg' if t >= 5\n"
-      "  if t == 6\n"
-      "    puts \"keys: #{args.audio.keys}\"\n"
-      "    $music = args.audio[:VELK_LEGACY_AUDIO_API_MUSIC]\n"
-      "    puts \"looping: #{$music[:looping]} sound: #{args.audio[:VELK_LEGACY_AUDIO_API_SOUND_1][:cptr].class}\"\n"
-      "  end\n"
-      "  if t == 40\n"
-      "    puts \"later: #{args.audio.keys} same music: #{args.audio[:VELK_LEGACY_AUDIO_API_MUSIC].equal?($music)}\"\n"
-      "    $velk.request_quit\n"
-      "  end\n"
-      "end\n",
+      fixture_text("audio/legacy_sound_list.rb"),
       {{"a.wav", sine_wav(1, 22050, 0.2)}, {"m.ogg", read_text_file(fixture_path("audio/tone_mono.ogg"))}});
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_TRUE(contains(run.out, "keys: [:VELK_LEGACY_AUDIO_API_SOUND_1, :VELK_LEGACY_AUDIO_API_MUSIC]\n")) << run.out;
@@ -163,23 +121,10 @@ TEST(AudioPlayback, BrokenSoundFilesAreReportedAndTheGameGoesOn) {
   wav_spec lying;
   lying.data_size_claim = 5000000;
   std::string ogg = read_text_file(fixture_path("audio/tone_mono.ogg"));
-  game_run run = run_audio_game(
-      "def tick args\n"
-      "  t = Kernel.tick_count\n"
-      "  if t == 3\n"
-      "    args.audio[:a] = { input: 'sounds/cut.wav' }\n"
-      "    args.audio[:b] = { input: 'sounds/cut.ogg' }\n"
-      "    args.audio[:c] = { input: 'sounds/empty.wav' }\n"
-      "  end\n"
-      "  args.outputs.sounds << 'sounds/cut.wav' if t.between?(3, 10)\n"
-      "  if t == 30\n"
-      "    puts \"still ticking: #{args.audio.keys}\"\n"
-      "    $velk.request_quit\n"
-      "  end\n"
-      "end\n",
-      {{"sounds/cut.wav", wav_bytes(lying, sine_pcm16(1, 22050, 0.1))},
-       {"sounds/cut.ogg", ogg.substr(0, ogg.size() / 3)},
-       {"sounds/empty.wav", ""}});
+  game_run run = run_audio_game(fixture_text("audio/broken_sound_files.rb"),
+                                {{"sounds/cut.wav", wav_bytes(lying, sine_pcm16(1, 22050, 0.1))},
+                                 {"sounds/cut.ogg", ogg.substr(0, ogg.size() / 3)},
+                                 {"sounds/empty.wav", ""}});
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_TRUE(contains(run.out, "still ticking: []\n")) << run.out;
   // One line per file, however often it is asked for.

@@ -19,22 +19,23 @@ namespace {
 // The game answers "/quit" itself and quits, answers "/missing" with the
 // API's not-found page, and breaks one API handler on purpose.
 std::string server_game(int port) {
-  return "def tick args\n"
-         "  $velk.start_server! port: " + std::to_string(port) + "\n"
-         "  args.inputs.http_requests.each do |req|\n"
-         "    if req.uri == '/quit'\n"
-         "      req.respond 200, 'bye', { 'Content-Type' => 'text/plain' }\n"
-         "      $velk.request_quit\n"
-         "    elsif req.uri == '/missing'\n"
-         "      $api.get_not_found args, req\n"
-         "    end\n"
-         "  end\n"
-         "end\n"
-         "class Velk::Api\n"
-         "  def get_api_boot args, req\n"
-         "    raise 'boot broke'\n"
-         "  end\n"
-         "end\n";
+  return R"RB(def tick args
+  $velk.start_server! port: )RB" + std::to_string(port) + R"RB(
+  args.inputs.http_requests.each do |req|
+    if req.uri == '/quit'
+      req.respond 200, 'bye', { 'Content-Type' => 'text/plain' }
+      $velk.request_quit
+    elsif req.uri == '/missing'
+      $api.get_not_found args, req
+    end
+  end
+end
+class Velk::Api
+  def get_api_boot args, req
+    raise 'boot broke'
+  end
+end
+)RB";
 }
 
 struct curl_answer {
@@ -240,10 +241,11 @@ TEST(DevServer, ByDefaultOnlyLoopbackListens) {
 
 TEST(DevServer, ProductionRunsStartNoServer) {
   int port = free_loopback_port();
-  std::string game = make_game("def tick args\n"
-                               "  $velk.start_server! port: " + std::to_string(port) + "\n"
-                               "  $velk.request_quit if Kernel.tick_count == 120\n"
-                               "end\n");
+  std::string game = make_game(R"RB(def tick args
+  $velk.start_server! port: )RB" + std::to_string(port) + R"RB(
+  $velk.request_quit if Kernel.tick_count == 120
+end
+)RB");
   game_run_options options;
   options.args = {game, "--production"};
   options.timeout_seconds = 30;

@@ -9,13 +9,13 @@
 namespace {
 
 const char *const QUITTING_GAME =
-    "def tick args\n"
-    "  if Kernel.tick_count == 2\n"
-    "    puts \"game ran from #{$velk.class}\"\n"
-    "    $velk.request_quit\n"
-    "  end\n"
-    "end\n";
-
+    R"RB(def tick args
+  if Kernel.tick_count == 2
+    puts "game ran from #{$velk.class}"
+    $velk.request_quit
+  end
+end
+)RB";
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 extern char **environ;
@@ -106,6 +107,12 @@ std::string make_install_copy() {
 }
 
 std::string fixture_path(const std::string &name) { return std::string(FIXTURES_DIR) + "/" + name; }
+
+std::string fixture_text(const std::string &name) {
+  std::string path = fixture_path(name);
+  if (!file_exists_at(path)) throw std::runtime_error("missing fixture file " + path);
+  return read_text_file(path);
+}
 
 int free_loopback_port() {
   int fd = socket(AF_INET, SOCK_STREAM, 0);

@@ -55,6 +55,9 @@ void write_text_file(const std::string &path, const std::string &text);
 std::string read_text_file(const std::string &path);
 bool file_exists_at(const std::string &path);
 std::string fixture_path(const std::string &name);
+// The text of a file under tests/fixtures; throws (failing the test) when it
+// is missing, so a moved fixture never runs as an empty game.
+std::string fixture_text(const std::string &name);
 
 // Text checks on a run's output.
 bool contains(const std::string &text, const std::string &part);

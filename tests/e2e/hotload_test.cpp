@@ -57,48 +57,11 @@ long number_after(const std::string &out, const std::string &prefix) {
 // paused by it, a good version 4, which quits.
 TEST(Hotload, SavesLoadInTurnAndABrokenSavePausesUntilTheNextGoodOne) {
   const game_files versions = {
-      {"versions/v2.rb",
-       "puts \"v2 loaded at #{Kernel.global_tick_count}\"\n"
-       "def tick args\n"
-       "  return if $v3_saved\n"
-       "  $v3_saved = true\n"
-       "  $velk.write_file 'app/main.rb', $velk.read_file('versions/v3.rb')\n"
-       "end\n"},
-      {"versions/v3.rb",
-       "puts \"v3 loaded at #{Kernel.global_tick_count}\"\n"
-       "module SaveTheFix\n"
-       "  def tick ms\n"
-       "    super\n"
-       "    if paused? && !$fix_saved\n"
-       "      $fix_saved = true\n"
-       "      puts \"paused at #{Kernel.global_tick_count}\"\n"
-       "      write_file 'app/main.rb', read_file('versions/v4.rb')\n"
-       "    end\n"
-       "  end\n"
-       "end\n"
-       "def tick args\n"
-       "  return if $broken_saved\n"
-       "  $broken_saved = true\n"
-       "  $velk.extend SaveTheFix\n"
-       "  $velk.write_file 'app/main.rb', \"def tick args\\n  oops(\\nend\\n\"\n"
-       "end\n"},
-      {"versions/v4.rb",
-       "puts \"v4 loaded, game tick #{Kernel.tick_count}\"\n"
-       "def tick args\n"
-       "  puts \"v4 tick #{Kernel.tick_count} paused=#{$velk.paused?}\"\n"
-       "  $velk.request_quit\n"
-       "end\n"},
+      {"versions/v2.rb", fixture_text("hotload/saves_in_turn/v2.rb")},
+      {"versions/v3.rb", fixture_text("hotload/saves_in_turn/v3.rb")},
+      {"versions/v4.rb", fixture_text("hotload/saves_in_turn/v4.rb")},
   };
-  hotload_run r = run_editing_game(
-      "def tick args\n"
-      "  poll = $velk.instance_variable_get(:@hotload_if_needed)\n"
-      "  if !$v2_saved && Kernel.global_tick_count > 60 && poll == 55\n"
-      "    $v2_saved = true\n"
-      "    puts \"v2 saved at #{Kernel.global_tick_count}\"\n"
-      "    $velk.write_file 'app/main.rb', $velk.read_file('versions/v2.rb')\n"
-      "  end\n"
-      "end\n",
-      versions, 30);
+  hotload_run r = run_editing_game(fixture_text("hotload/saves_in_turn/main.rb"), versions, 30);
   const std::string &out = r.run.out;
   EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
   long v2_saved = number_after(out, "v2 saved at ");
@@ -125,13 +88,14 @@ TEST(Hotload, SavesLoadInTurnAndABrokenSavePausesUntilTheNextGoodOne) {
 // once written again it is loaded again.
 TEST(Hotload, ADeletedFileWaitsUntilItComesBack) {
   hotload_run r = run_editing_game(
-      "require 'app/lib.rb'\n"
-      "def tick args\n"
-      "  t = Kernel.tick_count\n"
-      "  `rm '#{$velk.get_game_dir}/app/lib.rb'` if t == 5\n"
-      "  $velk.write_file 'app/lib.rb', \"puts \\\"lib back, paused=#{$velk.paused?}\\\"\\n\" if t == 70\n"
-      "  $velk.request_quit if t == 140\n"
-      "end\n",
+      R"RB(require 'app/lib.rb'
+def tick args
+  t = Kernel.tick_count
+  `rm '#{$velk.get_game_dir}/app/lib.rb'` if t == 5
+  $velk.write_file 'app/lib.rb', "puts \"lib back, paused=#{$velk.paused?}\"\n" if t == 70
+  $velk.request_quit if t == 140
+end
+)RB",
       {{"app/lib.rb", "puts 'lib first'\n"}});
   EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
   EXPECT_EQ(count_of(r.run.out, "lib first\n"), 1u) << r.run.out;
@@ -144,20 +108,7 @@ TEST(Hotload, ADeletedFileWaitsUntilItComesBack) {
 // Code saved into the mailbox by an outside tool runs within about a second,
 // once; a save through the runtime's writer runs on the next tick.
 TEST(Hotload, MailboxCodeRunsOnceAndMovesBesideIt) {
-  hotload_run r = run_editing_game(
-      "def tick args\n"
-      "  t = Kernel.tick_count\n"
-      "  $velk.ffi_file.write 'app/mailbox.rb', \"$first = Kernel.tick_count\\nputs 'first mailbox ran'\\n\" if t == 3\n"
-      "  if $first && !$second_saved\n"
-      "    $second_saved = Kernel.tick_count\n"
-      "    $velk.write_file 'app/mailbox.rb', \"puts 'second mailbox ran'\\n$second = Kernel.tick_count\\n\"\n"
-      "  end\n"
-      "  if $second\n"
-      "    puts \"first after #{$first - 3} ticks, second after #{$second - $second_saved} ticks\"\n"
-      "    $velk.request_quit\n"
-      "  end\n"
-      "end\n",
-      {});
+  hotload_run r = run_editing_game(fixture_text("hotload/mailbox.rb"), {});
   EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
   const std::string &out = r.run.out;
   EXPECT_EQ(count_of(out, "first mailbox ran\n"), 1u) << out;
@@ -174,10 +125,11 @@ TEST(Hotload, MailboxCodeRunsOnceAndMovesBesideIt) {
 // Where the copy cannot be written, the mailbox keeps its code.
 TEST(Hotload, AMailboxThatCannotBeCopiedIsLeftAsItWas) {
   hotload_run r = run_editing_game(
-      "def tick args\n"
-      "  $velk.write_file 'app/mailbox.rb', \"puts 'mailbox ran'\\n\" if Kernel.tick_count == 3\n"
-      "  $velk.request_quit if Kernel.tick_count == 20\n"
-      "end\n",
+      R"RB(def tick args
+  $velk.write_file 'app/mailbox.rb', "puts 'mailbox ran'\n" if Kernel.tick_count == 3
+  $velk.request_quit if Kernel.tick_count == 20
+end
+)RB",
       {{"app/mailbox-processed", "a file where the folder would go\n"}});
   EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
   EXPECT_FALSE(contains(r.run.out, "mailbox ran\n")) << r.run.out;
@@ -191,13 +143,14 @@ TEST(Hotload, AMailboxThatCannotBeCopiedIsLeftAsItWas) {
 TEST(Hotload, LoadedFilesAreBackedUp) {
   std::string install = make_install_copy();
   std::string game = make_game(
-      "require 'app/src_backup_probe.rb'\n"
-      "def tick args\n"
-      "  if !$saved && Kernel.global_tick_count > 70\n"
-      "    $saved = true\n"
-      "    $velk.write_file 'app/main.rb', \"def tick args\\n  $velk.request_quit\\nend\\n\"\n"
-      "  end\n"
-      "end\n");
+      R"RB(require 'app/src_backup_probe.rb'
+def tick args
+  if !$saved && Kernel.global_tick_count > 70
+    $saved = true
+    $velk.write_file 'app/main.rb', "def tick args\n  $velk.request_quit\nend\n"
+  end
+end
+)RB");
   // Loaded, but never backed up: its path names the backup itself.
   write_text_file(game + "/app/src_backup_probe.rb", "puts 'probe loaded'\n");
   game_run_options options;
@@ -255,10 +208,11 @@ hotload_run run_with_framework_sources(const std::string &main_rb, const game_fi
 // wherever they lie: a file moved or added there is watched without more ado.
 TEST(Hotload, WatchedFrameworkFilesAreTheLoadOrder) {
   hotload_run r = run_with_framework_sources(
-      "def tick args\n"
-      "  puts \"watched: #{$velk.files_to_reload.join(',')}.\"\n"
-      "  $velk.request_quit\n"
-      "end\n",
+      R"RB(def tick args
+  puts "watched: #{$velk.files_to_reload.join(',')}."
+  $velk.request_quit
+end
+)RB",
       {});
   std::string expected;
   for (const std::string &file : framework_load_order()) expected += file + ",";

@@ -346,14 +346,15 @@ TEST(HttpClient, ShutdownAbandonsAPendingRequest) {
   ASSERT_EQ(bind(silent, (sockaddr *)&address, size), 0);
   ASSERT_EQ(listen(silent, 8), 0);  // connections wait in the backlog, never answered
   getsockname(silent, (sockaddr *)&address, &size);
-  std::string game = make_game("def tick args\n"
-                               "  $state = $velk.http_get('http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
-                               "/never') if Kernel.tick_count == 1\n"
-                               "  if Kernel.tick_count == 30\n"
-                               "    puts \"pending: #{$state[:complete]}\"\n"
-                               "    $velk.request_quit\n"
-                               "  end\n"
-                               "end\n");
+  std::string game = make_game(R"RB(def tick args
+  $state = $velk.http_get('http://127.0.0.1:)RB" + std::to_string(ntohs(address.sin_port)) +
+                               R"RB(/never') if Kernel.tick_count == 1
+  if Kernel.tick_count == 30
+    puts "pending: #{$state[:complete]}"
+    $velk.request_quit
+  end
+end
+)RB");
   game_run_options options;
   options.args = {game};
   options.timeout_seconds = 30;

@@ -12,47 +12,6 @@
 
 namespace {
 
-// Input arrives where the host delivers it: before the runtime's tick.
-const char *const RECORDED_GAME =
-    "module ScriptedInput\n"
-    "  def tick ms\n"
-    "    t = Kernel.tick_count\n"
-    "    if @recording.is_recording? && $injected_for != t\n"
-    "      $injected_for = t\n"
-    "      case t\n"
-    "      when 2 then mouse_move(320, 180); mouse_button_pressed(1)\n"
-    "      when 3 then mouse_button_up(1)\n"
-    "      when 5 then key_down_raw(97, 0)\n"
-    "      when 8 then key_up_raw(97, 0)\n"
-    "      when 10 then controller_key_down(2, 15)\n"
-    "      when 12 then controller_key_up(2, 15)\n"
-    "      when 15 then left_analog_x_player_1(16000)\n"
-    "      when 20 then mouse_wheel(0, 3); mouse_move(10, 20)\n"
-    "      end\n"
-    "    end\n"
-    "    super\n"
-    "  end\n"
-    "end\n"
-    "$velk.extend ScriptedInput\n"
-    "def tick args\n"
-    "  s = args.state\n"
-    "  m = args.inputs.mouse\n"
-    "  s.clicks ||= 0\n"
-    "  s.clicks += 1 if m.click\n"
-    "  s.score ||= 0\n"
-    "  s.score += m.x * 3 + m.y + rand(1000)\n"
-    "  s.a_held ||= 0\n"
-    "  s.a_held += 1 if args.inputs.keyboard.a\n"
-    "  pad = args.inputs.controllers[1]\n"
-    "  wheel = m.wheel && m.wheel.y\n"
-    "  puts \"TRACE #{Kernel.tick_count} #{m.x.inspect} #{m.y.inspect} #{s.clicks} #{s.score.inspect} \" \\\n"
-    "       \"#{s.a_held} #{!!pad.a} #{args.inputs.controller_one.left_analog_x_raw.inspect} #{wheel.inspect}\"\n"
-    "  if Kernel.tick_count == 30\n"
-    "    $recording.stop 'replay.txt' if $recording.is_recording?\n"
-    "    $velk.request_quit\n"
-    "  end\n"
-    "end\n";
-
 std::vector<std::string> trace_lines(const std::string &out) {
   std::vector<std::string> lines;
   std::istringstream in(out);
@@ -72,7 +31,8 @@ game_run run_in(const std::string &game, std::vector<std::string> args) {
 }
 
 TEST(Recording, AReplayGivesTheRecordedStateTickForTick) {
-  std::string game = make_game(RECORDED_GAME);
+  // Input arrives where the host delivers it: before the runtime's tick.
+  std::string game = make_game(fixture_text("recording/scripted_input.rb"));
   game_run recorded = run_in(game, {"--record", "--seed", "7"});
   std::string replay_file = read_text_file(game + "/replay.txt");
   std::string last_replay = read_text_file(game + "/last_replay.txt");
@@ -106,10 +66,11 @@ TEST(Recording, AReplayGivesTheRecordedStateTickForTick) {
 // run is saved under a name of its own.
 TEST(Recording, ARunEndingWhileRecordingSavesTheRecording) {
   std::string game = make_game(
-      "def tick args\n"
-      "  $velk.mouse_move 5, 6 if Kernel.tick_count == 3\n"
-      "  $velk.request_quit if Kernel.tick_count == 10\n"
-      "end\n");
+      R"RB(def tick args
+  $velk.mouse_move 5, 6 if Kernel.tick_count == 3
+  $velk.request_quit if Kernel.tick_count == 10
+end
+)RB");
   game_run run = run_in(game, {"--record"});
   std::string saved;
   std::error_code error;
@@ -155,12 +116,13 @@ TEST(Recording, ABrokenReplayFileIsRefusedWithItsLineAndTheGameGoesOn) {
   };
   for (const broken_case &c : cases) {
     std::string game = make_game(
-        "def tick args\n"
-        "  if Kernel.tick_count == 5\n"
-        "    puts \"still ticking, replaying=#{$recording.is_replaying?} data=#{$replay_data.inspect}\"\n"
-        "    $velk.request_quit\n"
-        "  end\n"
-        "end\n");
+        R"RB(def tick args
+  if Kernel.tick_count == 5
+    puts "still ticking, replaying=#{$recording.is_replaying?} data=#{$replay_data.inspect}"
+    $velk.request_quit
+  end
+end
+)RB");
     write_text_file(game + "/bad.txt", c.text);
     game_run run = run_in(game, {"--replay", "bad.txt"});
     remove_tree(game);

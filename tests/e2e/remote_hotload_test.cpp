@@ -17,38 +17,38 @@ TEST(RemoteHotload, AChangeOnTheServerReachesTheClientsGame) {
 
   // The server's game edits its shared file once its boot second is over,
   // and runs until the test says the client is done.
-  std::string server_game = make_game(
-      "require 'app/shared.rb'\n"
-      "def tick args\n"
-      "  $velk.start_server! port: " + port + " if Kernel.tick_count == 0\n"
-      "  if Kernel.tick_count == 90\n"
-      "    $velk.write_file 'app/shared.rb', \"$shared = 2\\nputs 'shared 2 loaded'\\n\"\n"
-      "  end\n"
-      "  $velk.request_quit if Kernel.tick_count % 30 == 0 && $velk.read_file('done.txt')\n"
-      "  $velk.request_quit if Kernel.tick_count == 1800\n"
-      "end\n");
+  std::string server_game = make_game(R"RB(require 'app/shared.rb'
+def tick args
+  $velk.start_server! port: )RB" + port + R"RB( if Kernel.tick_count == 0
+  if Kernel.tick_count == 90
+    $velk.write_file 'app/shared.rb', "$shared = 2\nputs 'shared 2 loaded'\n"
+  end
+  $velk.request_quit if Kernel.tick_count % 30 == 0 && $velk.read_file('done.txt')
+  $velk.request_quit if Kernel.tick_count == 1800
+end
+)RB");
   write_text_file(server_game + "/app/shared.rb", "$shared = 1\n");
 
   // The client runs on any platform when started by hand; the server's port
   // is the test's, not the fixed one.
-  std::string client_game = make_game(
-      "require 'app/shared.rb'\n"
-      "class Velk::RemoteHotloadClient\n"
-      "  def __server_url__\n"
-      "    'http://127.0.0.1:" + port + "'\n"
-      "  end\n"
-      "end\n"
-      "def tick args\n"
-      "  if Kernel.tick_count == 0\n"
-      "    $velk.start_server! port: " + std::to_string(client_port) + "\n"
-      "    $remote_hotload_client.start\n"
-      "  end\n"
-      "  if $shared == 2\n"
-      "    puts \"client has shared 2 at #{Kernel.tick_count}\"\n"
-      "    $velk.request_quit\n"
-      "  end\n"
-      "  $velk.request_quit if Kernel.tick_count == 6000\n"
-      "end\n");
+  std::string client_game = make_game(R"RB(require 'app/shared.rb'
+class Velk::RemoteHotloadClient
+  def __server_url__
+    'http://127.0.0.1:)RB" + port + R"RB('
+  end
+end
+def tick args
+  if Kernel.tick_count == 0
+    $velk.start_server! port: )RB" + std::to_string(client_port) + R"RB(
+    $remote_hotload_client.start
+  end
+  if $shared == 2
+    puts "client has shared 2 at #{Kernel.tick_count}"
+    $velk.request_quit
+  end
+  $velk.request_quit if Kernel.tick_count == 6000
+end
+)RB");
   write_text_file(client_game + "/app/shared.rb", "$shared = 1\n");
   write_text_file(client_game + "/app/server_ip_address.txt", "127.0.0.1\n");
 

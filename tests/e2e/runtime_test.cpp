@@ -29,14 +29,15 @@ game_run run_source(const std::string &main_rb, std::vector<std::string> extra_a
 
 TEST(RuntimeTick, GameQuitsAtTick120AfterAboutTwoSeconds) {
   game_run run = run_source(
-      "$count = 0\n"
-      "def tick args\n"
-      "  $count += 1\n"
-      "  if Kernel.tick_count == 120\n"
-      "    puts \"ticks=#{$count} tick_count=#{Kernel.tick_count} global=#{Kernel.global_tick_count}\"\n"
-      "    $velk.request_quit\n"
-      "  end\n"
-      "end\n");
+      R"RB($count = 0
+def tick args
+  $count += 1
+  if Kernel.tick_count == 120
+    puts "ticks=#{$count} tick_count=#{Kernel.tick_count} global=#{Kernel.global_tick_count}"
+    $velk.request_quit
+  end
+end
+)RB");
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   // The first game tick sees 0, and both clocks start together once loaded.
@@ -50,23 +51,7 @@ TEST(RuntimeTick, GameQuitsAtTick120AfterAboutTwoSeconds) {
 TEST(RuntimeTick, RaiseInTickPausesTheGameWhileTheEngineRuns) {
   // The engine keeps stepping while the game is paused; the runtime's own
   // tick asks to quit once 40 engine steps have passed.
-  game_run run = run_source(
-      "module QuitLater\n"
-      "  def tick(ms)\n"
-      "    super\n"
-      "    request_quit if Kernel.global_tick_count == 40\n"
-      "  end\n"
-      "  def quit!\n"
-      "    puts \"at quit: tick_count=#{Kernel.tick_count} global=#{Kernel.global_tick_count} \" \\\n"
-      "         \"paused=#{paused?}\"\n"
-      "    super\n"
-      "  end\n"
-      "end\n"
-      "$velk.extend QuitLater\n"
-      "def tick args\n"
-      "  puts \"game tick #{Kernel.tick_count}\"\n"
-      "  raise 'boom at ten' if Kernel.tick_count == 10\n"
-      "end\n");
+  game_run run = run_source(fixture_text("runtime/pause_on_raise.rb"));
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(contains(run.out, "game tick 10\n")) << run.out;
@@ -79,14 +64,15 @@ TEST(RuntimeTick, RaiseInTickPausesTheGameWhileTheEngineRuns) {
 
 TEST(RuntimeTick, SpeedRunsSeveralEngineStepsPerHostStep) {
   game_run run = run_source(
-      "$host_steps = {}\n"
-      "def tick args\n"
-      "  $host_steps[$velk.sdl_tick] = true\n"
-      "  if Kernel.tick_count == 120\n"
-      "    puts \"host steps=#{$host_steps.size} global=#{Kernel.global_tick_count}\"\n"
-      "    $velk.request_quit\n"
-      "  end\n"
-      "end\n",
+      R"RB($host_steps = {}
+def tick args
+  $host_steps[$velk.sdl_tick] = true
+  if Kernel.tick_count == 120
+    puts "host steps=#{$host_steps.size} global=#{Kernel.global_tick_count}"
+    $velk.request_quit
+  end
+end
+)RB",
       {"--speed", "3"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   // 121 game ticks, three to a host step.
@@ -95,23 +81,7 @@ TEST(RuntimeTick, SpeedRunsSeveralEngineStepsPerHostStep) {
 }
 
 TEST(RuntimeTick, ScheduledCallbackRunsOnceBeforeItsGameTick) {
-  game_run run = run_source(
-      "$runs = 0\n"
-      "$velk.schedule_callback(5) { $runs += 1; puts \"callback at #{Kernel.tick_count} after #{$last_tick}\" }\n"
-      "def tick args\n"
-      "  $last_tick = Kernel.tick_count\n"
-      "  if Kernel.tick_count == 1\n"
-      "    begin\n"
-      "      $velk.schedule_callback(5) { }\n"
-      "    rescue => e\n"
-      "      puts \"again: #{e.message}\"\n"
-      "    end\n"
-      "  end\n"
-      "  if Kernel.tick_count == 12\n"
-      "    puts \"runs=#{$runs} kept=#{$velk.scheduled_callbacks.keys}\"\n"
-      "    $velk.request_quit\n"
-      "  end\n"
-      "end\n");
+  game_run run = run_source(fixture_text("runtime/scheduled_callback.rb"));
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(contains(run.out, "callback at 5 after 4\n")) << run.out;
   EXPECT_TRUE(contains(run.out,
@@ -122,19 +92,7 @@ TEST(RuntimeTick, ScheduledCallbackRunsOnceBeforeItsGameTick) {
 }
 
 TEST(RuntimeTick, SlowmoRunsTheGameOnEveryThirdEngineStep) {
-  game_run run = run_source(
-      "$globals = []\n"
-      "def tick args\n"
-      "  t = Kernel.tick_count\n"
-      "  $globals << Kernel.global_tick_count if t >= 10\n"
-      "  $velk.slowmo!(2) if t >= 10 && t < 20\n"
-      "  $velk.slowmo!(0) if t == 20\n"
-      "  if t == 22\n"
-      "    steps = $globals.each_cons(2).map { |a, b| b - a }\n"
-      "    puts \"steps=#{steps.join(',')}\"\n"
-      "    $velk.request_quit\n"
-      "  end\n"
-      "end\n");
+  game_run run = run_source(fixture_text("runtime/slowmo.rb"));
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(contains(run.out, "steps=3,3,3,3,3,3,3,3,3,3,1,1\n")) << run.out;
   EXPECT_EQ(count_of(run.out, "SlowMo factor has been set to a factor of 2."), 1u) << run.out;
@@ -143,14 +101,15 @@ TEST(RuntimeTick, SlowmoRunsTheGameOnEveryThirdEngineStep) {
 
 TEST(RuntimeTick, PausedGameResumesAfterAReload) {
   game_run run = run_source(
-      "def tick args\n"
-      "  puts \"game tick #{Kernel.tick_count} at #{Kernel.global_tick_count}\"\n"
-      "  if Kernel.tick_count == 5\n"
-      "    $velk.pause!\n"
-      "    $velk.require 'app/other.rb'\n"
-      "  end\n"
-      "  $velk.request_quit if Kernel.tick_count == 6\n"
-      "end\n",
+      R"RB(def tick args
+  puts "game tick #{Kernel.tick_count} at #{Kernel.global_tick_count}"
+  if Kernel.tick_count == 5
+    $velk.pause!
+    $velk.require 'app/other.rb'
+  end
+  $velk.request_quit if Kernel.tick_count == 6
+end
+)RB",
       {}, 0, {{"app/other.rb", "puts \"other loaded, paused=#{$velk.paused?} at #{Kernel.global_tick_count}\"\n"}});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(contains(run.out, "game tick 5 at 5\n")) << run.out;
@@ -161,31 +120,7 @@ TEST(RuntimeTick, PausedGameResumesAfterAReload) {
 }
 
 TEST(RuntimeTick, ResetRestartsTheGameTickAndUnpauses) {
-  game_run run = run_source(
-      "$resets = 0\n"
-      "$phase = 1\n"
-      "def reset\n"
-      "  $resets += 1\n"
-      "  puts \"game reset #{$resets}\"\n"
-      "  $velk.reset\n"
-      "end\n"
-      "def tick args\n"
-      "  t = Kernel.tick_count\n"
-      "  if t == 0\n"
-      "    puts \"phase #{$phase} starts at #{Kernel.global_tick_count}\"\n"
-      "    puts \"reset at tick 0 answers #{$velk.reset.inspect}\" if $phase == 1\n"
-      "  end\n"
-      "  if t == 30 && $phase == 1\n"
-      "    $phase = 2\n"
-      "    $velk.pause!\n"
-      "    $velk.reset seed: 42\n"
-      "    puts \"after reset: tick_count=#{Kernel.tick_count} paused=#{$velk.paused?} seed=#{$velk.seed}\"\n"
-      "  end\n"
-      "  if $phase == 2 && t == 3\n"
-      "    puts \"phase 2 tick 3 at #{Kernel.global_tick_count}\"\n"
-      "    $velk.request_quit\n"
-      "  end\n"
-      "end\n");
+  game_run run = run_source(fixture_text("runtime/reset.rb"));
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(contains(run.out, "phase 1 starts at 0\n")) << run.out;
   EXPECT_TRUE(contains(run.out, "reset at tick 0 answers nil\n")) << run.out;
@@ -197,19 +132,8 @@ TEST(RuntimeTick, ResetRestartsTheGameTickAndUnpauses) {
 }
 
 TEST(RuntimeLoad, RequireQueuesEachFileOnceAndReportsMissingOnes) {
-  game_run run = run_source(
-      "require 'app/lib.rb'\n"
-      "require 'app/lib.rb'\n"
-      "begin\n"
-      "  require 'app/missing.rb'\n"
-      "rescue => e\n"
-      "  puts \"require failed: #{e.message}\"\n"
-      "end\n"
-      "def tick args\n"
-      "  puts \"LIB=#{LIB} required=#{$velk.required_files}\"\n"
-      "  $velk.request_quit\n"
-      "end\n",
-      {}, 0, {{"app/lib.rb", "LIB = 7\nputs 'lib loaded'\n"}});
+  game_run run =
+      run_source(fixture_text("runtime/require_once.rb"), {}, 0, {{"app/lib.rb", "LIB = 7\nputs 'lib loaded'\n"}});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(count_of(run.out, "lib loaded\n"), 1u) << run.out;
   EXPECT_TRUE(contains(run.out, "require failed: app/missing.rb does not exist.\n")) << run.out;
@@ -221,10 +145,11 @@ TEST(RuntimeLoad, RequireQueuesEachFileOnceAndReportsMissingOnes) {
 TEST(RuntimeLoad, WithoutAMainFileTheGameWaits) {
   std::string game = make_temp_dir("lumen-game-");
   write_text_file(game + "/app/probe.rb",
-                  "puts \"status=#{$velk.load_status} tick=#{Kernel.tick_count}\"\n"
-                  "def tick args\n"
-                  "  puts 'game tick ran'\n"
-                  "end\n");
+                  R"RB(puts "status=#{$velk.load_status} tick=#{Kernel.tick_count}"
+def tick args
+  puts 'game tick ran'
+end
+)RB");
   game_run_options options;
   options.args = {game, "--eval", "app/probe.rb"};
   // A second of waiting after the probe ran, however long start-up took.

@@ -14,14 +14,14 @@ TEST(SampleGame, HelloDrawsItsScene) {
   std::string main_rb = read_text_file(game + "/app/main.rb");
   write_text_file(game + "/app/main.rb",
                   main_rb +
-                      "$velk.extend(Module.new do\n"
-                      "  def tick(ms)\n"
-                      "    super\n"
-                      "    args.outputs.screenshots << { x: 0, y: 0, w: 1280, h: 720, path: 'shot.png' } if "
-                      "Kernel.tick_count == 30\n"
-                      "    request_quit if Kernel.tick_count == 40\n"
-                      "  end\n"
-                      "end)\n");
+                      R"RB($velk.extend(Module.new do
+  def tick(ms)
+    super
+    args.outputs.screenshots << { x: 0, y: 0, w: 1280, h: 720, path: 'shot.png' } if Kernel.tick_count == 30
+    request_quit if Kernel.tick_count == 40
+  end
+end)
+)RB");
   game_run_options options;
   options.args = {game};
   game_run run = run_game(options);

@@ -38,30 +38,7 @@ game_run run_in(const std::string &game, const std::string &install_dir = "", do
 }  // namespace
 
 TEST(StateFiles, SaveChangeLoadBringsTheSavedStateBack) {
-  std::string game = make_game(
-      "def tick args\n"
-      "  s = args.state\n"
-      "  if Kernel.tick_count == 3 && !$loaded\n"
-      "    shared = [1, 2]\n"
-      "    s.score = 10\n"
-      "    s.a = shared\n"
-      "    s.b = shared\n"
-      "    s.name = \"say \\\"hi\\\" \\#{x}\"\n"
-      "    s.player = s.new_entity(:player, hp: 5)\n"
-      "    $velk.save_state\n"
-      "  elsif Kernel.tick_count == 5 && !$loaded\n"
-      "    $loaded = true\n"
-      "    s.score = 99\n"
-      "    s.a << 3\n"
-      "    loaded = $velk.load_state\n"
-      "    s = args.state\n"
-      "    puts \"loaded=#{loaded.equal?(s)} score=#{s.score} a=#{s.a} shared=#{s.a.equal?(s.b)} \" \\\n"
-      "         \"name=#{s.name} hp=#{s.player.hp} tick=#{Kernel.tick_count}\"\n"
-      "  elsif $loaded\n"
-      "    puts \"next game tick=#{Kernel.tick_count} score=#{args.state.score}\"\n"
-      "    $velk.request_quit\n"
-      "  end\n"
-      "end\n");
+  std::string game = make_game(fixture_text("state_files/save_change_load.rb"));
   game_run run = run_in(game);
   std::string saved = read_text_file(game + "/game_state.txt");
   std::vector<std::string> stamped = files_starting_with(game, "game_state_");
@@ -79,19 +56,7 @@ TEST(StateFiles, SaveChangeLoadBringsTheSavedStateBack) {
 }
 
 TEST(StateFiles, ACycleIsRefusedAndNothingIsWritten) {
-  std::string game = make_game(
-      "def tick args\n"
-      "  return unless Kernel.tick_count == 1\n"
-      "  args.state.ring = [1]\n"
-      "  args.state.ring << args.state.ring\n"
-      "  begin\n"
-      "    $velk.save_state\n"
-      "    puts 'save went through'\n"
-      "  rescue => e\n"
-      "    puts \"save refused: #{e.message}\"\n"
-      "  end\n"
-      "  $velk.request_quit\n"
-      "end\n");
+  std::string game = make_game(fixture_text("state_files/cycle.rb"));
   game_run run = run_in(game);
   bool written = file_exists_at(game + "/game_state.txt") || !files_starting_with(game, "game_state_").empty();
   remove_tree(game);
@@ -104,18 +69,7 @@ TEST(StateFiles, ACycleIsRefusedAndNothingIsWritten) {
 }
 
 TEST(StateFiles, ASaveHoldingCodeIsRefusedAndRunsNothing) {
-  std::string game = make_game(
-      "def tick args\n"
-      "  return unless Kernel.tick_count == 1\n"
-      "  args.state.score = 1\n"
-      "  begin\n"
-      "    $velk.load_state\n"
-      "  rescue => e\n"
-      "    puts \"load refused: #{e.class}\"\n"
-      "  end\n"
-      "  puts \"score after=#{args.state.score} ran=#{$ran.inspect} quit=#{$velk.quit_requested?}\"\n"
-      "  $velk.request_quit\n"
-      "end\n");
+  std::string game = make_game(fixture_text("state_files/save_holding_code.rb"));
   write_text_file(game + "/game_state.txt",
                   "{:entity_id=>1, :score=>`touch pwned`, :x=>$ran = ($velk.request_quit; 1)}");
   game_run run = run_in(game);
@@ -128,16 +82,7 @@ TEST(StateFiles, ASaveHoldingCodeIsRefusedAndRunsNothing) {
 }
 
 TEST(StateFiles, LoadingAMissingSaveKeepsTheGameRunning) {
-  std::string game = make_game(
-      "def tick args\n"
-      "  if Kernel.tick_count == 1\n"
-      "    args.state.score = 7\n"
-      "    puts \"load answered #{$velk.load_state.inspect}\"\n"
-      "  elsif Kernel.tick_count == 3\n"
-      "    puts \"still ticking, score=#{args.state.score}\"\n"
-      "    $velk.request_quit\n"
-      "  end\n"
-      "end\n");
+  std::string game = make_game(fixture_text("state_files/missing_save.rb"));
   game_run run = run_in(game);
   remove_tree(game);
   EXPECT_EQ(run.exit_code, 0) << run.out;
@@ -149,10 +94,11 @@ TEST(StateFiles, LoadingAMissingSaveKeepsTheGameRunning) {
 TEST(StateFiles, AFailingTickLeavesTheSameDumpTwice) {
   std::string install = make_install_copy();
   std::string game = make_game(
-      "def tick args\n"
-      "  args.state.hero = 'kept'\n"
-      "  raise 'broke at forty-two' if Kernel.tick_count == 42\n"
-      "end\n");
+      R"RB(def tick args
+  args.state.hero = 'kept'
+  raise 'broke at forty-two' if Kernel.tick_count == 42
+end
+)RB");
   // The paused game never ticks again: the run is ended from outside once
   // the tick that raised has written its dump (and, in the same tick, its log).
   game_run_options options;
@@ -181,29 +127,7 @@ TEST(StateFiles, AFailingTickLeavesTheSameDumpTwice) {
 // are refused with one message and args.state stays as it was; a plain Hash
 // becomes the state's properties and the game goes on.
 TEST(StateFiles, BadSavesAreRefusedAndThePlainHashIsLoaded) {
-  std::string game = make_game(
-      "CASES = ['1', '[1]', '\"str\"', '{:entity_id=>1, :tick_count=>-1000000000}',\n"
-      "         '{:entity_id=>1, :tick_count=>4611686018427387904}', '{:score=>5}']\n"
-      "def tick args\n"
-      "  if Kernel.tick_count == 2 && !$done\n"
-      "    $done = true\n"
-      "    CASES.each do |text|\n"
-      "      $velk.write_file 'game_state.txt', text\n"
-      "      before = args.state\n"
-      "      tick = Kernel.tick_count\n"
-      "      begin\n"
-      "        $velk.load_state\n"
-      "        puts \"#{text} loaded: score=#{args.state.score} tick=#{Kernel.tick_count}\"\n"
-      "      rescue => e\n"
-      "        puts \"#{text} refused (#{e.message.lines.size} lines, kept=#{args.state.equal?(before)}, \" \\\n"
-      "             \"same tick=#{Kernel.tick_count == tick}): #{e.message.lines[1]}\"\n"
-      "      end\n"
-      "    end\n"
-      "  elsif $done\n"
-      "    puts \"next tick score=#{args.state.score}\"\n"
-      "    $velk.request_quit\n"
-      "  end\n"
-      "end\n");
+  std::string game = make_game(fixture_text("state_files/bad_saves.rb"));
   game_run run = run_in(game);
   remove_tree(game);
   EXPECT_EQ(run.exit_code, 0) << run.out;

@@ -28,18 +28,7 @@ game_run run_tests(const std::string &tests_rb, const std::string &test_file = "
 }  // namespace
 
 TEST(TestRunner, PassingFileExitsZeroWithASummary) {
-  game_run run = run_tests(
-      "def test_sum args, assert\n"
-      "  assert.equal! 1 + 1, 2\n"
-      "end\n"
-      "def test_truth args, assert\n"
-      "  assert.true! true\n"
-      "  assert.false! nil\n"
-      "  assert.nil! nil\n"
-      "  assert.not_equal! 1, 2\n"
-      "end\n"
-      "def test_custom args, assert\n"
-      "end\n");
+  game_run run = run_tests(fixture_text("test_runner/passing_tests.rb"));
   EXPECT_EQ(run.exit_code, 0) << run.out;
   EXPECT_TRUE(contains(run.out,
                        "* TEST: velk.test.start has been invoked.\n"
@@ -60,16 +49,7 @@ TEST(TestRunner, PassingFileExitsZeroWithASummary) {
 }
 
 TEST(TestRunner, FailingTestExitsNonZeroAndIsNamedInTheSummary) {
-  game_run run = run_tests(
-      "def test_nil_actual args, assert\n"
-      "  assert.equal! nil, 1, 'the score'\n"
-      "end\n"
-      "def test_raises args, assert\n"
-      "  raise '* ERROR: broken on purpose'\n"
-      "end\n"
-      "def test_fine args, assert\n"
-      "  assert.ok!\n"
-      "end\n");
+  game_run run = run_tests(fixture_text("test_runner/failing_tests.rb"));
   EXPECT_NE(run.exit_code, 0) << run.out;
   EXPECT_TRUE(contains(run.out, "1 test(s) passed.\n**** :test_fine\n")) << run.out;
   EXPECT_TRUE(contains(run.out,
@@ -106,16 +86,7 @@ TEST(TestRunner, MissingOrUnparsableFileExitsNonZero) {
 }
 
 TEST(TestRunner, WrongSignatureIsReportedAndCountedNowhere) {
-  game_run run = run_tests(
-      "def test_one_argument args\n"
-      "  puts 'one argument ran'\n"
-      "end\n"
-      "def test_calls_badly args, assert\n"
-      "  [1].first(1, 2)\n"
-      "end\n"
-      "def test_optional args, assert, extra = 3\n"
-      "  assert.equal! extra, 3\n"
-      "end\n");
+  game_run run = run_tests(fixture_text("test_runner/wrong_signatures.rb"));
   EXPECT_NE(run.exit_code, 0) << run.out;
   EXPECT_FALSE(contains(run.out, "one argument ran")) << run.out;
   EXPECT_TRUE(contains(run.out,
@@ -131,16 +102,7 @@ TEST(TestRunner, WrongSignatureIsReportedAndCountedNowhere) {
 }
 
 TEST(TestRunner, FocusedTestsNarrowTheRun) {
-  game_run run = run_tests(
-      "def test_not_focused args, assert\n"
-      "  raise 'should not run'\n"
-      "end\n"
-      "def focus_test_b args, assert\n"
-      "  assert.ok!\n"
-      "end\n"
-      "def focus_test_a args, assert\n"
-      "  assert.ok!\n"
-      "end\n");
+  game_run run = run_tests(fixture_text("test_runner/focused_tests.rb"));
   EXPECT_EQ(run.exit_code, 0) << run.out;
   EXPECT_TRUE(contains(run.out, "** Running: focus_test_a\nPassed.\n** Running: focus_test_b\nPassed.\n")) << run.out;
   EXPECT_FALSE(contains(run.out, "test_not_focused")) << run.out;
@@ -174,12 +136,13 @@ TEST(TestRunner, RunOrderIsSortedAndStable) {
 TEST(TestRunner, EachRunReportsOnItselfAlone) {
   std::string game = make_game("def tick args\nend\n");
   write_text_file(game + "/app/twice.rb",
-                  "def test_one args, assert\n"
-                  "  assert.ok!\n"
-                  "end\n"
-                  "$velk.tests.start\n"
-                  "$velk.tests.start\n"
-                  "puts \"after two runs: passed=#{$tests.passed.length} running=#{$tests.running?}\"\n");
+                  R"RB(def test_one args, assert
+  assert.ok!
+end
+$velk.tests.start
+$velk.tests.start
+puts "after two runs: passed=#{$tests.passed.length} running=#{$tests.running?}"
+)RB");
   game_run_options options;
   options.args = {game, "--eval", "app/twice.rb", "--no-tick"};
   options.timeout_seconds = 20;
@@ -194,12 +157,13 @@ TEST(TestRunner, EachRunReportsOnItselfAlone) {
 // does not decide the exit code: its failure is not carried over.
 TEST(TestRunner, ExitCodeComesFromTheTestSwitchsOwnRun) {
   game_run run = run_tests(
-      "$calls = 0\n"
-      "def test_fails_only_the_first_time args, assert\n"
-      "  $calls += 1\n"
-      "  assert.equal! $calls, 2\n"
-      "end\n"
-      "$velk.tests.start\n");
+      R"RB($calls = 0
+def test_fails_only_the_first_time args, assert
+  $calls += 1
+  assert.equal! $calls, 2
+end
+$velk.tests.start
+)RB");
   EXPECT_EQ(count_of(run.out, "** Running: test_fails_only_the_first_time\n"), 2u) << run.out;
   EXPECT_TRUE(contains(run.out, "1 test(s) failed.\n")) << run.out;
   EXPECT_TRUE(contains(run.out, "1 test(s) passed.\n**** :test_fails_only_the_first_time\n"
