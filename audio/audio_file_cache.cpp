@@ -9,9 +9,9 @@
 #include <cstdlib>
 
 #include "audio/audio_state.h"
-#include "host/file_utils.h"
-#include "host/log.h"
-#include "host/physfs_rwops.h"
+#include "base/file_utils.h"
+#include "base/log.h"
+#include "base/physfs_rwops.h"
 
 namespace {
 

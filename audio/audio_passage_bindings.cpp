@@ -13,10 +13,10 @@
 #include <cstring>
 
 #include "extensions/cptr.h"
-#include "host/bench_timing.h"
-#include "host/host_calls.h"
-#include "host/script_values.h"
-#include "host/symbol_cache.h"
+#include "base/bench_timing.h"
+#include "base/host_calls.h"
+#include "base/script_values.h"
+#include "base/symbol_cache.h"
 
 namespace {
 

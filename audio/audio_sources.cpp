@@ -6,7 +6,7 @@
 #include <climits>
 
 #include "audio/audio_state.h"
-#include "host/log.h"
+#include "base/log.h"
 
 namespace {
 

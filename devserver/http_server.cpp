@@ -14,7 +14,7 @@
 
 #include "devserver/http_request_checks.h"
 #include "devserver/http_response.h"
-#include "host/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "devserver/http_server.h"
 #include "extensions/cptr.h"
-#include "host/ffi_class.h"
-#include "host/host_calls.h"
-#include "host/host_state.h"
+#include "base/ffi_class.h"
+#include "base/host_calls.h"
+#include "base/host_state.h"
 
 static mrb_value ffi_misc_httpserver_init(mrb_state *mrb, mrb_value self) {
   mrb_int port = 0;

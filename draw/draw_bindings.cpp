@@ -6,8 +6,8 @@
 #include <mruby/class.h>
 #include <mruby/string.h>
 
-#include "host/ffi_class.h"
-#include "host/host_state.h"
+#include "base/ffi_class.h"
+#include "base/host_state.h"
 #include "draw/draw_values.h"
 #include "draw/primitive_natives.h"
 #include "render/render_commands.h"

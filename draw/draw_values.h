@@ -5,7 +5,7 @@
 #include <mruby.h>
 #include <mruby/string.h>
 
-#include "host/script_values.h"
+#include "base/script_values.h"
 #include "render/render_commands.h"
 
 inline float field_f32(mrb_value value, float fallback) { return script_value_to_f32(value, fallback); }

@@ -10,8 +10,8 @@
 
 #include "draw/draw_values.h"
 #include "draw/primitive_natives.h"
-#include "host/host_state.h"
-#include "host/symbol_cache.h"
+#include "base/host_state.h"
+#include "base/symbol_cache.h"
 #include "render/render_commands.h"
 #include "render/render_ops.h"
 

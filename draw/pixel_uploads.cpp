@@ -2,8 +2,8 @@
 // extensions. Simulation thread.
 #include "draw/pixel_uploads.h"
 
-#include "host/host_state.h"
-#include "host/message_buffer.h"
+#include "base/host_state.h"
+#include "base/message_buffer.h"
 #include "render/render_commands.h"
 
 void lmf_upload_pixel_array(const char *name, int width, int height, const uint32_t *pixels) {

@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "draw/interpreter_classes.h"
-#include "host/log.h"
+#include "base/log.h"
 
 primitive_natives_state g_natives;
 

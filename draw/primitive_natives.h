@@ -7,7 +7,7 @@
 #pragma once
 #include <mruby.h>
 
-#include "host/host_state.h"
+#include "base/host_state.h"
 #include "draw/draw_layers.h"
 
 // Hash keys (and, for the first 22, attr_sprite instance variables) the

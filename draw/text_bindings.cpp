@@ -2,8 +2,8 @@
 // render context's fonts and answers [width, height]. Simulation thread.
 #include <mruby.h>
 #include <mruby/array.h>
-#include "host/ffi_class.h"
-#include "host/host_state.h"
+#include "base/ffi_class.h"
+#include "base/host_state.h"
 #include "render/fonts.h"
 
 namespace {

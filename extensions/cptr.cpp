@@ -5,7 +5,7 @@
 #include <mruby.h>
 #include <mruby/class.h>
 
-#include "host/ffi_class.h"
+#include "base/ffi_class.h"
 
 namespace {
 

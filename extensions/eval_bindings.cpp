@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/ffi_class.h"
-#include "host/host_state.h"
+#include "base/ffi_class.h"
+#include "base/host_state.h"
 
 // Part of libmruby without a declaration in its headers.
 extern "C" void mrb_codedump_all(mrb_state *mrb, struct RProc *proc);

@@ -4,10 +4,10 @@
 #include <SDL.h>
 
 #include "extensions/native_extensions.h"
-#include "host/ffi_class.h"
+#include "base/ffi_class.h"
 #include "host/ffi_module.h"
-#include "host/file_utils.h"
-#include "host/host_state.h"
+#include "base/file_utils.h"
+#include "base/host_state.h"
 
 namespace {
 

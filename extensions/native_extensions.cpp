@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/file_utils.h"
+#include "base/file_utils.h"
 #include "draw/pixel_uploads.h"
 #include "render/images.h"
 

@@ -6,7 +6,7 @@
 #include <mruby.h>
 #include <mruby/compile.h>
 
-#include "host/bench_timing.h"
+#include "base/bench_timing.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <mruby.h>
 #include <mruby/class.h>
 
-#include "host/ffi_class.h"
+#include "base/ffi_class.h"
 
 // Every binding table, in binding order. A new FFI class (or a file adding
 // methods to one) is one line here; its file defines the named

@@ -1,7 +1,7 @@
 // The one binding entry point: defines module FFI and binds every class of it.
 // Main thread at start-up; the bound methods run on the simulation thread.
 #pragma once
-#include "host/host_state.h"
+#include "base/host_state.h"
 
 struct render_context;
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <mruby.h>
 #include <cstddef>
-#include "host/host_state.h"
+#include "base/host_state.h"
 
 struct host_options {
   bool fullscreen;

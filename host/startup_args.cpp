@@ -1,7 +1,7 @@
 // The host's reading of its command line. Main thread, start-up only.
 #include <SDL.h>
 
-#include "host/log.h"
+#include "base/log.h"
 #include "host/startup.h"
 
 void parse_host_options(int argc, char **argv, host_options *options) {

@@ -2,8 +2,8 @@
 // render passes, audio, HTTP events, the quit decision. Simulation thread.
 #pragma once
 #include <SDL.h>
-#include "host/fps_meter.h"
-#include "host/message_buffer.h"
+#include "base/fps_meter.h"
+#include "base/message_buffer.h"
 
 extern fps_meter simulation_fps_meter;
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/ffi_class.h"
+#include "base/ffi_class.h"
 #include "host/ffi_module.h"
 #include "input/controllers.h"
 

@@ -3,8 +3,8 @@
 // thread after the simulation thread has ended.
 #include "input/controllers.h"
 
-#include "host/file_utils.h"
-#include "host/physfs_rwops.h"
+#include "base/file_utils.h"
+#include "base/physfs_rwops.h"
 
 SDL_GameController *player_controllers[2];
 

@@ -6,8 +6,8 @@
 #include <mruby.h>
 #include <mruby/string.h>
 
-#include "host/host_calls.h"
-#include "host/host_state.h"
+#include "base/host_calls.h"
+#include "base/host_state.h"
 #include "input/controllers.h"
 #include "render/event_batch.h"
 #include "render/render_context.h"

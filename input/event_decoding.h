@@ -2,7 +2,7 @@
 // callbacks; reports controller key states and sticks. Simulation thread.
 #pragma once
 #include <cstdint>
-#include "host/message_buffer.h"
+#include "base/message_buffer.h"
 
 // Decodes one event batch into the runtime's callbacks.
 void decode_event_batch(message_buffer *batch);

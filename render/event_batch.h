@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "host/message_buffer.h"
+#include "base/message_buffer.h"
 
 constexpr uint64_t EVENT_RECORD_SIZE = sizeof(SDL_Event);
 

@@ -3,7 +3,7 @@
 // render_context::font_lock; loading makes no renderer calls.
 #include "render/fonts.h"
 #include <physfs.h>
-#include "host/file_utils.h"
+#include "base/file_utils.h"
 #include "render/font_check.h"
 #include "render/render_context.h"
 #include "render/textures.h"

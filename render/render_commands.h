@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "host/message_buffer.h"
+#include "base/message_buffer.h"
 #include "render/render_ops.h"
 
 // A text field: bytes == NULL is the null string. Read back, bytes point

@@ -4,7 +4,7 @@
 
 #include <physfs.h>
 
-#include "host/metadata.h"
+#include "base/metadata.h"
 #include "render/fonts.h"
 #include "render/images.h"
 #include "render/textures.h"

@@ -4,8 +4,8 @@
 #pragma once
 #include <SDL.h>
 #include <cstdint>
-#include "host/fps_meter.h"
-#include "host/message_queue.h"
+#include "base/fps_meter.h"
+#include "base/message_queue.h"
 
 struct font;
 struct texture_cache_entry;

@@ -3,7 +3,7 @@
 // the picture is presented. Main thread only.
 #include "render/render_frame.h"
 
-#include "host/bench_timing.h"
+#include "base/bench_timing.h"
 #include "render/event_batch.h"
 #include "render/render_context.h"
 #include "render/render_interpreter.h"

@@ -1,6 +1,6 @@
 // Executes one frame buffer of render commands on the main thread.
 #pragma once
-#include "host/message_buffer.h"
+#include "base/message_buffer.h"
 
 struct render_context;
 

@@ -3,8 +3,8 @@
 // Main thread; the write holds the process-wide write-directory lock.
 #include <climits>
 #include <cstdlib>
-#include "host/file_utils.h"
-#include "host/host_state.h"
+#include "base/file_utils.h"
+#include "base/host_state.h"
 #include "render/images.h"
 #include "render/render_context.h"
 #include "render/render_draw.h"

@@ -2,7 +2,7 @@
 // hashed buckets. Main thread only (the textures belong to the renderer).
 #include "render/textures.h"
 
-#include "host/log.h"
+#include "base/log.h"
 #include "render/render_context.h"
 
 uint32_t name_cache_hash(const char *name) {

@@ -4,8 +4,8 @@
 #include <mruby.h>
 #include <mruby/string.h>
 
-#include "host/ffi_class.h"
-#include "host/host_state.h"
+#include "base/ffi_class.h"
+#include "base/host_state.h"
 #include "services/clipboard.h"
 
 namespace {

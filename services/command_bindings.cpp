@@ -7,8 +7,8 @@
 #include <mruby/string.h>
 #include <string.h>
 
-#include "host/ffi_class.h"
-#include "host/host_state.h"
+#include "base/ffi_class.h"
+#include "base/host_state.h"
 #include "services/command_runner.h"
 
 namespace {

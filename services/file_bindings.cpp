@@ -8,10 +8,10 @@
 #include <mruby/array.h>
 #include <mruby/string.h>
 
-#include "host/file_stamp.h"
-#include "host/file_utils.h"
+#include "base/file_stamp.h"
+#include "base/file_utils.h"
 #include "render/images.h"
-#include "host/ffi_class.h"
+#include "base/ffi_class.h"
 #include "host/ffi_module.h"
 
 namespace {

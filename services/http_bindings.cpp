@@ -9,10 +9,10 @@
 #include <mruby/hash.h>
 #include <mruby/string.h>
 
-#include "host/ffi_class.h"
-#include "host/host_calls.h"
-#include "host/host_state.h"
-#include "host/symbol_cache.h"
+#include "base/ffi_class.h"
+#include "base/host_calls.h"
+#include "base/host_state.h"
+#include "base/symbol_cache.h"
 #include "services/http_client.h"
 
 namespace {

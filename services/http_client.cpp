@@ -8,8 +8,8 @@
 #include <curl/curl.h>
 #include <physfs.h>
 
-#include "host/file_utils.h"
-#include "host/metadata.h"
+#include "base/file_utils.h"
+#include "base/metadata.h"
 #include "services/http_events.h"
 #include "services/http_worker.h"
 

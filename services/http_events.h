@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "host/message_buffer.h"
+#include "base/message_buffer.h"
 
 enum http_event_kind : uint32_t {
   HTTP_EVENT_BYTES_WRITTEN = 0,   // u32 count

@@ -14,7 +14,7 @@
 
 #include <cstring>
 
-#include "host/log.h"
+#include "base/log.h"
 
 namespace {
 

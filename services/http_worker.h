@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "host/message_queue.h"
+#include "base/message_queue.h"
 #include "services/http_events.h"
 
 struct PHYSFS_File;

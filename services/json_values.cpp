@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <SDL.h>
 
-#include "host/ffi_class.h"
-#include "host/host_state.h"
+#include "base/ffi_class.h"
+#include "base/host_state.h"
 
 static SDL_atomic_t exit_code;
 

@@ -2,9 +2,9 @@
 // the converted value or nil. Simulation thread.
 #include <SDL.h>
 
-#include "host/ffi_class.h"
-#include "host/file_utils.h"
-#include "host/host_state.h"
+#include "base/ffi_class.h"
+#include "base/file_utils.h"
+#include "base/host_state.h"
 #include "services/json_values.h"
 #include "services/xml_tree.h"
 

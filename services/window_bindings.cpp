@@ -3,9 +3,9 @@
 #include <mruby.h>
 #include <mruby/array.h>
 
-#include "host/ffi_class.h"
+#include "base/ffi_class.h"
 #include "host/ffi_module.h"
-#include "host/host_state.h"
+#include "base/host_state.h"
 #include "render/render_commands.h"
 #include "render/render_context.h"
 

@@ -6,7 +6,7 @@
 #include <SDL.h>
 #include <expat.h>
 
-#include "host/file_utils.h"
+#include "base/file_utils.h"
 
 static const char *const TEXT_INCOMPLETE = "XML document is incomplete or malformed";
 static const char *const TEXT_SYNTAX = "Syntax error (unexpected byte)";

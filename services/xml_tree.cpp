@@ -8,8 +8,8 @@
 #include <mruby/hash.h>
 #include <mruby/string.h>
 
-#include "host/log.h"
-#include "host/symbol_cache.h"
+#include "base/log.h"
+#include "base/symbol_cache.h"
 #include "services/xml_reader.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Fuzz target: the game metadata reader over any file text.
 #include <cstdint>
 #include "fuzz_files.h"
-#include "host/metadata.h"
+#include "base/metadata.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_put_file("game_metadata.txt", data, size);

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "host/ffi_module.h"
-#include "host/host_state.h"
+#include "base/host_state.h"
 #include "ruby_test_support.h"
 
 namespace {

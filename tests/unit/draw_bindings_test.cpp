@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host_state.h"
-#include "host/message_buffer.h"
+#include "base/host_state.h"
+#include "base/message_buffer.h"
 #include "host/ffi_module.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <regex>
 #include <string>
 
-#include "host/host_state.h"
-#include "host/message_buffer.h"
+#include "base/host_state.h"
+#include "base/message_buffer.h"
 #include "draw/primitive_natives.h"
 #include "host/ffi_module.h"
 

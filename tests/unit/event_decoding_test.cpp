@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_state.h"
+#include "base/host_state.h"
 #include "input/event_decoding.h"
 #include "render/event_batch.h"
 

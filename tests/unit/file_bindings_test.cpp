@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/host_state.h"
+#include "base/host_state.h"
 #include "host/ffi_module.h"
 
 namespace fs = std::filesystem;

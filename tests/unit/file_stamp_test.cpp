@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "fs_test_support.h"
-#include "host/file_stamp.h"
+#include "base/file_stamp.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Whole-file access through PhysicsFS, the write-directory lock and str_printf.
-#include "host/file_utils.h"
+#include "base/file_utils.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

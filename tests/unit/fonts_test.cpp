@@ -10,7 +10,7 @@
 #include <thread>
 #include <filesystem>
 #include <fstream>
-#include "host/host_state.h"
+#include "base/host_state.h"
 #include "render/fonts.h"
 #include "render/render_ops.h"
 #include "render/utf8.h"

@@ -1,7 +1,7 @@
 // The frames-per-second meter.
 #include <gtest/gtest.h>
 
-#include "host/fps_meter.h"
+#include "base/fps_meter.h"
 
 TEST(FpsMeter, SteadySixteenMillisecondFramesReport63) {
   fps_meter meter{};

@@ -5,7 +5,7 @@
 #include <mruby/compile.h>
 #include <mruby/string.h>
 
-#include "host/host_calls.h"
+#include "base/host_calls.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include <string>
 
-#include "host/message_buffer.h"
+#include "base/message_buffer.h"
 #include "host/ffi_module.h"
-#include "host/host_state.h"
+#include "base/host_state.h"
 #include "services/http_client.h"
 #include "services/http_events.h"
 

@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "fs_test_support.h"
-#include "host/message_buffer.h"
+#include "base/message_buffer.h"
 #include "services/http_client.h"
 #include "services/http_worker.h"
 

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
-#include "host/host_state.h"
+#include "base/host_state.h"
 #include "draw/pixel_uploads.h"
 #include "render/images.h"
 #include "render/render_context.h"

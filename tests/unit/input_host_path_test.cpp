@@ -12,8 +12,8 @@
 
 #include "fs_test_support.h"
 #include "host/ffi_module.h"
-#include "host/host_state.h"
-#include "host/message_buffer.h"
+#include "base/host_state.h"
+#include "base/message_buffer.h"
 #include "input/controllers.h"
 #include "input/event_decoding.h"
 #include "render/event_batch.h"

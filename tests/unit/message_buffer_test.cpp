@@ -1,6 +1,6 @@
 // Message buffers, the buffer pool and queues.
-#include "host/message_buffer.h"
-#include "host/message_queue.h"
+#include "base/message_buffer.h"
+#include "base/message_queue.h"
 
 #include <gtest/gtest.h>
 

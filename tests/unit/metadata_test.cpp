@@ -1,5 +1,5 @@
 // Reading "metadata/game_metadata.txt": keys, limits, messages and defaults.
-#include "host/metadata.h"
+#include "base/metadata.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/message_buffer.h"
+#include "base/message_buffer.h"
 #include "render/render_commands.h"
 
 namespace {

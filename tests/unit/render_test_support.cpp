@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include "host/host_state.h"
+#include "base/host_state.h"
 #include "render/fonts.h"
 #include "render/render_interpreter.h"
 #include "render/render_commands.h"

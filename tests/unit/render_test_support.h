@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "host/message_buffer.h"
+#include "base/message_buffer.h"
 #include "render/render_context.h"
 
 // RGBA bytes of one pixel.

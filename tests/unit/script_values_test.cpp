@@ -1,5 +1,5 @@
 // Script numbers narrowed to 32 bits, against a bare interpreter.
-#include "host/script_values.h"
+#include "base/script_values.h"
 
 #include <gtest/gtest.h>
 #include <mruby/string.h>

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/symbol_cache.h"
+#include "base/symbol_cache.h"
 
 namespace {
 

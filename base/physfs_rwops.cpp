@@ -1,5 +1,5 @@
 // Read-only SDL_RWops adapter over PHYSFS_File.
-#include "host/physfs_rwops.h"
+#include "base/physfs_rwops.h"
 
 #include <physfs.h>
 

@@ -3,7 +3,7 @@
 // joined onto the mounted folder PhysicsFS found it in. That folder is kept
 // per path, so a later poll costs one native lstat, and looked up again
 // whenever the native file is gone. Any thread (one lock around the cache).
-#include "host/file_stamp.h"
+#include "base/file_stamp.h"
 
 #include <SDL.h>
 #include <physfs.h>

@@ -1,6 +1,6 @@
 // Host-to-framework calls. The interpreter keeps a raised exception in mrb->exc and
 // returns it from every later call, so every call site clears it.
-#include "host/host_calls.h"
+#include "base/host_calls.h"
 
 #include <SDL.h>
 #include <mruby/array.h>
@@ -8,8 +8,8 @@
 
 #include <cstdarg>
 
-#include "host/log.h"
-#include "host/symbol_cache.h"
+#include "base/log.h"
+#include "base/symbol_cache.h"
 
 static const int MAX_HOST_CALL_ARGS = 8;
 

@@ -1,5 +1,5 @@
 // The modes of files and folders the game or the runtime creates. Any thread.
-#include "host/file_modes.h"
+#include "base/file_modes.h"
 
 #include <sys/stat.h>
 

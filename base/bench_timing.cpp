@@ -1,7 +1,7 @@
 // Benchmark timings: fixed-size lists of per-tick and per-frame times and
 // their medians. Recording runs on the simulation thread (ticks) and the main
 // thread (frames); the report runs once after the simulation has ended.
-#include "host/bench_timing.h"
+#include "base/bench_timing.h"
 
 #include <SDL.h>
 
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/log.h"
+#include "base/log.h"
 
 const bool bench_enabled = getenv("LUMENFORGE_BENCH") != NULL;
 

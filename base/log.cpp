@@ -1,6 +1,6 @@
 // The host's log lines, each tagged with its subsystem, and the few fixed
 // lines that keep their own words or stream. Any thread.
-#include "host/log.h"
+#include "base/log.h"
 
 #include <SDL.h>
 

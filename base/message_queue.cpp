@@ -1,6 +1,6 @@
 // First-in first-out queues of message buffers between threads.
 // Any thread: each queue has its own mutex; its count is read without it.
-#include "host/message_queue.h"
+#include "base/message_queue.h"
 
 message_queue *queue_create(void) {
   message_queue *queue = static_cast<message_queue *>(SDL_calloc(1, sizeof(message_queue)));

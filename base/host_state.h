@@ -3,7 +3,7 @@
 #pragma once
 #include <mruby.h>
 #include <cstdint>
-#include "host/message_buffer.h"
+#include "base/message_buffer.h"
 
 struct render_context;
 

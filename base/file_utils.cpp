@@ -1,6 +1,6 @@
 // Formatting into new texts and whole-file reads and writes through PhysicsFS.
 // Any thread; the process-wide write directory is switched only under one lock.
-#include "host/file_utils.h"
+#include "base/file_utils.h"
 
 #include <SDL.h>
 #include <errno.h>
@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "host/file_modes.h"
+#include "base/file_modes.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Frames-per-second meter. Each meter belongs to one thread.
-#include "host/fps_meter.h"
+#include "base/fps_meter.h"
 
 #include <SDL.h>
 

@@ -2,7 +2,7 @@
 // by the name's address, each hit checked against the interpreter's own
 // text for the symbol, so a changed name, or a new interpreter at an old
 // one's address, is interned again rather than answered wrongly.
-#include "host/symbol_cache.h"
+#include "base/symbol_cache.h"
 
 #include <cstdint>
 #include <cstring>

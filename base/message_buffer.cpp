@@ -1,6 +1,6 @@
 // The buffer pool and the typed writers and readers of message buffers.
 // Any thread: the pool is locked; a buffer itself belongs to one party at a time.
-#include "host/message_buffer.h"
+#include "base/message_buffer.h"
 
 #include <cstring>
 

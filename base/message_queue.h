@@ -1,6 +1,6 @@
 // First-in first-out queues of message buffers, one mutex each.
 #pragma once
-#include "host/message_buffer.h"
+#include "base/message_buffer.h"
 
 struct message_queue {
   SDL_mutex *mutex;

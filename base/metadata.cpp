@@ -1,9 +1,9 @@
 // Reads the game's "metadata/game_metadata.txt" into one record, with defaults.
 // Main thread at start-up; read-only for every thread afterwards.
-#include "host/metadata.h"
+#include "base/metadata.h"
 
-#include "host/file_utils.h"
-#include "host/log.h"
+#include "base/file_utils.h"
+#include "base/log.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
 // Script numbers narrowed to 32 bits. Simulation thread (the only one with an
 // interpreter).
-#include "host/script_values.h"
+#include "base/script_values.h"
 
 int32_t script_value_to_i32(mrb_value value, int32_t fallback) {
   if (mrb_integer_p(value)) {
