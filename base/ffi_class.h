@@ -1,6 +1,7 @@
 // What one binding file binds: a class of module FFI (or a core class the
 // framework extends) and its method table. Depends on mruby only, so every
-// room's bindings can include it. Main thread at start-up.
+// room's bindings can include it; and the host record the bound functions
+// read. Main thread at start-up.
 #pragma once
 #include <cstddef>
 #include <mruby.h>
@@ -50,3 +51,8 @@ constexpr ffi_class_binding ffi_core_class(const char *name, const ffi_method (&
 
 // Defines the rows in order; nothing made while binding stays rooted.
 void ffi_define_methods(mrb_state *mrb, RClass *klass, const ffi_method *table, size_t count);
+
+// The host record the bound functions read: the one module FFI was bound
+// with (g_host, or a test's own record); NULL before binding.
+host_state *ffi_host_state(void);
+void set_ffi_host_state(host_state *state);

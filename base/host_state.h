@@ -5,22 +5,7 @@
 #include <cstdint>
 #include "base/message_buffer.h"
 
-struct render_context;
-
-enum key_state : uint32_t {
-  KEY_STATE_NONE = 0,
-  KEY_STATE_DOWN = 1,
-  KEY_STATE_HELD = 2,
-  KEY_STATE_UP = 3,
-};
-
-constexpr int CONTROLLER_KEY_COUNT = 28;
-constexpr int CONTROLLER_KEY_QUIT = 5;
-
 struct host_state {
-  uint32_t player1_keys[CONTROLLER_KEY_COUNT];
-  int32_t player_axes[2][4];
-  uint32_t player2_keys[CONTROLLER_KEY_COUNT];
   mrb_state *mrb;
   mrb_value runtime_object;
   RClass *ffi_module;
@@ -42,7 +27,6 @@ struct host_state {
 };
 
 extern host_state g_host;
-extern render_context *g_render_context;
 // The directory screenshots are written into (the game directory).
 extern const char *screenshot_dir;
 // The frame the tick in progress draws into; NULL outside a tick.

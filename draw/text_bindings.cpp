@@ -5,6 +5,7 @@
 #include "base/ffi_class.h"
 #include "base/host_state.h"
 #include "render/fonts.h"
+#include "render/render_context.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include "extensions/native_extensions.h"
 #include "base/ffi_class.h"
-#include "host/ffi_module.h"
 #include "base/file_utils.h"
 #include "base/host_state.h"
 

@@ -33,20 +33,6 @@ FFI_BINDINGS(FFI_DECLARE_BINDING)
 #define FFI_LIST_BINDING(binding) &binding,
 static const ffi_class_binding *const ffi_bindings[] = {FFI_BINDINGS(FFI_LIST_BINDING)};
 
-static host_state *bound_host_state;
-static render_context *bound_render_context;
-
-host_state *ffi_host_state(void) { return bound_host_state; }
-render_context *ffi_render_context(void) { return bound_render_context; }
-
-void ffi_define_methods(mrb_state *mrb, RClass *klass, const ffi_method *table, size_t count) {
-  for (size_t i = 0; i < count; i++) {
-    int arena = mrb_gc_arena_save(mrb);
-    mrb_define_method(mrb, klass, table[i].name, table[i].func, table[i].aspec);
-    mrb_gc_arena_restore(mrb, arena);
-  }
-}
-
 // Looks the class up and reuses it (the framework image may have opened it
 // already); a constant of that name with another superclass raises.
 static RClass *binding_class(mrb_state *mrb, RClass *ffi_module, const ffi_class_binding &binding) {
@@ -58,10 +44,9 @@ static RClass *binding_class(mrb_state *mrb, RClass *ffi_module, const ffi_class
   return klass;
 }
 
-void bind_ffi_module(host_state *state, render_context *rc) {
+void bind_ffi_module(host_state *state) {
   mrb_state *mrb = state->mrb;
-  bound_host_state = state;
-  bound_render_context = rc;
+  set_ffi_host_state(state);
   int arena = mrb_gc_arena_save(mrb);
   state->ffi_module = mrb_define_module(mrb, "FFI");
   mrb_gc_arena_restore(mrb, arena);

@@ -3,12 +3,7 @@
 #pragma once
 #include "base/host_state.h"
 
-struct render_context;
-
 // Binds every row of the binding list into module FFI (and the core classes
-// the framework extends) and starts the native draw path.
-void bind_ffi_module(host_state *state, render_context *rc);
-
-// The records the bound functions read.
-host_state *ffi_host_state(void);
-render_context *ffi_render_context(void);
+// the framework extends) and starts the native draw path. The bound
+// functions read `state` through ffi_host_state().
+void bind_ffi_module(host_state *state);

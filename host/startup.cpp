@@ -28,11 +28,6 @@
 
 extern "C" const uint8_t lumen_image[];
 
-host_state g_host;
-render_context *g_render_context;
-const char *screenshot_dir;
-message_buffer *current_frame_buffer;
-
 void startup_fatal(const char *format, ...) {
   // Room for a script exception's whole text.
   static char message[8448];
@@ -89,8 +84,6 @@ static int32_t ask_window_setting(mrb_state *mrb, mrb_value klass, const char *n
 
 void host_state_init(host_state *state, int argc, char **argv) {
   mrb_state *mrb = state->mrb;
-  SDL_memset(state->player1_keys, 0, sizeof(state->player1_keys));
-  SDL_memset(state->player2_keys, 0, sizeof(state->player2_keys));
 
   char joined[ARGV_STRING_SIZE];
   join_argv(argc, argv, joined);
@@ -209,7 +202,7 @@ void boot(int argc, char **argv) {
 
   screenshot_dir = g_host.game_dir;
   g_render_context->grid_set = 0;
-  bind_ffi_module(&g_host, g_render_context);
+  bind_ffi_module(&g_host);
 
   current_frame_buffer = buffer_acquire();
   create_runtime(&g_host, argc, argv);

@@ -17,6 +17,7 @@
 #include "base/script_values.h"
 #include "input/controllers.h"
 #include "input/event_decoding.h"
+#include "input/input_state.h"
 #include "render/render_context.h"
 #include "render/render_commands.h"
 #include "services/http_client.h"
@@ -133,11 +134,11 @@ int simulation_tick(void) {
   mrb_int reloaded = reload_listed_scripts(mrb);
   mrb_value fps[2] = {int_value(simulation_fps), int_value(render_fps)};
   call_runtime("current_fps", NULL, 2, fps);
-  report_controller_keys(1, g_host.player1_keys);
-  report_controller_keys(2, g_host.player2_keys);
+  report_controller_keys(1, g_input.player1_keys);
+  report_controller_keys(2, g_input.player2_keys);
   decode_window_events();
-  poll_game_controller(1, g_host.player1_keys, g_host.player_axes[0]);
-  poll_game_controller(2, g_host.player2_keys, g_host.player_axes[1]);
+  poll_game_controller(1, g_input.player1_keys, g_input.player_axes[0]);
+  poll_game_controller(2, g_input.player2_keys, g_input.player_axes[1]);
   report_sticks();
   hand_over_http_requests(mrb, g_host.runtime_object);
 
@@ -170,7 +171,7 @@ int simulation_tick(void) {
   bool quit = mrb_test(call_runtime("quit_requested?", &raised, 0, NULL)) || raised;
   mrb_gc_arena_restore(mrb, arena);
   if (bench_enabled) bench_record_tick(tick_ms, bench_walk_ms, bench_ms_since(step_start), frame_bytes);
-  if (g_host.player1_keys[CONTROLLER_KEY_QUIT] != KEY_STATE_NONE) return 0;
-  if (g_host.player2_keys[CONTROLLER_KEY_QUIT] != KEY_STATE_NONE) return 0;
+  if (g_input.player1_keys[CONTROLLER_KEY_QUIT] != KEY_STATE_NONE) return 0;
+  if (g_input.player2_keys[CONTROLLER_KEY_QUIT] != KEY_STATE_NONE) return 0;
   return quit ? 0 : 1;
 }

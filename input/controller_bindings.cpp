@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/ffi_class.h"
-#include "host/ffi_module.h"
+#include "base/host_state.h"
 #include "input/controllers.h"
 
 namespace {

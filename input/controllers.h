@@ -6,7 +6,7 @@
 #include <SDL.h>
 #include <cstdint>
 
-#include "base/host_state.h"
+#include "input/input_state.h"
 
 extern SDL_GameController *player_controllers[2];
 

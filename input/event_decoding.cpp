@@ -9,6 +9,7 @@
 #include "base/host_calls.h"
 #include "base/host_state.h"
 #include "input/controllers.h"
+#include "input/input_state.h"
 #include "render/event_batch.h"
 #include "render/render_context.h"
 
@@ -96,7 +97,7 @@ static void decode_event(SDL_Event &event) {
   mrb_state *mrb = g_host.mrb;
   switch (event.type) {
     case SDL_QUIT:
-      g_host.player1_keys[CONTROLLER_KEY_QUIT] = KEY_STATE_DOWN;
+      g_input.player1_keys[CONTROLLER_KEY_QUIT] = KEY_STATE_DOWN;
       break;
     case SDL_WINDOWEVENT:
       decode_window_event(event.window);
@@ -187,6 +188,6 @@ void report_sticks(void) {
       {"left_analog_x_player_2", "left_analog_y_player_2", "right_analog_x_player_2", "right_analog_y_player_2"},
   };
   for (int player = 0; player < 2; player++) {
-    for (int axis = 0; axis < 4; axis++) call_with_ints(names[player][axis], 1, g_host.player_axes[player][axis]);
+    for (int axis = 0; axis < 4; axis++) call_with_ints(names[player][axis], 1, g_input.player_axes[player][axis]);
   }
 }

@@ -48,6 +48,10 @@ struct render_context {
   SDL_mutex *font_lock;
 };
 
+// The one render context: set on the main thread at start-up, cleared at
+// shutdown; NULL before and after.
+extern render_context *g_render_context;
+
 render_context *render_context_create(bool fullscreen, bool hidden, int32_t logical_width,
                                       int32_t logical_height, int32_t window_width,
                                       int32_t window_height, int32_t window_x, int32_t window_y);

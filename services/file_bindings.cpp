@@ -12,7 +12,7 @@
 #include "base/file_utils.h"
 #include "render/images.h"
 #include "base/ffi_class.h"
-#include "host/ffi_module.h"
+#include "base/host_state.h"
 
 namespace {
 

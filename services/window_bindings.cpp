@@ -4,7 +4,6 @@
 #include <mruby/array.h>
 
 #include "base/ffi_class.h"
-#include "host/ffi_module.h"
 #include "base/host_state.h"
 #include "render/render_commands.h"
 #include "render/render_context.h"
@@ -24,7 +23,7 @@ mrb_value ffi_misc_set_window_title(mrb_state *mrb, mrb_value self) {
 // The size the window had when it was created, whatever happened since.
 mrb_value ffi_misc_device_size(mrb_state *mrb, mrb_value self) {
   mrb_get_args(mrb, "");
-  render_context *rc = ffi_render_context();
+  render_context *rc = g_render_context;
   mrb_value size[2] = {mrb_float_value(mrb, rc ? rc->window_width : 0),
                        mrb_float_value(mrb, rc ? rc->window_height : 0)};
   return mrb_ary_new_from_values(mrb, 2, size);

@@ -35,7 +35,7 @@ class AudioPassage : public LoopbackAudioTest {
     LoopbackAudioTest::SetUp();
     mrb = mrb_open();
     state.mrb = mrb;
-    bind_ffi_module(&state, nullptr);
+    bind_ffi_module(&state);
     runtime = mrb_load_string(mrb, TEST_RUNTIME);
     ASSERT_EQ(mrb->exc, nullptr);
     mrb_gc_register(mrb, runtime);

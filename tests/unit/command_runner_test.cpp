@@ -85,7 +85,7 @@ TEST(CommandRunner, RunCommandBindingAnswersStatusOutputAndErrors) {
   mrb_state *mrb = mrb_open();
   host_state state{};
   state.mrb = mrb;
-  bind_ffi_module(&state, nullptr);
+  bind_ffi_module(&state);
   auto ruby = [&](const std::string &source) { return ruby_result(mrb, source); };
   EXPECT_EQ(ruby("FFI::Misc.new.run_command(['printf', '%s', '$(x) y'], nil)"), "[0, \"$(x) y\", \"\"]");
   EXPECT_EQ(ruby("FFI::Misc.new.run_command(['sh', '-c', 'printf \"$V\"; exit 4'], { 'V' => 'v' })"),

@@ -36,7 +36,7 @@ class DrawBindingsTest : public ::testing::Test {
     mrb = mrb_open();
     state = host_state{};
     state.mrb = mrb;
-    bind_ffi_module(&state, nullptr);
+    bind_ffi_module(&state);
     frame = buffer_acquire();
     ASSERT_NE(frame, nullptr);
     current_frame_buffer = frame;

@@ -129,7 +129,7 @@ run_result run_corpus(const std::string &corpus, bool reference, bool production
   mrb->exc = nullptr;
   host_state state{};
   state.mrb = mrb;
-  bind_ffi_module(&state, nullptr);
+  bind_ffi_module(&state);
   primitive_natives_force_reference(reference);
   message_buffer *frame = buffer_acquire();
   current_frame_buffer = frame;

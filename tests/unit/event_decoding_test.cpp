@@ -10,6 +10,7 @@
 
 #include "base/host_state.h"
 #include "input/event_decoding.h"
+#include "input/input_state.h"
 #include "render/event_batch.h"
 
 namespace {
@@ -20,6 +21,7 @@ class EventDecoding : public ::testing::Test {
     ASSERT_TRUE(buffer_pool_init());
     mrb = mrb_open();
     g_host = host_state{};
+    g_input = input_state{};
     g_host.mrb = mrb;
     g_host.runtime_object = mrb_load_string(mrb, R"RB(
       class Recorder
@@ -37,6 +39,7 @@ class EventDecoding : public ::testing::Test {
   void TearDown() override {
     mrb_close(mrb);
     g_host = host_state{};
+    g_input = input_state{};
     buffer_pool_destroy();
   }
   void add(const SDL_Event &event) { events.push_back(event); }
@@ -107,7 +110,7 @@ TEST_F(EventDecoding, QuitSetsPlayerOnesQuitKeyWithoutACall) {
   e.type = SDL_QUIT;
   add(e);
   decode();
-  EXPECT_EQ(g_host.player1_keys[CONTROLLER_KEY_QUIT], KEY_STATE_DOWN);
+  EXPECT_EQ(g_input.player1_keys[CONTROLLER_KEY_QUIT], KEY_STATE_DOWN);
   EXPECT_EQ(calls(), "");
 }
 

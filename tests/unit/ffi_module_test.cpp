@@ -27,7 +27,7 @@ class FfiModuleTest : public ::testing::Test {
     ASSERT_NE(mrb, nullptr);
     state = host_state{};
     state.mrb = mrb;
-    bind_ffi_module(&state, nullptr);
+    bind_ffi_module(&state);
   }
   void TearDown() override {
     mrb_close(mrb);
@@ -154,7 +154,7 @@ TEST(FfiModuleSetup, ReusesClassesTheFrameworkOpenedAndKeepsTheirMethods) {
   ASSERT_EQ(mrb->exc, nullptr);
   host_state state{};
   state.mrb = mrb;
-  bind_ffi_module(&state, nullptr);
+  bind_ffi_module(&state);
   mrb_value same = mrb_load_string(mrb, "$draw_before.equal?(FFI::Draw) && FFI::Draw.new.to_s == 'draw' && "
                                         "FFI::Draw.new.serialize == {} && FFI::Draw.new.respond_to?(:openurl)");
   EXPECT_TRUE(mrb_true_p(same));
@@ -332,7 +332,7 @@ TEST(FfiModuleSetup, NativeDrawPathOffIsLoggedWithItsReason) {
   mrb_state *mrb = mrb_open();
   host_state state{};
   state.mrb = mrb;
-  bind_ffi_module(&state, nullptr);
+  bind_ffi_module(&state);
   mrb_close(mrb);
   SDL_LogSetOutputFunction(saved_function, saved_data);
   EXPECT_EQ(log, "DRAW: native draw path off: the framework's drawing classes are missing\n");

@@ -47,7 +47,7 @@ class FileBindingsTest : public ::testing::Test {
     state.mrb = mrb;
     state.game_dir = const_cast<char *>(game.c_str());
     state.base_dir = const_cast<char *>(base.c_str());
-    bind_ffi_module(&state, nullptr);
+    bind_ffi_module(&state);
     ruby("$f = FFI::File.new");
   }
   void TearDown() override {

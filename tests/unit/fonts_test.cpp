@@ -220,7 +220,7 @@ TEST_F(FontsTest, CalcstringboxAnswersWidthAndHeightAsFloats) {
   ASSERT_NE(mrb, nullptr);
   host_state state{};
   state.mrb = mrb;
-  bind_ffi_module(&state, nullptr);
+  bind_ffi_module(&state);
   render_context *saved = g_render_context;
   g_render_context = rc;
 

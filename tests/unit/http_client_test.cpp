@@ -84,7 +84,7 @@ class HttpBindingsTest : public ::testing::Test {
   void SetUp() override {
     mrb = mrb_open();
     state.mrb = mrb;
-    bind_ffi_module(&state, nullptr);
+    bind_ffi_module(&state);
     mrb_load_string(mrb, "Misc = FFI::Misc");
   }
   void TearDown() override { mrb_close(mrb); }

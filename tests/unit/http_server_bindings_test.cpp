@@ -30,7 +30,7 @@ class HttpServerBindingsTest : public ::testing::Test {
     mrb = mrb_open();
     state = host_state{};
     state.mrb = mrb;
-    bind_ffi_module(&state, nullptr);
+    bind_ffi_module(&state);
     // A runtime that keeps what it is handed.
     ruby("class FakeRuntime\n"
          "  attr_reader :requests\n"

@@ -33,10 +33,11 @@ class InputHostPath : public TempFileSystemTest {
     mrb_load_irep(mrb, lumen_image);
     ASSERT_EQ(mrb->exc, nullptr);
     g_host = host_state{};
+    g_input = input_state{};
     g_host.mrb = mrb;
     base_dir = root.string();
     g_host.base_dir = base_dir.data();
-    bind_ffi_module(&g_host, nullptr);
+    bind_ffi_module(&g_host);
     g_host.runtime_object = mrb_load_string(mrb, "TopLevelView.new('Linux', false, 1280, 720, 'lumenforge game', '')");
     ASSERT_EQ(mrb->exc, nullptr) << ruby("$!.inspect");
   }
@@ -45,6 +46,7 @@ class InputHostPath : public TempFileSystemTest {
     for (int index : attached) SDL_JoystickDetachVirtual(index);
     mrb_close(mrb);
     g_host = host_state{};
+    g_input = input_state{};
     buffer_pool_destroy();
     SDL_Quit();
     TempFileSystemTest::TearDown();
@@ -77,9 +79,9 @@ class InputHostPath : public TempFileSystemTest {
   // One controller step of the tick: the previous poll's keys reported, a
   // new poll.
   void controller_step() {
-    report_controller_keys(1, g_host.player1_keys);
+    report_controller_keys(1, g_input.player1_keys);
     SDL_GameControllerUpdate();
-    poll_game_controller(1, g_host.player1_keys, g_host.player_axes[0]);
+    poll_game_controller(1, g_input.player1_keys, g_input.player_axes[0]);
   }
   int attach(SDL_JoystickType type, const char *name, int axes, int buttons) {
     SDL_VirtualJoystickDesc desc;

@@ -25,7 +25,7 @@ class ReadersTest : public TempFileSystemTest {
     mrb = mrb_open();
     ASSERT_NE(mrb, nullptr);
     state.mrb = mrb;
-    bind_ffi_module(&state, nullptr);
+    bind_ffi_module(&state);
     ASSERT_EQ(ruby("$r = FFI::Misc.new; 1"), "1");
   }
   void TearDown() override {
