@@ -121,7 +121,13 @@ void create_runtime(host_state *state, int argc, char **argv) {
     runtime = mrb_funcall_argv(mrb, klass, mrb_intern_lit(mrb, "new"), 6, args);
   }
   static char text[8192];
-  if (host_take_exception_text(mrb, text, sizeof(text))) startup_fatal("Couldn't create the runtime: %s", text);
+  // A runtime that cannot be made ends the process at once: its inspect
+  // text on standard output and the exit code -1, told apart from the
+  // start-up failures (exit code 1) that come before it.
+  if (host_take_exception_text(mrb, text, sizeof(text))) {
+    host_print_stdout("%s\n", text);
+    exit(-1);
+  }
   state->runtime_object = runtime;
   // The host keeps the runtime in a C global: it must stay a GC root.
   mrb_gc_register(mrb, runtime);
