@@ -24,9 +24,9 @@ const bool reference_from_start = getenv("LUMENFORGE_REFERENCE_DRAW") != NULL;
 
 // The names of the Hash accessors (and attr_sprite fields) in key order.
 const char *const KEY_NAMES[PRIMITIVE_KEY_COUNT] = {
-    "x", "y", "w", "h", "path", "angle", "a", "r", "g", "b",
-    "tile_x", "tile_y", "tile_w", "tile_h", "flip_horizontally", "flip_vertically",
-    "angle_anchor_x", "angle_anchor_y", "source_x", "source_y", "source_w", "source_h",
+#define SPRITE_KEY_NAME(id, name, fallback) #name,
+    SPRITE_FIELDS(SPRITE_KEY_NAME)
+#undef SPRITE_KEY_NAME
     "text", "font", "size_enum", "alignment_enum", "x2", "y2",
     "rect", "point", "rgb", "rgba", "primitive_marker", "id"};
 

@@ -9,18 +9,21 @@
 
 #include "host/host_state.h"
 #include "draw/draw_layers.h"
+#include "draw/sprite_fields.h"
 
-// Hash keys (and, for the first 22, attr_sprite instance variables) the
-// readers know.
+// Hash keys the readers know: the sprite fields first, in their order (so a
+// key is also the field's SV_ slot; they are attr_sprite's instance
+// variables too), then the rest.
 enum primitive_key {
-  KEY_X, KEY_Y, KEY_W, KEY_H, KEY_PATH, KEY_ANGLE, KEY_A, KEY_R, KEY_G, KEY_B,
-  KEY_TILE_X, KEY_TILE_Y, KEY_TILE_W, KEY_TILE_H, KEY_FLIP_H, KEY_FLIP_V,
-  KEY_ANCHOR_X, KEY_ANCHOR_Y, KEY_SOURCE_X, KEY_SOURCE_Y, KEY_SOURCE_W, KEY_SOURCE_H,
+#define PRIMITIVE_SPRITE_KEY(id, name, fallback) KEY_##id,
+  SPRITE_FIELDS(PRIMITIVE_SPRITE_KEY)
+#undef PRIMITIVE_SPRITE_KEY
   KEY_TEXT, KEY_FONT, KEY_SIZE_ENUM, KEY_ALIGNMENT_ENUM, KEY_X2, KEY_Y2,
   KEY_RECT, KEY_POINT, KEY_RGB, KEY_RGBA, KEY_PRIMITIVE_MARKER, KEY_ID,
   PRIMITIVE_KEY_COUNT
 };
-constexpr int ATTR_SPRITE_FIELD_COUNT = KEY_SOURCE_H + 1;
+constexpr int ATTR_SPRITE_FIELD_COUNT = SPRITE_VALUE_COUNT;
+static_assert((int)KEY_TEXT == (int)SPRITE_VALUE_COUNT, "the sprite keys are the sprite slots");
 
 // Set up after the framework image has loaded and FFI::Draw is bound:
 // captures the framework's methods and defines the native methods the
