@@ -7,6 +7,7 @@
 
 #include "base/script_values.h"
 #include "render/render_commands.h"
+#include "draw/sprite_fields.h"
 
 inline float field_f32(mrb_value value, float fallback) { return script_value_to_f32(value, fallback); }
 
@@ -32,37 +33,29 @@ inline void fill_rect_command(rect_command &out, mrb_value x, mrb_value y, mrb_v
   out.a = field_u32(a, 255);
 }
 
-// The sprite fields in the order of draw_sprite_3's arguments, flips apart.
-enum sprite_value {
-  SV_X, SV_Y, SV_W, SV_H, SV_PATH, SV_ANGLE, SV_A, SV_R, SV_G, SV_B,
-  SV_TILE_X, SV_TILE_Y, SV_TILE_W, SV_TILE_H,
-  SV_ANCHOR_X, SV_ANCHOR_Y, SV_SOURCE_X, SV_SOURCE_Y, SV_SOURCE_W, SV_SOURCE_H,
-  SPRITE_VALUE_COUNT
-};
+// Every record field from the sprite field of its name; the record keeps
+// its own (wire) order, so the counts must agree for each to be filled once.
+static_assert(SPRITE_VALUE_COUNT == SPRITE_RECORD_FIELD_COUNT, "a sprite field for every record field");
 
+inline void fill_field(float &out, const mrb_value *v, int slot, float fallback) {
+  out = field_f32(v[slot], fallback);
+}
+inline void fill_field(uint32_t &out, const mrb_value *v, int slot, uint32_t fallback) {
+  out = field_u32(v[slot], fallback);
+}
+inline void fill_field(record_text &out, const mrb_value *v, int slot, sprite_text_field) {
+  out = field_text(v[slot]);
+}
+// The flips come as truths of their own; their slots are not read.
+inline void fill_field(uint32_t &out, const mrb_value *, int, sprite_flag_field) {}
+
+// `v` holds the sprite fields in SV_ slots.
 inline void fill_sprite_command(sprite_command &out, const mrb_value *v, bool flip_h, bool flip_v) {
-  out.path = field_text(v[SV_PATH]);
-  out.x = field_f32(v[SV_X], 0.0f);
-  out.y = field_f32(v[SV_Y], 0.0f);
-  out.w = field_f32(v[SV_W], 0.0f);
-  out.h = field_f32(v[SV_H], 0.0f);
-  out.angle = field_f32(v[SV_ANGLE], 0.0f);
-  out.r = field_u32(v[SV_R], 255);
-  out.g = field_u32(v[SV_G], 255);
-  out.b = field_u32(v[SV_B], 255);
-  out.a = field_u32(v[SV_A], 255);
-  out.tile_x = field_f32(v[SV_TILE_X], 0.0f);
-  out.tile_y = field_f32(v[SV_TILE_Y], 0.0f);
-  out.tile_w = field_f32(v[SV_TILE_W], -1.0f);
-  out.tile_h = field_f32(v[SV_TILE_H], -1.0f);
-  out.source_x = field_f32(v[SV_SOURCE_X], 0.0f);
-  out.source_y = field_f32(v[SV_SOURCE_Y], 0.0f);
-  out.source_w = field_f32(v[SV_SOURCE_W], -1.0f);
-  out.source_h = field_f32(v[SV_SOURCE_H], -1.0f);
+#define FILL_SPRITE_FIELD(id, name, fallback) fill_field(out.name, v, SV_##id, fallback);
+  SPRITE_FIELDS(FILL_SPRITE_FIELD)
+#undef FILL_SPRITE_FIELD
   out.flip_horizontally = flip_h ? 1 : 0;
   out.flip_vertically = flip_v ? 1 : 0;
-  out.angle_anchor_x = field_f32(v[SV_ANCHOR_X], 0.5f);
-  out.angle_anchor_y = field_f32(v[SV_ANCHOR_Y], 0.5f);
 }
 
 // A font that is not a String is the default font, like nil.

@@ -83,6 +83,12 @@ bool hash_field(const primitive_fields &f, int key, int source, int other_source
   return true;
 }
 
+// The sprite fields Hash#x ... #a may answer from another key.
+bool position_size_or_colour(int key) {
+  return key == KEY_X || key == KEY_Y || key == KEY_W || key == KEY_H || key == KEY_A || key == KEY_R ||
+         key == KEY_G || key == KEY_B;
+}
+
 // The fields one draw call of a kind reads, as the primitive answers them.
 struct kind_values {
   mrb_value v[PRIMITIVE_KEY_COUNT];
@@ -112,8 +118,8 @@ bool hash_values(mrb_state *mrb, const primitive_fields &f, int kind, kind_value
            string_field(mrb, f.v[KEY_FONT], record_text{NULL, 0}, &out->font);
   }
   if (kind == PRIMITIVE_SPRITE) {
-    for (int key = KEY_ANGLE; key <= KEY_SOURCE_H; key++) {
-      if (key < KEY_A || key > KEY_B) v[key] = f.v[key];
+    for (int key = 0; key < SPRITE_VALUE_COUNT; key++) {
+      if (!position_size_or_colour(key)) v[key] = f.v[key];
     }
     return string_field(mrb, f.v[KEY_PATH], record_text{"", 0}, &out->text);
   }
@@ -161,11 +167,11 @@ bool array_values(mrb_state *mrb, mrb_value array, int kind, kind_values *out) {
     return string_field(mrb, element(array, 2), record_text{"", 0}, &out->text) &&
            string_field(mrb, element(array, 9), record_text{NULL, 0}, &out->font);
   }
-  // Sprites: Rect's w and h, the Sprite module's fields by position.
-  v[KEY_W] = or_zero(element(array, 2));
-  v[KEY_H] = or_zero(element(array, 3));
-  for (int key = KEY_ANGLE; key <= KEY_SOURCE_H; key++) v[key] = element(array, key);
-  return string_field(mrb, element(array, KEY_PATH), record_text{"", 0}, &out->text);
+  // Sprites: the fields at their places, w and h as Rect's (nil is 0).
+  for (int key = 0; key < SPRITE_VALUE_COUNT; key++) v[key] = element(array, sprite_array_position(key));
+  v[KEY_W] = or_zero(v[KEY_W]);
+  v[KEY_H] = or_zero(v[KEY_H]);
+  return string_field(mrb, v[KEY_PATH], record_text{"", 0}, &out->text);
 }
 
 // AttrSprite's accessors: the instance variables as they are.
@@ -192,13 +198,9 @@ void write_kind(message_buffer *frame, int kind, const kind_values &values) {
     record.font = values.font;
     write_label_command(frame, record);
   } else {
-    mrb_value s[SPRITE_VALUE_COUNT] = {
-        v[KEY_X],        v[KEY_Y],        v[KEY_W],        v[KEY_H],        mrb_nil_value(), v[KEY_ANGLE],
-        v[KEY_A],        v[KEY_R],        v[KEY_G],        v[KEY_B],        v[KEY_TILE_X],  v[KEY_TILE_Y],
-        v[KEY_TILE_W],   v[KEY_TILE_H],   v[KEY_ANCHOR_X], v[KEY_ANCHOR_Y], v[KEY_SOURCE_X], v[KEY_SOURCE_Y],
-        v[KEY_SOURCE_W], v[KEY_SOURCE_H]};
+    // The sprite keys are the sprite slots, in the same order.
     sprite_command record;
-    fill_sprite_command(record, s, mrb_test(v[KEY_FLIP_H]), mrb_test(v[KEY_FLIP_V]));
+    fill_sprite_command(record, v, mrb_test(v[KEY_FLIP_H]), mrb_test(v[KEY_FLIP_V]));
     record.path = values.text;
     write_sprite_command(frame, record);
   }

@@ -66,3 +66,41 @@ RClass *build_include_chain(mrb_state *mrb, RClass *const *modules, int count, R
   }
   return head;
 }
+
+bool read_include_chain(RClass *link, RClass *end, include_chain *out) {
+  out->count = 0;
+  for (; link != end; link = link->super) {
+    if (!link || link->tt != MRB_TT_ICLASS || out->count >= MAX_INCLUDE_LINKS) return false;
+    out->modules[out->count] = link->c;
+    out->tables[out->count] = link->mt;
+    out->count++;
+  }
+  return true;
+}
+
+bool include_chain_matches(const include_chain &chain, RClass *link, RClass *end) {
+  for (int i = 0; i < chain.count; i++, link = link->super) {
+    if (!link || link->tt != MRB_TT_ICLASS || link->c != chain.modules[i] || link->mt != chain.tables[i]) {
+      return false;
+    }
+  }
+  return link == end;
+}
+
+RClass *empty_singleton_class(mrb_value object) {
+  if (mrb_immediate_p(object)) return NULL;
+  RClass *klass = mrb_basic_ptr(object)->c;
+  if (!klass || klass->tt != MRB_TT_SCLASS || !method_table_empty(klass)) return NULL;
+  return klass;
+}
+
+RClass *class_past_empty_singleton(RClass *klass) {
+  if (!klass || klass->tt != MRB_TT_SCLASS) return klass;
+  return method_table_empty(klass) ? klass->super : NULL;
+}
+
+void set_object_class(mrb_state *mrb, mrb_value object, RClass *klass) {
+  struct RBasic *basic = mrb_basic_ptr(object);
+  basic->c = klass;
+  mrb_field_write_barrier(mrb, basic, (struct RBasic *)klass);
+}

@@ -3,24 +3,29 @@
 // the checks that a value still answers through exactly those methods, and
 // native readers and marking that give what those methods would. Anything a
 // check cannot prove goes to the Ruby methods, which stay the reference.
+// Captured in primitive_natives.cpp (names, classes, identities, checks),
+// primitive_readers.cpp (Hash and attr_sprite readers) and marked_arrays.cpp.
 // Simulation thread.
 #pragma once
 #include <mruby.h>
 
 #include "base/host_state.h"
 #include "draw/draw_layers.h"
+#include "draw/sprite_fields.h"
 
-// Hash keys (and, for the first 22, attr_sprite instance variables) the
-// readers know.
+// Hash keys the readers know: the sprite fields first, in their order (so a
+// key is also the field's SV_ slot; they are attr_sprite's instance
+// variables too), then the rest.
 enum primitive_key {
-  KEY_X, KEY_Y, KEY_W, KEY_H, KEY_PATH, KEY_ANGLE, KEY_A, KEY_R, KEY_G, KEY_B,
-  KEY_TILE_X, KEY_TILE_Y, KEY_TILE_W, KEY_TILE_H, KEY_FLIP_H, KEY_FLIP_V,
-  KEY_ANCHOR_X, KEY_ANCHOR_Y, KEY_SOURCE_X, KEY_SOURCE_Y, KEY_SOURCE_W, KEY_SOURCE_H,
+#define PRIMITIVE_SPRITE_KEY(id, name, fallback) KEY_##id,
+  SPRITE_FIELDS(PRIMITIVE_SPRITE_KEY)
+#undef PRIMITIVE_SPRITE_KEY
   KEY_TEXT, KEY_FONT, KEY_SIZE_ENUM, KEY_ALIGNMENT_ENUM, KEY_X2, KEY_Y2,
   KEY_RECT, KEY_POINT, KEY_RGB, KEY_RGBA, KEY_PRIMITIVE_MARKER, KEY_ID,
   PRIMITIVE_KEY_COUNT
 };
-constexpr int ATTR_SPRITE_FIELD_COUNT = KEY_SOURCE_H + 1;
+constexpr int ATTR_SPRITE_FIELD_COUNT = SPRITE_VALUE_COUNT;
+static_assert((int)KEY_TEXT == (int)SPRITE_VALUE_COUNT, "the sprite keys are the sprite slots");
 
 // Set up after the framework image has loaded and FFI::Draw is bound:
 // captures the framework's methods and defines the native methods the
@@ -89,47 +94,42 @@ bool plain_value(mrb_state *mrb, mrb_value value);
 // extend or the kind's modules do not answer as at start-up.
 bool mark_fresh_array(mrb_state *mrb, mrb_value array, int kind);
 
+// What the capture found at start-up: names, classes and method identities
+// (filled from the tables in primitive_natives.cpp), and per kind and layer
+// the methods the walk calls and checks.
 struct primitive_natives_state {
   bool ready;
   bool force_reference;
-  RClass *draw_class;
-  RClass *flat_array;
-  RClass *outputs;
-  RClass *runtime_draw;
-  RClass *value_type;
-  RClass *open_entity;
-  RClass *conversion;
-  RClass *common;
+  // The framework's classes (draw_class: FFI::Draw).
+  RClass *draw_class, *flat_array, *outputs, *runtime_draw, *value_type, *open_entity, *conversion, *common,
+      *primitive_module, *enumerable;
+  // Per kind.
   mrb_value chain_constants[PRIMITIVE_KIND_COUNT];
   mrb_sym kind_markers[PRIMITIVE_KIND_COUNT];      // :solid ...
   mrb_sym mark_methods[PRIMITIVE_KIND_COUNT];      // :mark_as_solid! ...
+  const void *mark_method_ids[PRIMITIVE_KIND_COUNT];
   mrb_sym draw_methods[PRIMITIVE_KIND_COUNT];      // the runtime's draw_solid ...
-  mrb_sym draw_primitive;
-  mrb_sym ffi_draw_ivar;
+  method_guard runtime_draw_guards[PRIMITIVE_KIND_COUNT + 1];  // each kind's draw method, draw_primitive
+  method_guard ffi_draw_guards[PRIMITIVE_KIND_COUNT];          // draw_solid ... draw_sprite_3
+  // Per layer.
   mrb_sym layer_readers[DRAW_LAYER_COUNT];
   mrb_sym layer_ivars[DRAW_LAYER_COUNT];
   method_guard layer_reader_guards[DRAW_LAYER_COUNT];
-  method_guard runtime_draw_guards[PRIMITIVE_KIND_COUNT + 1];  // each kind's draw method, draw_primitive
-  method_guard ffi_draw_guards[PRIMITIVE_KIND_COUNT];          // draw_solid ... draw_sprite_3
-  // Core methods, by name and identity.
-  mrb_sym sym_each, sym_aref, sym_length, sym_push, sym_concat, sym_at, sym_empty, sym_not, sym_is_a,
-      sym_respond_to, sym_respond_to_missing, sym_draw_override, sym_primitive_marker, sym_id, sym_send,
-      sym_extend, sym_mark_method;
-  const void *array_each, *array_aref, *array_length, *array_push, *array_concat, *array_at, *array_empty,
-      *basic_not, *kernel_is_a, *kernel_respond_to, *kernel_respond_to_missing, *kernel_send, *kernel_extend,
-      *object_primitive_marker, *object_id, *hash_id, *hash_primitive_marker, *flat_aref;
-  // FlatArray's own steps of <<, and the mark methods of Array.
+  // FlatArray's own steps of <<.
   method_guard flat_step_guards[8];
   int flat_step_count;
-  const void *mark_method_ids[PRIMITIVE_KIND_COUNT];
-  mrb_sym sym_mark_fresh;
-  const void *mark_fresh_method;
-  mrb_sym push_counter, array_counter;  // the performance-counter globals
-  // What resolved? asks an attr_sprite object, and its id.
-  RClass *enumerable;
-  mrb_sym sym_ne, sym_eq;
-  const void *symbol_ne, *symbol_eq, *attr_marker, *attr_id;
-  mrb_sym attr_id_ivar;
+  // Names the native paths ask by, variables and counters they read.
+  mrb_sym sym_each, sym_aref, sym_length, sym_push, sym_concat, sym_at, sym_empty, sym_not, sym_is_a,
+      sym_respond_to, sym_respond_to_missing, sym_draw_override, sym_primitive_marker, sym_id, sym_send,
+      sym_extend, sym_mark_method, sym_mark_fresh, sym_ne, sym_eq, sym_extend_object, sym_extended,
+      draw_primitive, ffi_draw_ivar, attr_id_ivar, push_counter, array_counter;
+  // The methods those names were answered with at start-up.
+  const void *array_each, *array_aref, *array_length, *array_push, *array_concat, *array_at, *array_empty,
+      *basic_not, *kernel_is_a, *kernel_respond_to, *kernel_respond_to_missing, *kernel_send, *kernel_extend,
+      *object_primitive_marker, *object_id, *hash_id, *hash_primitive_marker, *flat_aref, *mark_fresh_method,
+      *symbol_ne, *symbol_eq, *module_extend_object, *module_extended;
+  // AttrSprite's marker and id (NULL: not captured).
+  const void *attr_marker, *attr_id;
 };
 
 extern primitive_natives_state g_natives;

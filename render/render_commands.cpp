@@ -15,6 +15,8 @@ uint32_t word_of(float value) {
   return word;
 }
 
+uint32_t word_of(uint32_t value) { return value; }
+
 // Inlined with the count known at each call: a frame holds tens of
 // thousands of records, and a copy through a library call per field was a
 // third of the draw walk.
@@ -45,6 +47,9 @@ record_text read_text(message_buffer *buffer) {
   return record_text{bytes, length};
 }
 
+void read_word(message_buffer *buffer, float &out) { out = buffer_read_f32(buffer); }
+void read_word(message_buffer *buffer, uint32_t &out) { out = buffer_read_u32(buffer); }
+
 }  // namespace
 
 record_text record_text_of(const char *text) { return record_text{text, text ? SDL_strlen(text) : 0}; }
@@ -72,40 +77,18 @@ void write_sprite_command(message_buffer *frame, const sprite_command &record) {
   const uint32_t opcode = RENDER_OP_SPRITE;
   append_words(frame, &opcode, 1);
   append_text(frame, record.path);
-  const uint32_t words[21] = {
-      word_of(record.x),        word_of(record.y),        word_of(record.w),        word_of(record.h),
-      word_of(record.angle),    record.r,                 record.g,                 record.b,
-      record.a,                 word_of(record.tile_x),   word_of(record.tile_y),   word_of(record.tile_w),
-      word_of(record.tile_h),   word_of(record.source_x), word_of(record.source_y), word_of(record.source_w),
-      word_of(record.source_h), record.flip_horizontally, record.flip_vertically,   word_of(record.angle_anchor_x),
-      word_of(record.angle_anchor_y)};
-  append_words(frame, words, 21);
+#define SPRITE_WORD(type, name) word_of(record.name),
+  const uint32_t words[SPRITE_RECORD_WORD_COUNT] = {SPRITE_RECORD_WORDS(SPRITE_WORD)};
+#undef SPRITE_WORD
+  append_words(frame, words, SPRITE_RECORD_WORD_COUNT);
 }
 
 sprite_command read_sprite_command(message_buffer *buffer) {
   sprite_command s;
   s.path = read_text(buffer);
-  s.x = buffer_read_f32(buffer);
-  s.y = buffer_read_f32(buffer);
-  s.w = buffer_read_f32(buffer);
-  s.h = buffer_read_f32(buffer);
-  s.angle = buffer_read_f32(buffer);
-  s.r = buffer_read_u32(buffer);
-  s.g = buffer_read_u32(buffer);
-  s.b = buffer_read_u32(buffer);
-  s.a = buffer_read_u32(buffer);
-  s.tile_x = buffer_read_f32(buffer);
-  s.tile_y = buffer_read_f32(buffer);
-  s.tile_w = buffer_read_f32(buffer);
-  s.tile_h = buffer_read_f32(buffer);
-  s.source_x = buffer_read_f32(buffer);
-  s.source_y = buffer_read_f32(buffer);
-  s.source_w = buffer_read_f32(buffer);
-  s.source_h = buffer_read_f32(buffer);
-  s.flip_horizontally = buffer_read_u32(buffer);
-  s.flip_vertically = buffer_read_u32(buffer);
-  s.angle_anchor_x = buffer_read_f32(buffer);
-  s.angle_anchor_y = buffer_read_f32(buffer);
+#define SPRITE_READ(type, name) read_word(buffer, s.name);
+  SPRITE_RECORD_WORDS(SPRITE_READ)
+#undef SPRITE_READ
   return s;
 }
 

@@ -22,15 +22,28 @@ struct rect_command {
   uint32_t r, g, b, a;
 };
 
+// A sprite: its path, then these words in this (wire) order, each written
+// once here for the struct, the writer and the reader. The draw side fills
+// every field by name (draw/sprite_fields.h).
+#define SPRITE_RECORD_WORDS(F)                                                          \
+  F(float, x) F(float, y) F(float, w) F(float, h) F(float, angle)                      \
+  F(uint32_t, r) F(uint32_t, g) F(uint32_t, b) F(uint32_t, a)                          \
+  F(float, tile_x) F(float, tile_y) F(float, tile_w) F(float, tile_h)                  \
+  F(float, source_x) F(float, source_y) F(float, source_w) F(float, source_h)          \
+  F(uint32_t, flip_horizontally) F(uint32_t, flip_vertically)                          \
+  F(float, angle_anchor_x) F(float, angle_anchor_y)
+
 struct sprite_command {
   record_text path;
-  float x, y, w, h, angle;
-  uint32_t r, g, b, a;
-  float tile_x, tile_y, tile_w, tile_h;
-  float source_x, source_y, source_w, source_h;
-  uint32_t flip_horizontally, flip_vertically;
-  float angle_anchor_x, angle_anchor_y;
+#define SPRITE_RECORD_MEMBER(type, name) type name;
+  SPRITE_RECORD_WORDS(SPRITE_RECORD_MEMBER)
+#undef SPRITE_RECORD_MEMBER
 };
+
+#define SPRITE_RECORD_ONE(type, name) +1
+constexpr int SPRITE_RECORD_WORD_COUNT = 0 SPRITE_RECORD_WORDS(SPRITE_RECORD_ONE);
+#undef SPRITE_RECORD_ONE
+constexpr int SPRITE_RECORD_FIELD_COUNT = 1 + SPRITE_RECORD_WORD_COUNT;  // the path and the words
 
 struct label_command {
   float x, y;

@@ -226,6 +226,7 @@ module Velk
           s.draw_override(@ffi_draw)
         else
           path = s.path
+          # In Sprite::FIELDS order, draw_sprite_3's own.
           @ffi_draw.draw_sprite_3(s.x, s.y, s.w, s.h, path ? path.to_s : NO_TEXT, s.angle, s.a, s.r, s.g, s.b,
                                   s.tile_x, s.tile_y, s.tile_w, s.tile_h,
                                   s.flip_horizontally ? true : false, s.flip_vertically ? true : false,

@@ -1,0 +1,199 @@
+// Marked arrays: a template per kind, marked by the framework's own Ruby at
+// start-up, and its singleton chain as it was then; recognising an array
+// marked so, and marking a fresh one the same way. Arrays the host marks
+// share one chain of include classes per kind, made from the template's: a
+// class per array made the collector's freeing of them stall the game.
+// Simulation thread (captured on the main thread at start-up).
+#include <mruby.h>
+#include <mruby/array.h>
+#include <mruby/class.h>
+#include <mruby/variable.h>
+
+#include "draw/interpreter_classes.h"
+#include "draw/primitive_capture.h"
+#include "draw/primitive_natives.h"
+#include "base/log.h"
+
+namespace {
+
+const int MAX_CHAIN_MODULES = 8;
+struct kind_template {
+  bool usable;
+  mrb_value array;
+  include_chain links;  // the template's, below its singleton class
+  RClass *shared_head;
+  mrb_value shared_holder;
+  RClass *chain_modules[MAX_CHAIN_MODULES];  // the framework's chain constant
+  int chain_module_count;
+};
+kind_template templates[PRIMITIVE_KIND_COUNT];
+bool arrays_usable = false;
+
+// The module each field of a marked array of this kind must be answered
+// by, for the native reading to be the module's own.
+struct field_owner {
+  const char *field;
+  const char *module;  // under Velk::Primitive
+};
+
+const field_owner RECT_OWNERS[] = {{"x", "Point"}, {"y", "Point"}, {"w", "Rect"}, {"h", "Rect"}};
+const field_owner COLOR_OWNERS[] = {
+    {"r", "Color"}, {"g", "Color"}, {"b", "Color"}, {"a", "Color"}, {"looks_like_a_sprite?", "Color"}};
+const field_owner LINE_OWNERS[] = {{"x", "Line"}, {"y", "Line"}, {"x2", "Line"}, {"y2", "Line"}};
+const field_owner LABEL_OWNERS[] = {
+    {"x", "Point"}, {"y", "Point"}, {"text", "Label"}, {"size_enum", "Label"}, {"alignment_enum", "Label"},
+    {"r", "Label"}, {"g", "Label"}, {"b", "Label"}, {"a", "Label"}, {"font", "Label"},
+    {"defines_enums?", "Label"}};
+
+// Per kind: the chain constant the framework marks with, and the module
+// that answers its marker.
+const char *const CHAIN_NAMES[PRIMITIVE_KIND_COUNT] = {"SOLID_CHAIN", "SPRITE_CHAIN", "LABEL_CHAIN", "LINE_CHAIN",
+                                                      "BORDER_CHAIN"};
+const char *const MARKER_OWNERS[PRIMITIVE_KIND_COUNT] = {"Solid", "Sprite", "Label", "Line", "Border"};
+
+bool owner_holds(mrb_state *mrb, RClass *sc, const field_owner &owner) {
+  RClass *module = framework_class_under(mrb, g_natives.primitive_module, owner.module);
+  if (!module) return false;
+  mrb_sym mid = mrb_intern_cstr(mrb, owner.field);
+  const void *found = answering_method(mrb, sc, mid);
+  return found && found == answering_method(mrb, module, mid);
+}
+
+template <int N>
+bool owners_hold(mrb_state *mrb, RClass *sc, const field_owner (&owners)[N]) {
+  for (const field_owner &owner : owners) {
+    if (!owner_holds(mrb, sc, owner)) return false;
+  }
+  return true;
+}
+
+// The native readers follow the modules that answer today.
+bool kind_owners_hold(mrb_state *mrb, RClass *sc, int kind) {
+  if (kind == PRIMITIVE_SOLID || kind == PRIMITIVE_BORDER || kind == PRIMITIVE_SPRITE) {
+    if (!owners_hold(mrb, sc, RECT_OWNERS)) return false;
+  }
+  if (kind == PRIMITIVE_SOLID || kind == PRIMITIVE_BORDER || kind == PRIMITIVE_LINE) {
+    if (!owners_hold(mrb, sc, COLOR_OWNERS)) return false;
+  }
+  if (kind == PRIMITIVE_LINE && !owners_hold(mrb, sc, LINE_OWNERS)) return false;
+  if (kind == PRIMITIVE_LABEL && !owners_hold(mrb, sc, LABEL_OWNERS)) return false;
+  if (kind == PRIMITIVE_SPRITE) {
+    // Point and Rect answer the position and size; the Sprite module the rest.
+    for (int field = 0; field < SPRITE_VALUE_COUNT; field++) {
+      if (field == SV_X || field == SV_Y || field == SV_W || field == SV_H) continue;
+      if (!owner_holds(mrb, sc, field_owner{SPRITE_FIELD_NAMES[field], "Sprite"})) return false;
+    }
+  }
+  return owner_holds(mrb, sc, field_owner{"primitive_marker", MARKER_OWNERS[kind]});
+}
+
+// NULL when the kind's template is captured; else why not.
+const char *capture_template(mrb_state *mrb, int kind) {
+  kind_template &t = templates[kind];
+  RClass *conversion = g_natives.conversion;
+
+  // The chain constant the framework marks with.
+  mrb_sym chain_sym = mrb_intern_cstr(mrb, CHAIN_NAMES[kind]);
+  if (!mrb_const_defined(mrb, mrb_obj_value(conversion), chain_sym)) return "its chain constant is missing";
+  mrb_value chain = mrb_const_get(mrb, mrb_obj_value(conversion), chain_sym);
+  if (mrb->exc || !mrb_array_p(chain) || RARRAY_LEN(chain) > MAX_CHAIN_MODULES) {
+    return "its chain constant is no short Array";
+  }
+  g_natives.chain_constants[kind] = chain;
+  mrb_gc_register(mrb, chain);
+  t.chain_module_count = (int)RARRAY_LEN(chain);
+  for (int i = 0; i < t.chain_module_count; i++) {
+    mrb_value m = RARRAY_PTR(chain)[i];
+    if (mrb_type(m) != MRB_TT_MODULE) return "its chain constant holds something but modules";
+    t.chain_modules[i] = mrb_class_ptr(m);
+  }
+
+  // A template marked by the framework itself.
+  mrb_value array = mrb_ary_new(mrb);
+  mrb_funcall_argv(mrb, array, g_natives.mark_methods[kind], 0, NULL);
+  if (mrb->exc) {
+    mrb->exc = NULL;
+    return "its mark method raised";
+  }
+  RClass *sc = empty_singleton_class(array);
+  if (!sc) return "its mark method left no singleton class without methods";
+  if (!read_include_chain(class_past_empty_singleton(sc), mrb->array_class, &t.links)) {
+    return "its mark method left a chain other than modules down to Array";
+  }
+  t.array = array;
+  mrb_gc_register(mrb, array);
+  t.shared_head = build_include_chain(mrb, t.links.modules, t.links.count, mrb->array_class);
+  t.shared_holder = mrb_ary_new(mrb);
+  set_object_class(mrb, t.shared_holder, t.shared_head);
+  mrb_gc_register(mrb, t.shared_holder);
+
+  if (!kind_owners_hold(mrb, sc, kind)) return "its fields are not answered by their modules";
+
+  // Every method a reading stands in for must keep answering as now.
+  add_reader_checks(mrb, sc);
+  add_method_check(mrb, sc, g_natives.sym_length);
+  add_method_check(mrb, sc, mrb_intern_lit(mrb, "looks_like_a_sprite?"));
+  add_method_check(mrb, sc, mrb_intern_lit(mrb, "defines_enums?"));
+  t.usable = true;
+  return NULL;
+}
+
+}  // namespace
+
+void capture_marked_arrays(mrb_state *mrb) {
+  for (int kind = 0; kind < PRIMITIVE_KIND_COUNT; kind++) {
+    templates[kind].usable = false;
+    g_natives.chain_constants[kind] = mrb_nil_value();
+  }
+  arrays_usable = method_table_layout_holds(mrb);
+  if (!arrays_usable) {
+    host_log("DRAW", "native draw path off for marked arrays: the method-table layout differs");
+    return;
+  }
+  for (int kind = 0; kind < PRIMITIVE_KIND_COUNT; kind++) {
+    const char *failure = capture_template(mrb, kind);
+    if (failure) host_log("DRAW", "native draw path off for marked %s arrays: %s", PRIMITIVE_KIND_NAMES[kind], failure);
+  }
+}
+
+int marked_array_kind(mrb_state *mrb, mrb_value array) {
+  if (!arrays_usable || !mrb_array_p(array)) return -1;
+  // A singleton class with no methods of its own (the one `extend` made,
+  // or one asked for later) answers as the chain below it.
+  RClass *first = class_past_empty_singleton(mrb_basic_ptr(array)->c);
+  if (!first) return -1;
+  for (int kind = 0; kind < PRIMITIVE_KIND_COUNT; kind++) {
+    const kind_template &t = templates[kind];
+    if (!t.usable || t.links.count == 0) continue;
+    if (include_chain_matches(t.links, first, mrb->array_class)) return kind;
+  }
+  return -1;
+}
+
+bool mark_fresh_array(mrb_state *mrb, mrb_value array, int kind) {
+  if (!arrays_usable || kind < 0 || kind >= PRIMITIVE_KIND_COUNT) return false;
+  const kind_template &t = templates[kind];
+  if (!t.usable || !mrb_array_p(array) || MRB_FROZEN_P(mrb_basic_ptr(array))) return false;
+  if (mrb_basic_ptr(array)->c != mrb->array_class) return false;
+  if (answering_method(mrb, mrb->array_class, g_natives.sym_extend) != g_natives.kernel_extend) return false;
+
+  // The modules extend would be given, with the interpreter's own hooks.
+  mrb_value chain = g_natives.chain_constants[kind];
+  if (RARRAY_LEN(chain) != t.chain_module_count) return false;
+  for (int i = 0; i < t.chain_module_count; i++) {
+    mrb_value m = RARRAY_PTR(chain)[i];
+    if (mrb_type(m) != MRB_TT_MODULE || mrb_class_ptr(m) != t.chain_modules[i]) return false;
+    RClass *meta = mrb_basic_ptr(m)->c;
+    if (answering_method(mrb, meta, g_natives.sym_extend_object) != g_natives.module_extend_object) return false;
+    if (answering_method(mrb, meta, g_natives.sym_extended) != g_natives.module_extended) return false;
+  }
+  // The shared chain still holds the template's modules in its order: a
+  // module included into one of them later is added to every include class
+  // of it, the shared ones too, and the array is left to extend.
+  if (!t.shared_head || !include_chain_matches(t.links, t.shared_head, mrb->array_class)) return false;
+
+  // The array answers through the shared chain as through its own: a
+  // singleton class, made when one is first asked for, sits above it.
+  set_object_class(mrb, array, t.shared_head);
+  return true;
+}
