@@ -10,7 +10,7 @@
 
 #include "draw/primitive_natives.h"
 #include "host/ffi_module.h"
-#include "host/host_state.h"
+#include "base/host_state.h"
 #include "ruby_test_support.h"
 
 extern "C" const uint8_t lumen_image[];
@@ -35,7 +35,7 @@ std::string capture_log(const std::string &change, bool *enabled) {
   SDL_LogSetOutputFunction(keep_log_line, &log);
   host_state state{};
   state.mrb = mrb;
-  bind_ffi_module(&state, nullptr);
+  bind_ffi_module(&state);
   SDL_LogSetOutputFunction(saved_function, saved_data);
   *enabled = primitive_natives_enabled();
   mrb_close(mrb);
