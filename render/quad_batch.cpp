@@ -1,0 +1,105 @@
+// Consecutive quads of one texture gathered into one SDL_RenderGeometry call.
+// Main thread only.
+#include "render/quad_batch.h"
+
+#include "render/render_context.h"
+
+namespace {
+
+// Vertices of one batch: past it the batch is drawn and begun again, which
+// bounds the memory and keeps indices well inside an int.
+constexpr int BATCH_VERTICES = 65536;
+constexpr int BATCH_INDICES = BATCH_VERTICES / 4 * 6;
+
+}  // namespace
+
+quad_batch *quad_batch_create(SDL_Renderer *renderer) {
+  SDL_RendererInfo info;
+  if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0) return NULL;
+  // The software renderer rasterises triangles other than its own copies
+  // (turned sprites, edges): its pictures stay those of one call a record.
+  if (info.flags & SDL_RENDERER_SOFTWARE) return NULL;
+  quad_batch *batch = static_cast<quad_batch *>(SDL_calloc(1, sizeof(quad_batch)));
+  if (!batch) return NULL;
+  batch->vertices = static_cast<SDL_Vertex *>(SDL_malloc(sizeof(SDL_Vertex) * BATCH_VERTICES));
+  batch->indices = static_cast<int *>(SDL_malloc(sizeof(int) * BATCH_INDICES));
+  if (!batch->vertices || !batch->indices) {
+    quad_batch_destroy(batch);
+    return NULL;
+  }
+  batch->turn_cos = 1.0f;
+  return batch;
+}
+
+void quad_batch_destroy(quad_batch *batch) {
+  if (!batch) return;
+  SDL_free(batch->vertices);
+  SDL_free(batch->indices);
+  SDL_free(batch);
+}
+
+void quad_batch_flush(render_context *rc) {
+  quad_batch *batch = rc->batch;
+  if (!batch || batch->index_count == 0) return;
+  SDL_RenderGeometry(rc->renderer, batch->texture, batch->vertices, batch->vertex_count, batch->indices,
+                     batch->index_count);
+  batch->vertex_count = 0;
+  batch->index_count = 0;
+}
+
+namespace {
+
+// Room for `vertices` more vertices and `indices` more indices of `texture`,
+// after drawing what was gathered when the texture differs or the batch is
+// full. Returns the vertices to fill and sets *indices_out and *base (the
+// index of the first of them); NULL for more than one batch holds.
+SDL_Vertex *reserve(render_context *rc, SDL_Texture *texture, int vertices, int indices, int **indices_out,
+                    int *base) {
+  quad_batch *batch = rc->batch;
+  if (vertices > BATCH_VERTICES || indices > BATCH_INDICES) return NULL;
+  if (batch->texture != texture || batch->vertex_count + vertices > BATCH_VERTICES ||
+      batch->index_count + indices > BATCH_INDICES) {
+    quad_batch_flush(rc);
+    batch->texture = texture;
+  }
+  *base = batch->vertex_count;
+  *indices_out = batch->indices + batch->index_count;
+  SDL_Vertex *room = batch->vertices + batch->vertex_count;
+  batch->vertex_count += vertices;
+  batch->index_count += indices;
+  return room;
+}
+
+}  // namespace
+
+void quad_batch_add_quad(render_context *rc, SDL_Texture *texture, const SDL_FPoint corners[4],
+                         const SDL_FPoint uv[4], SDL_Color colour) {
+  int *indices = NULL;
+  int base = 0;
+  SDL_Vertex *v = reserve(rc, texture, 4, 6, &indices, &base);
+  if (!v) return;
+  for (int i = 0; i < 4; i++) v[i] = {corners[i], colour, uv[i]};
+  // Top-left, top-right, bottom-left; then top-right, bottom-right,
+  // bottom-left.
+  const int order[6] = {0, 1, 3, 1, 2, 3};
+  for (int i = 0; i < 6; i++) indices[i] = base + order[i];
+}
+
+void quad_batch_add_rect(render_context *rc, SDL_Texture *texture, const SDL_Rect &rect, float u0, float v0, float u1,
+                         float v1, SDL_Color colour) {
+  float left = static_cast<float>(rect.x), top = static_cast<float>(rect.y);
+  float right = static_cast<float>(rect.x + rect.w), bottom = static_cast<float>(rect.y + rect.h);
+  const SDL_FPoint corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+  const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+  quad_batch_add_quad(rc, texture, corners, uv, colour);
+}
+
+void quad_batch_add_triangles(render_context *rc, SDL_Texture *texture, const SDL_Vertex *vertices, int count,
+                              const int *indices, int index_count) {
+  int *room_indices = NULL;
+  int base = 0;
+  SDL_Vertex *room = reserve(rc, texture, count, index_count, &room_indices, &base);
+  if (!room) return;
+  for (int i = 0; i < count; i++) room[i] = vertices[i];
+  for (int i = 0; i < index_count; i++) room_indices[i] = base + indices[i];
+}
