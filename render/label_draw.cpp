@@ -10,22 +10,15 @@
 
 namespace {
 
-// The glyph, rasterised on a miss. Rasterising may add a page and drop
-// others, the batch's texture among them: what was gathered is drawn first.
-glyph *label_glyph(render_context *rc, font *f, uint32_t cp, uint32_t px) {
-  if (rc->batch && !glyph_lookup(f->glyphs, glyph_key(cp, px))) quad_batch_flush(rc);
-  return glyph_get(f, cp, px);
-}
-
 // Width of the text as drawn: unrounded advances plus kerning.
-float label_width(render_context *rc, font *f, const char *text, uint32_t px, float scale) {
+float label_width(font *f, const char *text, uint32_t px, float scale) {
   float width = 0.0f;
   const char *cursor = text;
   uint32_t c = utf8codepoint(&cursor);
   while (c != 0) {
     const char *peek = cursor;
     uint32_t next = utf8codepoint(&peek);
-    glyph *g = label_glyph(rc, f, c, px);
+    glyph *g = glyph_get(f, c, px);
     if (g) width += g->advance + font_kern_px(f, c, next, scale);
     c = utf8codepoint(&cursor);
   }
@@ -58,7 +51,7 @@ void draw_label(render_context *rc, const label_command *label, bool on_screen) 
       on_screen && (rc->output_width != rc->logical_width || rc->output_height != rc->logical_height);
 
   if (label->alignment != LABEL_ALIGN_LEFT) {
-    float width = label_width(rc, f, text, px, scale);
+    float width = label_width(f, text, px, scale);
     if (label->alignment == LABEL_ALIGN_RIGHT) {
       pen_x = pen_x - width;
     } else if (label->alignment == LABEL_ALIGN_CENTER) {
@@ -92,7 +85,7 @@ void draw_label(render_context *rc, const label_command *label, bool on_screen) 
   while (c != 0) {
     const char *peek = cursor;
     uint32_t next = utf8codepoint(&peek);
-    glyph *gl = label_glyph(rc, f, c, draw_px);
+    glyph *gl = glyph_get(f, c, draw_px);
     if (gl) {
       if (gl->w > 0 && gl->h > 0) {
         SDL_Rect src = {static_cast<int>(gl->x), static_cast<int>(gl->y), static_cast<int>(gl->w),

@@ -2,6 +2,7 @@
 // Main thread only.
 #include "render/quad_batch.h"
 
+#include "render/fonts.h"
 #include "render/render_context.h"
 
 namespace {
@@ -102,4 +103,16 @@ void quad_batch_add_triangles(render_context *rc, SDL_Texture *texture, const SD
   if (!room) return;
   for (int i = 0; i < count; i++) room[i] = vertices[i];
   for (int i = 0; i < index_count; i++) room_indices[i] = base + indices[i];
+}
+
+namespace {
+
+void flush_before_drop(void *context) { quad_batch_flush(static_cast<render_context *>(context)); }
+
+}  // namespace
+
+void quad_batch_guard_font(render_context *rc, font *f) {
+  if (!f || !f->glyphs) return;
+  f->glyphs->before_drop = flush_before_drop;
+  f->glyphs->before_drop_context = rc;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct render_context;
+struct font;
 
 // What is gathered draws with the texture's blend mode (the renderer's for
 // solids) into the current target with the current clip and logical size.
@@ -44,3 +45,8 @@ void quad_batch_add_rect(render_context *rc, SDL_Texture *texture, const SDL_Rec
 // Triangles over `count` vertices (indices 0..count-1 in `indices`).
 void quad_batch_add_triangles(render_context *rc, SDL_Texture *texture, const SDL_Vertex *vertices, int count,
                               const int *indices, int index_count);
+
+// Makes the font's glyph cache draw what was gathered before it drops glyph
+// pages (a batch may hold quads of their textures). Any thread, before the
+// font is first drawn.
+void quad_batch_guard_font(render_context *rc, font *f);

@@ -39,6 +39,25 @@ void append_text(message_buffer *frame, const record_text &text) {
   buffer_write_bytes(frame, text.bytes, (uint32_t)text.length);
 }
 
+float float_of(uint32_t word) {
+  float value;
+  std::memcpy(&value, &word, 4);
+  return value;
+}
+
+// A fixed-size run of fields read as one block, for the same reason. Where
+// the buffer ends inside the run, the words are read one by one: those
+// still there keep their values, the rest are zeros (and `failed` is set).
+inline void read_words(message_buffer *buffer, uint32_t *words, int count) {
+  uint64_t bytes = (uint64_t)count * 4;
+  if (buffer && buffer->read_pos <= buffer->size && buffer->size - buffer->read_pos >= bytes) {
+    std::memcpy(words, buffer->data + buffer->read_pos, (size_t)bytes);
+    buffer->read_pos += bytes;
+    return;
+  }
+  for (int i = 0; i < count; i++) words[i] = buffer_read_u32(buffer);
+}
+
 record_text read_text(message_buffer *buffer) {
   uint32_t length = 0;
   const char *bytes = buffer_read_string(buffer, &length);
@@ -56,16 +75,9 @@ void write_rect_command(message_buffer *frame, uint32_t opcode, const rect_comma
 }
 
 rect_command read_rect_command(message_buffer *buffer) {
-  rect_command record;
-  record.x = buffer_read_f32(buffer);
-  record.y = buffer_read_f32(buffer);
-  record.w = buffer_read_f32(buffer);
-  record.h = buffer_read_f32(buffer);
-  record.r = buffer_read_u32(buffer);
-  record.g = buffer_read_u32(buffer);
-  record.b = buffer_read_u32(buffer);
-  record.a = buffer_read_u32(buffer);
-  return record;
+  uint32_t w[8];
+  read_words(buffer, w, 8);
+  return rect_command{float_of(w[0]), float_of(w[1]), float_of(w[2]), float_of(w[3]), w[4], w[5], w[6], w[7]};
 }
 
 void write_sprite_command(message_buffer *frame, const sprite_command &record) {
@@ -85,27 +97,29 @@ void write_sprite_command(message_buffer *frame, const sprite_command &record) {
 sprite_command read_sprite_command(message_buffer *buffer) {
   sprite_command s;
   s.path = read_text(buffer);
-  s.x = buffer_read_f32(buffer);
-  s.y = buffer_read_f32(buffer);
-  s.w = buffer_read_f32(buffer);
-  s.h = buffer_read_f32(buffer);
-  s.angle = buffer_read_f32(buffer);
-  s.r = buffer_read_u32(buffer);
-  s.g = buffer_read_u32(buffer);
-  s.b = buffer_read_u32(buffer);
-  s.a = buffer_read_u32(buffer);
-  s.tile_x = buffer_read_f32(buffer);
-  s.tile_y = buffer_read_f32(buffer);
-  s.tile_w = buffer_read_f32(buffer);
-  s.tile_h = buffer_read_f32(buffer);
-  s.source_x = buffer_read_f32(buffer);
-  s.source_y = buffer_read_f32(buffer);
-  s.source_w = buffer_read_f32(buffer);
-  s.source_h = buffer_read_f32(buffer);
-  s.flip_horizontally = buffer_read_u32(buffer);
-  s.flip_vertically = buffer_read_u32(buffer);
-  s.angle_anchor_x = buffer_read_f32(buffer);
-  s.angle_anchor_y = buffer_read_f32(buffer);
+  uint32_t w[21];
+  read_words(buffer, w, 21);
+  s.x = float_of(w[0]);
+  s.y = float_of(w[1]);
+  s.w = float_of(w[2]);
+  s.h = float_of(w[3]);
+  s.angle = float_of(w[4]);
+  s.r = w[5];
+  s.g = w[6];
+  s.b = w[7];
+  s.a = w[8];
+  s.tile_x = float_of(w[9]);
+  s.tile_y = float_of(w[10]);
+  s.tile_w = float_of(w[11]);
+  s.tile_h = float_of(w[12]);
+  s.source_x = float_of(w[13]);
+  s.source_y = float_of(w[14]);
+  s.source_w = float_of(w[15]);
+  s.source_h = float_of(w[16]);
+  s.flip_horizontally = w[17];
+  s.flip_vertically = w[18];
+  s.angle_anchor_x = float_of(w[19]);
+  s.angle_anchor_y = float_of(w[20]);
   return s;
 }
 

@@ -141,6 +141,7 @@ render_context *render_context_create(bool fullscreen, bool hidden, int32_t logi
   }
 
   rc->default_font = font_load(rc->renderer, "font.ttf");
+  quad_batch_guard_font(rc, rc->default_font);
   if (!rc->default_font) {
     // Keep the loader's reason as the error text through the clean-up.
     char reason[256];
