@@ -7,8 +7,8 @@
 
 namespace {
 
-// Vertices of one batch: past it the batch is drawn and begun again, which
-// bounds the memory and keeps indices well inside an int.
+// Vertices of one batch (4 a quad): past it the batch is drawn and begun
+// again, which bounds the memory.
 constexpr int BATCH_VERTICES = 65536;
 constexpr int BATCH_INDICES = BATCH_VERTICES / 4 * 6;
 
@@ -28,6 +28,11 @@ quad_batch *quad_batch_create(SDL_Renderer *renderer) {
     quad_batch_destroy(batch);
     return NULL;
   }
+  // Every quad's two triangles: top-left, top-right, bottom-left; then
+  // top-right, bottom-right, bottom-left (the diagonal SDL's own copies
+  // split theirs on). Written once: a batch holds nothing but quads.
+  const int order[6] = {0, 1, 3, 1, 2, 3};
+  for (int i = 0; i < BATCH_INDICES; i++) batch->indices[i] = i / 6 * 4 + order[i % 6];
   batch->turn_cos = 1.0f;
   return batch;
 }
@@ -41,49 +46,22 @@ void quad_batch_destroy(quad_batch *batch) {
 
 void quad_batch_flush(render_context *rc) {
   quad_batch *batch = rc->batch;
-  if (!batch || batch->index_count == 0) return;
+  if (!batch || batch->vertex_count == 0) return;
   SDL_RenderGeometry(rc->renderer, batch->texture, batch->vertices, batch->vertex_count, batch->indices,
-                     batch->index_count);
+                     batch->vertex_count / 4 * 6);
   batch->vertex_count = 0;
-  batch->index_count = 0;
 }
-
-namespace {
-
-// Room for `vertices` more vertices and `indices` more indices of `texture`,
-// after drawing what was gathered when the texture differs or the batch is
-// full. Returns the vertices to fill and sets *indices_out and *base (the
-// index of the first of them); NULL for more than one batch holds.
-SDL_Vertex *reserve(render_context *rc, SDL_Texture *texture, int vertices, int indices, int **indices_out,
-                    int *base) {
-  quad_batch *batch = rc->batch;
-  if (vertices > BATCH_VERTICES || indices > BATCH_INDICES) return NULL;
-  if (batch->texture != texture || batch->vertex_count + vertices > BATCH_VERTICES ||
-      batch->index_count + indices > BATCH_INDICES) {
-    quad_batch_flush(rc);
-    batch->texture = texture;
-  }
-  *base = batch->vertex_count;
-  *indices_out = batch->indices + batch->index_count;
-  SDL_Vertex *room = batch->vertices + batch->vertex_count;
-  batch->vertex_count += vertices;
-  batch->index_count += indices;
-  return room;
-}
-
-}  // namespace
 
 void quad_batch_add_quad(render_context *rc, SDL_Texture *texture, const SDL_FPoint corners[4],
                          const SDL_FPoint uv[4], SDL_Color colour) {
-  int *indices = NULL;
-  int base = 0;
-  SDL_Vertex *v = reserve(rc, texture, 4, 6, &indices, &base);
-  if (!v) return;
+  quad_batch *batch = rc->batch;
+  if (batch->texture != texture || batch->vertex_count == BATCH_VERTICES) {
+    quad_batch_flush(rc);
+    batch->texture = texture;
+  }
+  SDL_Vertex *v = batch->vertices + batch->vertex_count;
   for (int i = 0; i < 4; i++) v[i] = {corners[i], colour, uv[i]};
-  // Top-left, top-right, bottom-left; then top-right, bottom-right,
-  // bottom-left.
-  const int order[6] = {0, 1, 3, 1, 2, 3};
-  for (int i = 0; i < 6; i++) indices[i] = base + order[i];
+  batch->vertex_count += 4;
 }
 
 void quad_batch_add_rect(render_context *rc, SDL_Texture *texture, const SDL_Rect &rect, float u0, float v0, float u1,
@@ -93,16 +71,6 @@ void quad_batch_add_rect(render_context *rc, SDL_Texture *texture, const SDL_Rec
   const SDL_FPoint corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
   const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
   quad_batch_add_quad(rc, texture, corners, uv, colour);
-}
-
-void quad_batch_add_triangles(render_context *rc, SDL_Texture *texture, const SDL_Vertex *vertices, int count,
-                              const int *indices, int index_count) {
-  int *room_indices = NULL;
-  int base = 0;
-  SDL_Vertex *room = reserve(rc, texture, count, index_count, &room_indices, &base);
-  if (!room) return;
-  for (int i = 0; i < count; i++) room[i] = vertices[i];
-  for (int i = 0; i < index_count; i++) room_indices[i] = base + indices[i];
 }
 
 namespace {

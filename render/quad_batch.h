@@ -15,10 +15,9 @@ struct font;
 // pixels back or draws without the batch flushes it first.
 struct quad_batch {
   SDL_Texture *texture;  // NULL: untextured (solids)
-  SDL_Vertex *vertices;
-  int *indices;
+  SDL_Vertex *vertices;  // four a quad
+  int *indices;          // the same for every batch, written once
   int vertex_count;
-  int index_count;
   // The last sprite angle turned and its cosine and sine.
   float turn_angle;
   float turn_cos, turn_sin;
@@ -35,17 +34,14 @@ void quad_batch_flush(render_context *rc);
 
 // An axis-aligned or turned quad: corners from the top-left clockwise.
 // Its two triangles meet on the top-right to bottom-left diagonal, as SDL's
-// own copies split theirs.
+// own copies split theirs. Draws what was gathered first when the texture
+// differs or the batch is full.
 void quad_batch_add_quad(render_context *rc, SDL_Texture *texture, const SDL_FPoint corners[4],
                          const SDL_FPoint uv[4], SDL_Color colour);
 // An upright rectangle showing the texture from (u0, v0) at its top-left
 // corner to (u1, v1) at its bottom-right.
 void quad_batch_add_rect(render_context *rc, SDL_Texture *texture, const SDL_Rect &rect, float u0, float v0, float u1,
                          float v1, SDL_Color colour);
-// Triangles over `count` vertices (indices 0..count-1 in `indices`).
-void quad_batch_add_triangles(render_context *rc, SDL_Texture *texture, const SDL_Vertex *vertices, int count,
-                              const int *indices, int index_count);
-
 // Makes the font's glyph cache draw what was gathered before it drops glyph
 // pages (a batch may hold quads of their textures). Any thread, before the
 // font is first drawn.

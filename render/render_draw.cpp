@@ -112,11 +112,9 @@ void draw_clipped_sprite(render_context *rc, SDL_Texture *texture, int tw, int t
   int indices[18];
   int count = sprite_clip_to_target(&quad, bounds.w, bounds.h, colour, vertices, indices);
   if (count <= 0) return;
-  if (rc->batch) {
-    quad_batch_add_triangles(rc, texture, vertices, count, indices, 3 * (count - 2));
-  } else {
-    SDL_RenderGeometry(rc->renderer, texture, vertices, count, indices, 3 * (count - 2));
-  }
+  // Rare enough to be drawn by itself, after what was gathered.
+  quad_batch_flush(rc);
+  SDL_RenderGeometry(rc->renderer, texture, vertices, count, indices, 3 * (count - 2));
 }
 
 // The cosine and sine of a turn in degrees, remembered for the next sprite:
