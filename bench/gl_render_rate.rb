@@ -7,6 +7,6 @@ def bench_render_rate args
   args.state.bench_rates << args.runtime.current_framerate_render if tick > 120 && tick % 60 == 0
   return unless tick == BENCH_TICKS
   rates = args.state.bench_rates
-  puts "GLFPS fps=#{(rates.sum / rates.length.to_f).round(1)}" unless rates.empty?
+  puts "GLFPS fps=#{(rates.inject(0.0) { |sum, rate| sum + rate } / rates.length).round(1)}" unless rates.empty?
   args.runtime.request_quit
 end
