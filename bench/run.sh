@@ -5,7 +5,8 @@
 #
 #   bench/run.sh                 every case at N = 1000, 10000 and 20000,
 #                                then the moving-sprites search
-#   bench/run.sh CASE [N...]     one case at the given sizes
+#   bench/run.sh CASE [N...]     one case at the given sizes (the gl_* cases
+#                                run under bench/gl.sh instead)
 #   bench/run.sh audio           the audio cases (audio_entries, audio_streams,
 #                                audio_static_start) at their usual sizes
 #

@@ -5,6 +5,7 @@
 #include <physfs.h>
 #include "base/file_utils.h"
 #include "render/font_check.h"
+#include "render/quad_batch.h"
 #include "render/render_context.h"
 #include "render/textures.h"
 
@@ -115,6 +116,7 @@ font *font_cache_get(render_context *rc, const char *path) {
       if (entry && entry->path) {
         // A failed load is stored too, so the path is never tried again.
         entry->loaded = font_load(rc->renderer, path);
+        quad_batch_guard_font(rc, entry->loaded);
         entry->next = *bucket;
         *bucket = entry;
       } else {

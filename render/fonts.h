@@ -57,6 +57,11 @@ struct glyph_cache {
   // request of each pixel height.
   uint64_t use_clock;
   uint64_t height_used[256];
+  // Main thread: called before pages are dropped and their textures
+  // destroyed, so that quads gathered from them are drawn first; NULL for
+  // none.
+  void (*before_drop)(void *context);
+  void *before_drop_context;
 };
 
 struct glyph_bitmap {

@@ -111,6 +111,7 @@ glyph_page *page_new(glyph_cache *cache) {
 
 // Frees the pages of one pixel height and the glyphs on them.
 void drop_height(glyph_cache *cache, uint32_t height) {
+  if (cache->before_drop) cache->before_drop(cache->before_drop_context);
   SDL_LockMutex(cache->lock);
   for (int i = 0; i < GLYPH_BUCKETS; i++) {
     glyph_hash_entry **link = &cache->buckets[i];

@@ -2,6 +2,7 @@
 // the grid, rasterised at the output's resolution when the window is scaled.
 // Main thread only.
 #include "render/fonts.h"
+#include "render/quad_batch.h"
 #include "render/render_context.h"
 #include "render/render_draw.h"
 #include "render/render_ops.h"
@@ -41,6 +42,7 @@ void draw_label(render_context *rc, const label_command *label, bool on_screen) 
   uint32_t px = label_pixel_height(label->size_enum);
   uint8_t r = clamp_colour(label->r), g = clamp_colour(label->g), b = clamp_colour(label->b);
   uint8_t a = clamp_colour(label->a);
+  SDL_Color colour = {r, g, b, a};
   float scale = font_pixel_scale(f, static_cast<float>(px));
 
   // Only the screen carries the game's logical size; a render target or the
@@ -66,6 +68,8 @@ void draw_label(render_context *rc, const label_command *label, bool on_screen) 
     SDL_RenderGetScale(rc->renderer, &sx, &sy);
     SDL_RenderGetViewport(rc->renderer, &viewport);
     draw_px = limit_height(trunc_i32(static_cast<float>(px) * sy));
+    // The logical size and clip change: what was gathered keeps the old.
+    quad_batch_flush(rc);
     pen_x = pen_x * sx + viewport.x * sx;
     pen_y = pen_y * sy + viewport.y * sy;
     SDL_RenderSetLogicalSize(rc->renderer, 0, 0);
@@ -84,13 +88,19 @@ void draw_label(render_context *rc, const label_command *label, bool on_screen) 
     glyph *gl = glyph_get(f, c, draw_px);
     if (gl) {
       if (gl->w > 0 && gl->h > 0) {
-        SDL_SetTextureColorMod(gl->texture, r, g, b);
-        SDL_SetTextureAlphaMod(gl->texture, a);
         SDL_Rect src = {static_cast<int>(gl->x), static_cast<int>(gl->y), static_cast<int>(gl->w),
                         static_cast<int>(gl->h)};
         SDL_Rect dst = {trunc_i32(pen_x + gl->x0), trunc_i32(pen_y + gl->y0), static_cast<int>(gl->w),
                         static_cast<int>(gl->h)};
-        SDL_RenderCopy(rc->renderer, gl->texture, &src, &dst);
+        if (rc->batch) {
+          float page_w = static_cast<float>(f->glyphs->page_width), page_h = static_cast<float>(f->glyphs->page_height);
+          quad_batch_add_rect(rc, gl->texture, dst, src.x / page_w, src.y / page_h, (src.x + src.w) / page_w,
+                              (src.y + src.h) / page_h, colour);
+        } else {
+          SDL_SetTextureColorMod(gl->texture, r, g, b);
+          SDL_SetTextureAlphaMod(gl->texture, a);
+          SDL_RenderCopy(rc->renderer, gl->texture, &src, &dst);
+        }
       }
       pen_x += gl->advance + font_kern_px(f, c, next, draw_scale);
     }
@@ -98,6 +108,7 @@ void draw_label(render_context *rc, const label_command *label, bool on_screen) 
   }
 
   if (physical) {
+    quad_batch_flush(rc);
     SDL_RenderSetClipRect(rc->renderer, NULL);
     SDL_RenderSetLogicalSize(rc->renderer, rc->logical_width, rc->logical_height);
   }

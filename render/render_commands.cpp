@@ -41,14 +41,33 @@ void append_text(message_buffer *frame, const record_text &text) {
   buffer_write_bytes(frame, text.bytes, (uint32_t)text.length);
 }
 
+float float_of(uint32_t word) {
+  float value;
+  std::memcpy(&value, &word, 4);
+  return value;
+}
+
+// A fixed-size run of fields read as one block, for the same reason. Where
+// the buffer ends inside the run, the words are read one by one: those
+// still there keep their values, the rest are zeros (and `failed` is set).
+inline void read_words(message_buffer *buffer, uint32_t *words, int count) {
+  uint64_t bytes = (uint64_t)count * 4;
+  if (buffer && buffer->read_pos <= buffer->size && buffer->size - buffer->read_pos >= bytes) {
+    std::memcpy(words, buffer->data + buffer->read_pos, (size_t)bytes);
+    buffer->read_pos += bytes;
+    return;
+  }
+  for (int i = 0; i < count; i++) words[i] = buffer_read_u32(buffer);
+}
+
 record_text read_text(message_buffer *buffer) {
   uint32_t length = 0;
   const char *bytes = buffer_read_string(buffer, &length);
   return record_text{bytes, length};
 }
 
-void read_word(message_buffer *buffer, float &out) { out = buffer_read_f32(buffer); }
-void read_word(message_buffer *buffer, uint32_t &out) { out = buffer_read_u32(buffer); }
+void word_into(uint32_t word, float &out) { out = float_of(word); }
+void word_into(uint32_t word, uint32_t &out) { out = word; }
 
 }  // namespace
 
@@ -61,16 +80,9 @@ void write_rect_command(message_buffer *frame, uint32_t opcode, const rect_comma
 }
 
 rect_command read_rect_command(message_buffer *buffer) {
-  rect_command record;
-  record.x = buffer_read_f32(buffer);
-  record.y = buffer_read_f32(buffer);
-  record.w = buffer_read_f32(buffer);
-  record.h = buffer_read_f32(buffer);
-  record.r = buffer_read_u32(buffer);
-  record.g = buffer_read_u32(buffer);
-  record.b = buffer_read_u32(buffer);
-  record.a = buffer_read_u32(buffer);
-  return record;
+  uint32_t w[8];
+  read_words(buffer, w, 8);
+  return rect_command{float_of(w[0]), float_of(w[1]), float_of(w[2]), float_of(w[3]), w[4], w[5], w[6], w[7]};
 }
 
 void write_sprite_command(message_buffer *frame, const sprite_command &record) {
@@ -86,9 +98,13 @@ void write_sprite_command(message_buffer *frame, const sprite_command &record) {
 sprite_command read_sprite_command(message_buffer *buffer) {
   sprite_command s;
   s.path = read_text(buffer);
-#define SPRITE_READ(type, name) read_word(buffer, s.name);
-  SPRITE_RECORD_WORDS(SPRITE_READ)
-#undef SPRITE_READ
+  // One block of words, then each field from its place in the one list.
+  uint32_t w[SPRITE_RECORD_WORD_COUNT];
+  read_words(buffer, w, SPRITE_RECORD_WORD_COUNT);
+  int at = 0;
+#define SPRITE_FROM_WORD(type, name) word_into(w[at++], s.name);
+  SPRITE_RECORD_WORDS(SPRITE_FROM_WORD)
+#undef SPRITE_FROM_WORD
   return s;
 }
 

@@ -7,6 +7,7 @@
 #include "base/metadata.h"
 #include "render/fonts.h"
 #include "render/images.h"
+#include "render/quad_batch.h"
 #include "render/textures.h"
 
 static const int PLACEHOLDER_SIZE = 256;
@@ -142,6 +143,7 @@ render_context *render_context_create(bool fullscreen, bool hidden, int32_t logi
   }
 
   rc->default_font = font_load(rc->renderer, "font.ttf");
+  quad_batch_guard_font(rc, rc->default_font);
   if (!rc->default_font) {
     // Keep the loader's reason as the error text through the clean-up.
     char reason[256];
@@ -153,6 +155,9 @@ render_context *render_context_create(bool fullscreen, bool hidden, int32_t logi
 
   SDL_RenderSetLogicalSize(rc->renderer, logical_width, logical_height);
   SDL_SetRenderDrawBlendMode(rc->renderer, SDL_BLENDMODE_BLEND);
+  // Without a batch (out of memory, or the software renderer) every record
+  // is drawn by itself: the same picture, more calls.
+  rc->batch = quad_batch_create(rc->renderer);
 
   if (window_x != -1 && window_y != -1) SDL_SetWindowPosition(rc->window, window_x, window_y);
   if (window_width != -1 && window_height != -1) SDL_SetWindowSize(rc->window, window_width, window_height);
@@ -166,6 +171,7 @@ void render_context_destroy(render_context *rc) {
   font_cache_free(rc);
   texture_cache_free(rc);
   font_free(rc->default_font);
+  quad_batch_destroy(rc->batch);
   if (rc->placeholder_texture) SDL_DestroyTexture(rc->placeholder_texture);
   if (rc->canvas_texture) SDL_DestroyTexture(rc->canvas_texture);
   if (rc->renderer) SDL_DestroyRenderer(rc->renderer);

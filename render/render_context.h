@@ -10,6 +10,7 @@
 struct font;
 struct texture_cache_entry;
 struct font_cache_entry;
+struct quad_batch;
 
 struct render_context {
   message_queue *frame_queue;
@@ -19,6 +20,9 @@ struct render_context {
   SDL_Renderer *renderer;
   SDL_Texture *placeholder_texture;
   SDL_Texture *canvas_texture;
+  // Quads gathered for one geometry call; NULL where every record is drawn
+  // by itself (the software renderer).
+  quad_batch *batch;
   texture_cache_entry **texture_cache;
   font *default_font;
   font_cache_entry **font_cache;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 #include "render/images.h"
+#include "render/quad_batch.h"
 #include "render/render_context.h"
 #include "render/sprite_clip.h"
 #include "render/textures.h"
@@ -110,7 +111,50 @@ void draw_clipped_sprite(render_context *rc, SDL_Texture *texture, int tw, int t
   SDL_Vertex vertices[8];
   int indices[18];
   int count = sprite_clip_to_target(&quad, bounds.w, bounds.h, colour, vertices, indices);
-  if (count > 0) SDL_RenderGeometry(rc->renderer, texture, vertices, count, indices, 3 * (count - 2));
+  if (count <= 0) return;
+  // Rare enough to be drawn by itself, after what was gathered.
+  quad_batch_flush(rc);
+  SDL_RenderGeometry(rc->renderer, texture, vertices, count, indices, 3 * (count - 2));
+}
+
+// The cosine and sine of a turn in degrees, remembered for the next sprite:
+// most sprites of a frame share their angle. Single precision, as GL
+// drivers turn the copies they are given.
+void turn_of(quad_batch *batch, float angle, float *c, float *s) {
+  if (angle != batch->turn_angle) {
+    float radians = static_cast<float>(static_cast<double>(angle) * M_PI / 180.0);
+    batch->turn_angle = angle;
+    batch->turn_cos = std::cos(radians);
+    batch->turn_sin = std::sin(radians);
+  }
+  *c = batch->turn_cos;
+  *s = batch->turn_sin;
+}
+
+// The sprite as SDL_RenderCopyEx would place it, gathered into the batch:
+// the source cut to the texture, the destination turned clockwise by
+// `angle` about `centre`, flips as swapped texture coordinates and the
+// colour and alpha mods as the vertex colour.
+void batch_sprite(render_context *rc, SDL_Texture *texture, int tw, int th, const SDL_Rect &src, const SDL_Rect &dst,
+                  float angle, SDL_Point centre, const sprite_command *s) {
+  SDL_Rect shown = {0, 0, tw, th};
+  if (!SDL_IntersectRect(&src, &shown, &shown)) return;
+  float u0 = static_cast<float>(shown.x) / tw, u1 = static_cast<float>(shown.x + shown.w) / tw;
+  float v0 = static_cast<float>(shown.y) / th, v1 = static_cast<float>(shown.y + shown.h) / th;
+  if (s->flip_horizontally) std::swap(u0, u1);
+  if (s->flip_vertically) std::swap(v0, v1);
+  float c = 1.0f, sn = 0.0f;
+  turn_of(rc->batch, angle, &c, &sn);
+  float cx = static_cast<float>(centre.x), cy = static_cast<float>(centre.y);
+  float origin_x = static_cast<float>(dst.x) + cx, origin_y = static_cast<float>(dst.y) + cy;
+  const float local[4][2] = {{-cx, -cy}, {dst.w - cx, -cy}, {dst.w - cx, dst.h - cy}, {-cx, dst.h - cy}};
+  SDL_FPoint corners[4];
+  for (int i = 0; i < 4; i++) {
+    corners[i] = {c * local[i][0] - sn * local[i][1] + origin_x, sn * local[i][0] + c * local[i][1] + origin_y};
+  }
+  const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+  SDL_Color colour = {clamp_colour(s->r), clamp_colour(s->g), clamp_colour(s->b), clamp_colour(s->a)};
+  quad_batch_add_quad(rc, texture, corners, uv, colour);
 }
 
 }  // namespace
@@ -120,6 +164,11 @@ void draw_solid(render_context *rc, float x, float y, float w, float h, uint32_t
   SDL_Rect rect = int_rect(grid_transform_rect(rc, x, y, w, h));
   // SDL fills one pixel for an empty rectangle; an empty solid draws nothing.
   if (rect.w <= 0 || rect.h <= 0) return;
+  if (rc->batch) {
+    SDL_Color colour = {clamp_colour(r), clamp_colour(g), clamp_colour(b), clamp_colour(a)};
+    quad_batch_add_rect(rc, NULL, rect, 0, 0, 0, 0, colour);
+    return;
+  }
   set_draw_colour(rc, r, g, b, a);
   SDL_RenderFillRect(rc->renderer, &rect);
 }
@@ -127,6 +176,7 @@ void draw_solid(render_context *rc, float x, float y, float w, float h, uint32_t
 void draw_border(render_context *rc, float x, float y, float w, float h, uint32_t r, uint32_t g, uint32_t b,
                  uint32_t a) {
   SDL_Rect rect = int_rect(grid_transform_rect(rc, x, y, w, h));
+  quad_batch_flush(rc);
   set_draw_colour(rc, r, g, b, a);
   SDL_RenderDrawRect(rc->renderer, &rect);
 }
@@ -135,6 +185,7 @@ void draw_line(render_context *rc, float x, float y, float x2, float y2, uint32_
                uint32_t a) {
   grid_transform_point(rc, &x, &y);
   grid_transform_point(rc, &x2, &y2);
+  quad_batch_flush(rc);
   set_draw_colour(rc, r, g, b, a);
   SDL_RenderDrawLine(rc->renderer, trunc_i32(x), trunc_i32(y), trunc_i32(x2), trunc_i32(y2));
 }
@@ -166,8 +217,6 @@ void draw_sprite(render_context *rc, const sprite_command *s) {
   SDL_Rect dst = int_rect(dest);
   if (src.w == 0 || src.h == 0 || dst.w == 0 || dst.h == 0) return;
 
-  SDL_SetTextureColorMod(texture, clamp_colour(s->r), clamp_colour(s->g), clamp_colour(s->b));
-  SDL_SetTextureAlphaMod(texture, clamp_colour(s->a));
   // The script turns counter-clockwise; SDL turns clockwise.
   float angle = 360.0f - s->angle;
   SDL_Point centre = {trunc_i32(s->angle_anchor_x * dest.w), trunc_i32((1.0f - s->angle_anchor_y) * dest.h)};
@@ -177,6 +226,12 @@ void draw_sprite(render_context *rc, const sprite_command *s) {
     draw_clipped_sprite(rc, texture, tw, th, src, dst, angle, centre, s, bounds);
     return;
   }
+  if (rc->batch) {
+    batch_sprite(rc, texture, tw, th, src, dst, angle, centre, s);
+    return;
+  }
+  SDL_SetTextureColorMod(texture, clamp_colour(s->r), clamp_colour(s->g), clamp_colour(s->b));
+  SDL_SetTextureAlphaMod(texture, clamp_colour(s->a));
   int flip = SDL_FLIP_NONE;
   if (s->flip_horizontally) flip |= SDL_FLIP_HORIZONTAL;
   if (s->flip_vertically) flip |= SDL_FLIP_VERTICAL;

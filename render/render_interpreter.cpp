@@ -4,6 +4,7 @@
 #include "render/render_context.h"
 #include "render/render_draw.h"
 #include "render/render_commands.h"
+#include "render/quad_batch.h"
 #include "render/textures.h"
 
 namespace {
@@ -131,12 +132,17 @@ bool execute_passes(render_context *rc, message_buffer *buf, render_mode mode) {
 
       for (;;) {
         if (buffer_at_end(buf)) {
+          quad_batch_flush(rc);
           // Never leave the renderer drawing into a texture.
           return_to_screen(rc, &current);
           return false;
         }
         uint32_t op = buffer_read_u32(buf);
-        if (op == RENDER_OP_END_PASS) break;
+        if (op == RENDER_OP_END_PASS) {
+          // What a pass gathered is drawn into its own target.
+          quad_batch_flush(rc);
+          break;
+        }
         if (op >= RENDER_OP_SOLID && op <= RENDER_OP_BORDER) {
           execute_primitive(rc, buf, op, skip_draw, current == NULL);
         }

@@ -187,8 +187,8 @@ TEST_F(RenderCommandsTest, EveryRecordHasItsGoldenBytesAndReadsBackWhole) {
   }
 }
 
-// A record cut short reads as zeros and fails the buffer; nothing is read
-// past its end.
+// A record cut short reads as zeros where it was cut, keeps the fields
+// before the cut, and fails the buffer; nothing is read past its end.
 TEST_F(RenderCommandsTest, ACutRecordFailsTheBuffer) {
   message_buffer *b = buffer_acquire();
   write_sprite_command(b, SPRITE);
@@ -196,6 +196,9 @@ TEST_F(RenderCommandsTest, ACutRecordFailsTheBuffer) {
   EXPECT_EQ(buffer_read_u32(b), uint32_t(RENDER_OP_SPRITE));
   sprite_command s = read_sprite_command(b);
   EXPECT_TRUE(b->failed);
+  EXPECT_EQ(s.x, SPRITE.x);
+  EXPECT_EQ(s.flip_horizontally, 1u);
+  EXPECT_EQ(s.angle_anchor_x, 0.0f);
   EXPECT_EQ(s.angle_anchor_y, 0.0f);
   buffer_release(b);
 }

@@ -28,8 +28,8 @@ void RenderTest::SetUp() {
   ASSERT_NE(PHYSFS_mount(game_dir.c_str(), nullptr, 1), 0);
   ASSERT_EQ(buffer_pool_init(), 1);
   screenshot_dir = game_dir.c_str();
-  rc = render_context_create(false, true, logical_width(), logical_height(), window_width(), window_height(), -1,
-                             -1);
+  rc = render_context_create(false, hidden_window(), logical_width(), logical_height(), window_width(),
+                             window_height(), -1, -1);
   ASSERT_NE(rc, nullptr) << SDL_GetError();
   if (window_width() != -1) {
     // The size-change event is read by the main-thread frame; tests read the

@@ -24,6 +24,9 @@ class RenderTest : public ::testing::Test {
   virtual int logical_height() const { return 180; }
   virtual int window_width() const { return -1; }
   virtual int window_height() const { return -1; }
+  // A shown window is needed where the renderer reads back only what is
+  // mapped (GL under Xvfb).
+  virtual bool hidden_window() const { return true; }
 
   void SetUp() override;
   void TearDown() override;
