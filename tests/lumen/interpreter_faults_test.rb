@@ -37,6 +37,39 @@ def test_interpreter_calls_with_many_key_pairs args, assert
   end
 end
 
+# Keyword pairs given to a C method that takes any number of arguments
+# arrive as one trailing Hash, as Ruby passes them to a method without
+# keyword parameters (push and unshift dropped them). 14 and 15 arguments
+# before the pairs take the path that packs them into one Array; the block
+# must stay the block there. An empty **h adds nothing.
+def test_interpreter_keywords_reach_c_methods_as_a_trailing_hash args, assert
+  [0, 1, 14, 15].each do |positional|
+    [1, 2, 20].each do |count|
+      front = (1..positional).to_a
+      given = front.map { |i| "#{i}, " }.join + __fault_pairs(count)
+      pairs = {}
+      (1..count).each { |i| pairs[:"a#{i}"] = i }
+      [
+        ["[].push(#{given})", front + [pairs]],
+        ["[:z].unshift(#{given})", front + [pairs, :z]],
+        ["[:z].insert(1, #{given})", [:z] + front + [pairs]],
+        ["[].send(:push, #{given})", front + [pairs]],
+        ["Object.new.instance_exec(#{given}) { |*a| a }", front + [pairs]],
+      ].each do |source, expected|
+        answer = begin
+                   Kernel.eval(source)
+                 rescue Exception => e
+                   e
+                 end
+        assert.equal!(answer, expected, "#{positional} arguments, #{count} pairs: #{source[0, 60]}...")
+      end
+    end
+  end
+  empty = {}
+  assert.equal!([].push(**empty), [], "push(**{})")
+  assert.equal!([0].push(1, **empty), [0, 1], "push(1, **{})")
+end
+
 # remove_method and undef_method take effect after the method was called
 # (the method cache must forget it), on singleton classes and on classes.
 # (The framework's method_missing raises its own error for a plain Object.)
