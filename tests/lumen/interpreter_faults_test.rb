@@ -8,6 +8,13 @@ def __fault_pairs count, string_keys = false
   (1..count).map { |i| string_keys ? "\"a#{i}\" => #{i}" : "a#{i}: #{i}" }.join(", ")
 end
 
+# What source answers, or the exception it raised.
+def __fault_eval source
+  Kernel.eval(source)
+rescue Exception => e
+  e
+end
+
 # Literal calls with 14 to 40 pairs reach their callee whole: a Hash
 # parameter, *args (as outputs.sprites.push with many keys), **kw, named
 # keywords, merge! and a Hash literal all see every pair. Written out as source, since the
@@ -27,12 +34,7 @@ def test_interpreter_calls_with_many_key_pairs args, assert
       ["o = Object.new; def o.m(*args) = args[0].size; o.m(#{pairs})", count],
       ["{ #{pairs} }.size", count],
     ].each do |source, expected|
-      answer = begin
-                 Kernel.eval(source)
-               rescue Exception => e
-                 e
-               end
-      assert.equal!(answer, expected, "#{count} pairs: #{source[0, 60]}...")
+      assert.equal!(__fault_eval(source), expected, "#{count} pairs: #{source[0, 60]}...")
     end
   end
 end
@@ -56,12 +58,7 @@ def test_interpreter_keywords_reach_c_methods_as_a_trailing_hash args, assert
         ["[].send(:push, #{given})", front + [pairs]],
         ["Object.new.instance_exec(#{given}) { |*a| a }", front + [pairs]],
       ].each do |source, expected|
-        answer = begin
-                   Kernel.eval(source)
-                 rescue Exception => e
-                   e
-                 end
-        assert.equal!(answer, expected, "#{positional} arguments, #{count} pairs: #{source[0, 60]}...")
+        assert.equal!(__fault_eval(source), expected, "#{positional} arguments, #{count} pairs: #{source[0, 60]}...")
       end
     end
   end
