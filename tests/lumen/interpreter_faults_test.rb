@@ -8,6 +8,13 @@ def __fault_pairs count, string_keys = false
   (1..count).map { |i| string_keys ? "\"a#{i}\" => #{i}" : "a#{i}: #{i}" }.join(", ")
 end
 
+# What source answers, or the exception it raised.
+def __fault_eval source
+  Kernel.eval(source)
+rescue Exception => e
+  e
+end
+
 # Literal calls with 14 to 40 pairs reach their callee whole: a Hash
 # parameter, *args (as outputs.sprites.push with many keys), **kw, named
 # keywords, merge! and a Hash literal all see every pair. Written out as source, since the
@@ -27,14 +34,37 @@ def test_interpreter_calls_with_many_key_pairs args, assert
       ["o = Object.new; def o.m(*args) = args[0].size; o.m(#{pairs})", count],
       ["{ #{pairs} }.size", count],
     ].each do |source, expected|
-      answer = begin
-                 Kernel.eval(source)
-               rescue Exception => e
-                 e
-               end
-      assert.equal!(answer, expected, "#{count} pairs: #{source[0, 60]}...")
+      assert.equal!(__fault_eval(source), expected, "#{count} pairs: #{source[0, 60]}...")
     end
   end
+end
+
+# Keyword pairs given to a C method that takes any number of arguments
+# arrive as one trailing Hash, as Ruby passes them to a method without
+# keyword parameters (push and unshift dropped them). 14 and 15 arguments
+# before the pairs take the path that packs them into one Array; the block
+# must stay the block there. An empty **h adds nothing.
+def test_interpreter_keywords_reach_c_methods_as_a_trailing_hash args, assert
+  [0, 1, 14, 15].each do |positional|
+    [1, 2, 20].each do |count|
+      front = (1..positional).to_a
+      given = front.map { |i| "#{i}, " }.join + __fault_pairs(count)
+      pairs = {}
+      (1..count).each { |i| pairs[:"a#{i}"] = i }
+      [
+        ["[].push(#{given})", front + [pairs]],
+        ["[:z].unshift(#{given})", front + [pairs, :z]],
+        ["[:z].insert(1, #{given})", [:z] + front + [pairs]],
+        ["[].send(:push, #{given})", front + [pairs]],
+        ["Object.new.instance_exec(#{given}) { |*a| a }", front + [pairs]],
+      ].each do |source, expected|
+        assert.equal!(__fault_eval(source), expected, "#{positional} arguments, #{count} pairs: #{source[0, 60]}...")
+      end
+    end
+  end
+  empty = {}
+  assert.equal!([].push(**empty), [], "push(**{})")
+  assert.equal!([0].push(1, **empty), [0, 1], "push(1, **{})")
 end
 
 # remove_method and undef_method take effect after the method was called
