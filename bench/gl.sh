@@ -20,7 +20,7 @@ ticks=${TICKS:-600}
 
 command -v xvfb-run >/dev/null || { echo "bench/gl.sh: xvfb-run is missing (scripts/setup-debian.sh installs it)" >&2; exit 1; }
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target lumenforge >/dev/null
+cmake --build "$build" -j4 --target lumenforge >/dev/null
 
 scratch=$(mktemp -d /tmp/lumen-glbench-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT

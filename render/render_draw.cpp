@@ -1,6 +1,7 @@
 // Solids, borders, lines and sprites of a pass, through the grid transform.
 // Main thread only (renderer and texture cache).
 #include "render/render_draw.h"
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include "render/images.h"
@@ -132,8 +133,15 @@ void turn_of(quad_batch *batch, float angle, float *c, float *s) {
 // colour and alpha mods as the vertex colour.
 void batch_sprite(render_context *rc, SDL_Texture *texture, int tw, int th, const SDL_Rect &src, const SDL_Rect &dst,
                   float angle, SDL_Point centre, const sprite_command *s) {
-  SDL_Rect shown = {0, 0, tw, th};
-  if (!SDL_IntersectRect(&src, &shown, &shown)) return;
+  // The source cut to the texture, as SDL_IntersectRect would (a library
+  // call a sprite was too dear for): nothing when that leaves nothing.
+  if (src.w <= 0 || src.h <= 0) return;
+  int64_t left = std::max<int64_t>(src.x, 0), top = std::max<int64_t>(src.y, 0);
+  int64_t right = std::min<int64_t>(static_cast<int64_t>(src.x) + src.w, tw);
+  int64_t bottom = std::min<int64_t>(static_cast<int64_t>(src.y) + src.h, th);
+  if (right <= left || bottom <= top) return;
+  SDL_Rect shown = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                    static_cast<int>(bottom - top)};
   float u0 = static_cast<float>(shown.x) / tw, u1 = static_cast<float>(shown.x + shown.w) / tw;
   float v0 = static_cast<float>(shown.y) / th, v1 = static_cast<float>(shown.y + shown.h) / th;
   if (s->flip_horizontally) std::swap(u0, u1);
