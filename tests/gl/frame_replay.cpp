@@ -29,6 +29,15 @@ class FrameReplay : public RenderTest {
   int logical_height() const override { return 720; }
   bool hidden_window() const override { return false; }
 
+  // A frame with one pass into the screen begun, on the default grid.
+  message_buffer *screen_frame() {
+    message_buffer *b = frame();
+    put_default_grid(b, 720);
+    put_passes(b, 1, 0);
+    put_pass_header(b, rgba{0, 0, 0, 255});
+    return b;
+  }
+
   // Executes the frame once to load what it draws, then REPLAY_FRAMES times,
   // presenting after each as the main thread does; prints the median.
   void replay(const char *name, message_buffer *frame) {
@@ -54,10 +63,7 @@ TEST_F(FrameReplay, Sprites) {
   std::vector<uint8_t> dot(32 * 32 * 4, 255);
   put_png("sprites/dot.png", dot, 32, 32);
   int n = env_count("REPLAY_N", 20000);
-  message_buffer *b = frame();
-  put_default_grid(b, 720);
-  put_passes(b, 1, 0);
-  put_pass_header(b, rgba{0, 0, 0, 255});
+  message_buffer *b = screen_frame();
   for (int i = 0; i < n; i++) {
     sprite_args s;
     s.path = "sprites/dot.png";
@@ -71,10 +77,7 @@ TEST_F(FrameReplay, Sprites) {
 
 TEST_F(FrameReplay, Labels) {
   int n = env_count("REPLAY_N", 2000);
-  message_buffer *b = frame();
-  put_default_grid(b, 720);
-  put_passes(b, 1, 0);
-  put_pass_header(b, rgba{0, 0, 0, 255});
+  message_buffer *b = screen_frame();
   for (int i = 0; i < n; i++) {
     put_label(b, static_cast<float>((i * 7) % 1100), static_cast<float>((i * 13) % 700), "Lumenforge draws 20c",
               nullptr, 0, LABEL_ALIGN_LEFT, rgba{static_cast<uint8_t>(i % 256), 255, 255, 255});
