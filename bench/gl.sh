@@ -9,6 +9,10 @@
 #   bench/gl.sh                  gl_sprites at N = 1000, 10000, 20000 and
 #                                gl_labels at N = 2000
 #   bench/gl.sh CASE [N...]      one case at the given sizes
+#   bench/gl.sh replay           the same frames replayed by the harness
+#                                tests/gl/frame_replay.cpp (no simulation
+#                                thread): median ms a frame; with
+#                                CALLGRIND=1 instructions a frame instead
 #
 # BUILD_DIR (default build-bench) is configured as RelWithDebInfo and built
 # first; TICKS (default 600, the first 120 are warm-up). BASELINE_DIST, a
@@ -20,7 +24,7 @@ ticks=${TICKS:-600}
 
 command -v xvfb-run >/dev/null || { echo "bench/gl.sh: xvfb-run is missing (scripts/setup-debian.sh installs it)" >&2; exit 1; }
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target lumenforge >/dev/null
+cmake --build "$build" -j4 --target lumenforge gl_frame_replay >/dev/null
 
 scratch=$(mktemp -d /tmp/lumen-glbench-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
@@ -70,6 +74,21 @@ report() {
   printf '\n'
 }
 
+if [ "${1:-}" = replay ]; then
+  for name in Sprites Labels; do
+    if [ "${CALLGRIND:-0}" = 1 ]; then
+      # Executing the first frame loads the image and rasterises glyphs:
+      # five frames are counted, the first among them.
+      on_xvfb env REPLAY_FRAMES=4 valgrind --tool=callgrind '--toggle-collect=execute_render_buffer*' \
+        --callgrind-out-file="$scratch/callgrind.%p" "$build/tests/gl_frame_replay" --gtest_filter="FrameReplay.$name" |
+        sed -n 's/^==[0-9]*== Collected : \([1-9][0-9]*\)/'"$name"' instructions_per_frame=\1/p' |
+        awk '{ split($2, f, "="); printf "%s instructions_per_frame=%.1fM\n", $1, f[2] / 5 / 1e6 }'
+    else
+      on_xvfb "$build/tests/gl_frame_replay" --gtest_filter="FrameReplay.$name" | grep '^REPLAY'
+    fi
+  done
+  exit 0
+fi
 printf '%-11s %6s %9s %9s %11s' case N fps main_ms ceiling_fps
 [ -n "${BASELINE_DIST:-}" ] && printf ' %9s %9s' base_fps base_main
 printf '\n'

@@ -3,6 +3,7 @@
 // render_context::font_lock; loading makes no renderer calls.
 #include "render/fonts.h"
 #include <physfs.h>
+#include <new>
 #include "base/file_utils.h"
 #include "render/font_check.h"
 #include "render/quad_batch.h"
@@ -67,11 +68,18 @@ font *font_load(SDL_Renderer *renderer, const char *path) {
   cache->page_budget = GLYPH_PAGE_BUDGET;
   cache->lock = lock;
   f->glyphs = cache;
+  if (f->info.kern || f->info.gpos) {
+    f->ascii_kerning = new (std::nothrow) std::atomic<int32_t>[KERN_SPAN * KERN_SPAN];
+    if (f->ascii_kerning) {
+      for (uint32_t i = 0; i < KERN_SPAN * KERN_SPAN; i++) f->ascii_kerning[i].store(KERN_UNKNOWN, std::memory_order_relaxed);
+    }
+  }
   return f;
 }
 
 void font_free(font *f) {
   if (!f) return;
+  delete[] f->ascii_kerning;
   glyph_cache *cache = f->glyphs;
   if (cache) {
     glyph_page *page = cache->pages;
@@ -157,9 +165,17 @@ float font_ascent_px(const font *f, float scale) {
 float font_kern_px(const font *f, uint32_t cp1, uint32_t cp2, float scale) {
   if (!codepoint_valid(cp1) || !codepoint_valid(cp2)) return 0.0f;
   if (!f->info.kern && !f->info.gpos) return 0.0f;
+  std::atomic<int32_t> *slot = NULL;
+  if (f->ascii_kerning && cp1 >= KERN_FIRST && cp1 <= KERN_LAST && cp2 >= KERN_FIRST && cp2 <= KERN_LAST) {
+    slot = &f->ascii_kerning[(cp1 - KERN_FIRST) * KERN_SPAN + (cp2 - KERN_FIRST)];
+    int32_t known = slot->load(std::memory_order_relaxed);
+    if (known != KERN_UNKNOWN) return static_cast<float>(known) * scale;
+  }
   int g1 = font_glyph_index(f, cp1);
   int g2 = font_glyph_index(f, cp2);
-  return static_cast<float>(stbtt_GetGlyphKernAdvance(&f->info, g1, g2)) * scale;
+  int32_t kerning = stbtt_GetGlyphKernAdvance(&f->info, g1, g2);
+  if (slot) slot->store(kerning, std::memory_order_relaxed);
+  return static_cast<float>(kerning) * scale;
 }
 
 bool font_glyph_drawable(const font *f, int index) {

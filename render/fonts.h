@@ -2,6 +2,7 @@
 // lookups and measuring (under locks); rasterising on the main thread only.
 #pragma once
 #include <SDL.h>
+#include <atomic>
 #include <cstdint>
 #include <stb_truetype.h>
 
@@ -73,11 +74,21 @@ struct glyph_bitmap {
   float x0, y0, x1, y1;
 };
 
+// Printable ASCII pairs keep their kerning once looked up: the library's
+// lookup cost more than the rest of drawing a glyph.
+constexpr uint32_t KERN_FIRST = 32, KERN_LAST = 126;
+constexpr uint32_t KERN_SPAN = KERN_LAST - KERN_FIRST + 1;
+constexpr int32_t KERN_UNKNOWN = INT32_MIN;
+
 struct font {
   stbtt_fontinfo info;
   uint8_t *bytes;
   glyph_cache *glyphs;
   float ascent, descent, line_gap;
+  // KERN_SPAN x KERN_SPAN kerning values in font units, KERN_UNKNOWN until
+  // first asked for; NULL for a font without kerning (or out of memory).
+  // Any thread: a slot is written whole, and always with the same value.
+  std::atomic<int32_t> *ascii_kerning;
 };
 
 struct font_cache_entry {

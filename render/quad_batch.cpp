@@ -7,10 +7,7 @@
 
 namespace {
 
-// Vertices of one batch (4 a quad): past it the batch is drawn and begun
-// again, which bounds the memory.
-constexpr int BATCH_VERTICES = 65536;
-constexpr int BATCH_INDICES = BATCH_VERTICES / 4 * 6;
+constexpr int BATCH_INDICES = QUAD_BATCH_VERTICES / 4 * 6;
 
 }  // namespace
 
@@ -22,7 +19,7 @@ quad_batch *quad_batch_create(SDL_Renderer *renderer) {
   if (info.flags & SDL_RENDERER_SOFTWARE) return NULL;
   quad_batch *batch = static_cast<quad_batch *>(SDL_calloc(1, sizeof(quad_batch)));
   if (!batch) return NULL;
-  batch->vertices = static_cast<SDL_Vertex *>(SDL_malloc(sizeof(SDL_Vertex) * BATCH_VERTICES));
+  batch->vertices = static_cast<SDL_Vertex *>(SDL_malloc(sizeof(SDL_Vertex) * QUAD_BATCH_VERTICES));
   batch->indices = static_cast<int *>(SDL_malloc(sizeof(int) * BATCH_INDICES));
   if (!batch->vertices || !batch->indices) {
     quad_batch_destroy(batch);
@@ -50,18 +47,6 @@ void quad_batch_flush(render_context *rc) {
   SDL_RenderGeometry(rc->renderer, batch->texture, batch->vertices, batch->vertex_count, batch->indices,
                      batch->vertex_count / 4 * 6);
   batch->vertex_count = 0;
-}
-
-void quad_batch_add_quad(render_context *rc, SDL_Texture *texture, const SDL_FPoint corners[4],
-                         const SDL_FPoint uv[4], SDL_Color colour) {
-  quad_batch *batch = rc->batch;
-  if (batch->texture != texture || batch->vertex_count == BATCH_VERTICES) {
-    quad_batch_flush(rc);
-    batch->texture = texture;
-  }
-  SDL_Vertex *v = batch->vertices + batch->vertex_count;
-  for (int i = 0; i < 4; i++) v[i] = {corners[i], colour, uv[i]};
-  batch->vertex_count += 4;
 }
 
 void quad_batch_add_rect(render_context *rc, SDL_Texture *texture, const SDL_Rect &rect, float u0, float v0, float u1,

@@ -5,8 +5,13 @@
 #include <SDL.h>
 #include <cstdint>
 
-struct render_context;
+#include "render/render_context.h"
+
 struct font;
+
+// Vertices of one batch (4 a quad): past it the batch is drawn and begun
+// again, which bounds the memory.
+constexpr int QUAD_BATCH_VERTICES = 65536;
 
 // What is gathered draws with the texture's blend mode (the renderer's for
 // solids) into the current target with the current clip and logical size.
@@ -35,9 +40,18 @@ void quad_batch_flush(render_context *rc);
 // An axis-aligned or turned quad: corners from the top-left clockwise.
 // Its two triangles meet on the top-right to bottom-left diagonal, as SDL's
 // own copies split theirs. Draws what was gathered first when the texture
-// differs or the batch is full.
-void quad_batch_add_quad(render_context *rc, SDL_Texture *texture, const SDL_FPoint corners[4],
-                         const SDL_FPoint uv[4], SDL_Color colour);
+// differs or the batch is full. Inline: it runs once a sprite or glyph.
+inline void quad_batch_add_quad(render_context *rc, SDL_Texture *texture, const SDL_FPoint corners[4],
+                                const SDL_FPoint uv[4], SDL_Color colour) {
+  quad_batch *batch = rc->batch;
+  if (batch->texture != texture || batch->vertex_count == QUAD_BATCH_VERTICES) {
+    quad_batch_flush(rc);
+    batch->texture = texture;
+  }
+  SDL_Vertex *v = batch->vertices + batch->vertex_count;
+  for (int i = 0; i < 4; i++) v[i] = {corners[i], colour, uv[i]};
+  batch->vertex_count += 4;
+}
 // An upright rectangle showing the texture from (u0, v0) at its top-left
 // corner to (u1, v1) at its bottom-right.
 void quad_batch_add_rect(render_context *rc, SDL_Texture *texture, const SDL_Rect &rect, float u0, float v0, float u1,

@@ -24,6 +24,8 @@ struct render_context {
   // by itself (the software renderer).
   quad_batch *batch;
   texture_cache_entry **texture_cache;
+  // The entry last asked for: a frame's sprites mostly share their image.
+  texture_cache_entry *texture_cache_last;
   font *default_font;
   font_cache_entry **font_cache;
   uint32_t window_id;

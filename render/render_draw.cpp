@@ -1,6 +1,7 @@
 // Solids, borders, lines and sprites of a pass, through the grid transform.
 // Main thread only (renderer and texture cache).
 #include "render/render_draw.h"
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include "render/images.h"
@@ -8,13 +9,6 @@
 #include "render/render_context.h"
 #include "render/sprite_clip.h"
 #include "render/textures.h"
-
-int32_t trunc_i32(float value) {
-  if (!(value == value)) return 0;
-  if (value >= 2147483647.0f) return INT32_MAX;
-  if (value <= -2147483648.0f) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
 
 uint8_t clamp_colour(uint32_t value) {
   int32_t v = static_cast<int32_t>(value);
@@ -124,8 +118,10 @@ void turn_of(quad_batch *batch, float angle, float *c, float *s) {
   if (angle != batch->turn_angle) {
     float radians = static_cast<float>(static_cast<double>(angle) * M_PI / 180.0);
     batch->turn_angle = angle;
-    batch->turn_cos = std::cos(radians);
-    batch->turn_sin = std::sin(radians);
+    // Whole turns (an unturned sprite arrives as 360) stay exactly upright.
+    bool whole_turn = std::fmod(angle, 360.0f) == 0.0f;
+    batch->turn_cos = whole_turn ? 1.0f : std::cos(radians);
+    batch->turn_sin = whole_turn ? 0.0f : std::sin(radians);
   }
   *c = batch->turn_cos;
   *s = batch->turn_sin;
@@ -137,8 +133,15 @@ void turn_of(quad_batch *batch, float angle, float *c, float *s) {
 // colour and alpha mods as the vertex colour.
 void batch_sprite(render_context *rc, SDL_Texture *texture, int tw, int th, const SDL_Rect &src, const SDL_Rect &dst,
                   float angle, SDL_Point centre, const sprite_command *s) {
-  SDL_Rect shown = {0, 0, tw, th};
-  if (!SDL_IntersectRect(&src, &shown, &shown)) return;
+  // The source cut to the texture, as SDL_IntersectRect would (a library
+  // call a sprite was too dear for): nothing when that leaves nothing.
+  if (src.w <= 0 || src.h <= 0) return;
+  int64_t left = std::max<int64_t>(src.x, 0), top = std::max<int64_t>(src.y, 0);
+  int64_t right = std::min<int64_t>(static_cast<int64_t>(src.x) + src.w, tw);
+  int64_t bottom = std::min<int64_t>(static_cast<int64_t>(src.y) + src.h, th);
+  if (right <= left || bottom <= top) return;
+  SDL_Rect shown = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                    static_cast<int>(bottom - top)};
   float u0 = static_cast<float>(shown.x) / tw, u1 = static_cast<float>(shown.x + shown.w) / tw;
   float v0 = static_cast<float>(shown.y) / th, v1 = static_cast<float>(shown.y + shown.h) / th;
   if (s->flip_horizontally) std::swap(u0, u1);
@@ -149,8 +152,13 @@ void batch_sprite(render_context *rc, SDL_Texture *texture, int tw, int th, cons
   float origin_x = static_cast<float>(dst.x) + cx, origin_y = static_cast<float>(dst.y) + cy;
   const float local[4][2] = {{-cx, -cy}, {dst.w - cx, -cy}, {dst.w - cx, dst.h - cy}, {-cx, dst.h - cy}};
   SDL_FPoint corners[4];
-  for (int i = 0; i < 4; i++) {
-    corners[i] = {c * local[i][0] - sn * local[i][1] + origin_x, sn * local[i][0] + c * local[i][1] + origin_y};
+  if (sn == 0.0f && c == 1.0f) {
+    // Upright: the same sums without the turn.
+    for (int i = 0; i < 4; i++) corners[i] = {local[i][0] + origin_x, local[i][1] + origin_y};
+  } else {
+    for (int i = 0; i < 4; i++) {
+      corners[i] = {c * local[i][0] - sn * local[i][1] + origin_x, sn * local[i][0] + c * local[i][1] + origin_y};
+    }
   }
   const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
   SDL_Color colour = {clamp_colour(s->r), clamp_colour(s->g), clamp_colour(s->b), clamp_colour(s->a)};
@@ -220,11 +228,15 @@ void draw_sprite(render_context *rc, const sprite_command *s) {
   // The script turns counter-clockwise; SDL turns clockwise.
   float angle = 360.0f - s->angle;
   SDL_Point centre = {trunc_i32(s->angle_anchor_x * dest.w), trunc_i32((1.0f - s->angle_anchor_y) * dest.h)};
-  SDL_Rect bounds;
-  SDL_RenderGetViewport(rc->renderer, &bounds);
-  if (sprite_needs_clipping(dst.w, dst.h, bounds.w, bounds.h)) {
-    draw_clipped_sprite(rc, texture, tw, th, src, dst, angle, centre, s, bounds);
-    return;
+  // The renderer's bounds cost more than the rest of a sprite: they are
+  // asked for only where some target could make this one too large.
+  if (sprite_may_need_clipping(dst.w, dst.h)) {
+    SDL_Rect bounds;
+    SDL_RenderGetViewport(rc->renderer, &bounds);
+    if (sprite_needs_clipping(dst.w, dst.h, bounds.w, bounds.h)) {
+      draw_clipped_sprite(rc, texture, tw, th, src, dst, angle, centre, s, bounds);
+      return;
+    }
   }
   if (rc->batch) {
     batch_sprite(rc, texture, tw, th, src, dst, angle, centre, s);

@@ -13,7 +13,13 @@ struct grid_rect {
 };
 
 // Truncation toward zero that stays defined for NaN and out-of-range values.
-int32_t trunc_i32(float value);
+// Inline: a sprite takes eight.
+inline int32_t trunc_i32(float value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483647.0f) return INT32_MAX;
+  if (value <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
 // A colour field read as i32 and clamped to 0-255.
 uint8_t clamp_colour(uint32_t value);
 // Label pixel height for a size step: trunc(2 x size) + 22, 255 at most (a

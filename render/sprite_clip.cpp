@@ -41,6 +41,8 @@ bool sprite_needs_clipping(double w, double h, int bounds_w, int bounds_h) {
   return std::fabs(w) > side || std::fabs(h) > side;
 }
 
+bool sprite_may_need_clipping(double w, double h) { return std::fabs(w) > CLIP_FROM_SIDE || std::fabs(h) > CLIP_FROM_SIDE; }
+
 int sprite_clip_to_target(const sprite_quad *q, int bounds_w, int bounds_h, SDL_Color colour, SDL_Vertex vertices[8],
                           int indices[18]) {
   double values[] = {q->x, q->y, q->w, q->h, q->centre_x, q->centre_y, q->angle};

@@ -2,6 +2,8 @@
 // hashed buckets. Main thread only (the textures belong to the renderer).
 #include "render/textures.h"
 
+#include <cstring>
+
 #include "base/log.h"
 #include "render/render_context.h"
 
@@ -15,6 +17,8 @@ uint32_t name_cache_hash(const char *name) {
 
 texture_cache_entry *texture_cache_get(render_context *rc, const char *name) {
   if (!rc || !name) return NULL;
+  texture_cache_entry *last = rc->texture_cache_last;
+  if (last && std::strcmp(last->name, name) == 0) return last;
   if (!rc->texture_cache) {
     rc->texture_cache = static_cast<texture_cache_entry **>(
         SDL_calloc(NAME_CACHE_BUCKETS, sizeof(texture_cache_entry *)));
@@ -22,7 +26,7 @@ texture_cache_entry *texture_cache_get(render_context *rc, const char *name) {
   }
   texture_cache_entry **bucket = &rc->texture_cache[name_cache_hash(name) & 0xFF];
   for (texture_cache_entry *entry = *bucket; entry; entry = entry->next) {
-    if (SDL_strcmp(entry->name, name) == 0) return entry;
+    if (SDL_strcmp(entry->name, name) == 0) return rc->texture_cache_last = entry;
   }
 
   texture_cache_entry *entry = static_cast<texture_cache_entry *>(SDL_calloc(1, sizeof *entry));
@@ -34,7 +38,7 @@ texture_cache_entry *texture_cache_get(render_context *rc, const char *name) {
   }
   entry->next = *bucket;
   *bucket = entry;
-  return entry;
+  return rc->texture_cache_last = entry;
 }
 
 bool texture_size_allowed(render_context *rc, texture_cache_entry *entry, int64_t width, int64_t height) {
@@ -91,4 +95,5 @@ void texture_cache_free(render_context *rc) {
   }
   SDL_free(rc->texture_cache);
   rc->texture_cache = NULL;
+  rc->texture_cache_last = NULL;
 }

@@ -250,3 +250,24 @@ TEST_F(FontsTest, CalcstringboxAnswersWidthAndHeightAsFloats) {
 }
 
 }  // namespace
+
+// Kerning kept for ASCII pairs is the library's, whichever way round a pair
+// comes, the first time and every time after; pairs outside ASCII still kern.
+TEST_F(FontsTest, KeptKerningIsTheLibrarysInEitherOrder) {
+  font *f = rc->default_font;
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(f->ascii_kerning, nullptr) << "DejaVu Sans has kerning";
+  const uint32_t pairs[][2] = {{'A', 'V'}, {'V', 'A'}, {'T', 'o'}, {'o', 'T'}, {'L', 'T'},
+                               {' ', 'A'}, {'~', '~'}, {'A', 0xC0}, {0xC0, 'V'}, {'Y', 0x2019}};
+  float scale = font_pixel_scale(f, 22);
+  int kerned = 0;
+  for (const auto &pair : pairs) {
+    int expected = stbtt_GetGlyphKernAdvance(&f->info, font_glyph_index(f, pair[0]), font_glyph_index(f, pair[1]));
+    if (expected != 0) kerned++;
+    for (int time = 0; time < 2; time++) {
+      EXPECT_FLOAT_EQ(font_kern_px(f, pair[0], pair[1], scale), static_cast<float>(expected) * scale)
+          << "U+" << std::hex << pair[0] << " U+" << pair[1] << ", time " << time;
+    }
+  }
+  EXPECT_GE(kerned, 4) << "the table must hold pairs that kern";
+}
