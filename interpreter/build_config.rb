@@ -4,7 +4,8 @@
 # interpreter/mruby.cmake runs rake with this file and sets, in the
 # environment: CC, CFLAGS, LDFLAGS (the project's compiler and flags, also
 # the sanitizer ones), MRUBY_BUILD_DIR and LUMEN_MRUBY_DEFINES (comma-separated), the
-# interpreter's configuration defines the host code compiles with too.
+# interpreter's configuration defines the host code compiles with too, and
+# LUMEN_MRBC_EXTERNAL when another build's mrbc is to be used.
 # No build_config.rb.lock beside this file: the source tree stays clean.
 MRuby::Lockfile.disable
 
@@ -12,7 +13,14 @@ MRuby::Build.new do |conf|
   conf.toolchain :gcc
 
   conf.gem core: 'mruby-compiler'
-  conf.gem core: 'mruby-bin-mrbc'
+  # A second build of the same source (the sanitizer build) takes the first
+  # build's compiler for its own Ruby parts: the same bytecode, and no second
+  # compiler to build.
+  if (mrbc = ENV['LUMEN_MRBC_EXTERNAL']) && !mrbc.empty?
+    conf.mrbcfile = mrbc
+  else
+    conf.gem core: 'mruby-bin-mrbc'
+  end
 
   # Core extensions.
   %w[array-ext class-ext compar-ext enum-ext enum-lazy enumerator eval fiber hash-ext

@@ -27,7 +27,13 @@ set(mruby_root ${CMAKE_BINARY_DIR}/mruby)
 set(MRUBY_SOURCE_DIR ${mruby_root}/source)
 set(MRUBY_BUILD_DIR ${mruby_root}/build)
 set(MRUBY_LIBRARY ${MRUBY_BUILD_DIR}/host/lib/libmruby.a)
-set(MRBC ${MRUBY_BUILD_DIR}/host/bin/mrbc)
+set(LUMEN_MRBC_EXTERNAL "" CACHE FILEPATH
+    "An mrbc already built from the same source (the sanitizer build takes the plain build's)")
+if(LUMEN_MRBC_EXTERNAL)
+  set(MRBC ${LUMEN_MRBC_EXTERNAL})
+else()
+  set(MRBC ${MRUBY_BUILD_DIR}/host/bin/mrbc)
+endif()
 set(package_options -DDOWNLOAD_DIR=${LUMEN_MRUBY_DOWNLOAD_DIR} -DPACKAGE=${MRUBY_PACKAGE}
     -DVERSION=${MRUBY_VERSION})
 
@@ -47,16 +53,21 @@ add_custom_command(OUTPUT ${mruby_root}/unpacked.stamp
   DEPENDS ${mruby_root}/fetched.stamp ${interpreter_dir}/unpack_source.cmake ${interpreter_patches}
   COMMENT "Unpacking and patching ${MRUBY_PACKAGE} ${MRUBY_VERSION}")
 
+set(mruby_outputs ${MRUBY_LIBRARY})
+if(NOT LUMEN_MRBC_EXTERNAL)
+  list(APPEND mruby_outputs ${MRBC})
+endif()
 string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
 string(JOIN " " mruby_cflags ${CMAKE_C_FLAGS} ${CMAKE_C_FLAGS_${build_type}} -fPIC ${LUMEN_MRUBY_FLAGS})
 string(JOIN " " mruby_ldflags ${CMAKE_EXE_LINKER_FLAGS} ${LUMEN_MRUBY_FLAGS})
 string(JOIN "," mruby_defines ${MRUBY_DEFINES})
 add_custom_command(OUTPUT ${mruby_root}/built.stamp
-  BYPRODUCTS ${MRUBY_LIBRARY} ${MRBC}
+  BYPRODUCTS ${mruby_outputs}
   COMMAND ${CMAKE_COMMAND} -E env
           CC=${CMAKE_C_COMPILER} LD=${CMAKE_C_COMPILER} "CFLAGS=${mruby_cflags}" "LDFLAGS=${mruby_ldflags}"
           MRUBY_CONFIG=${interpreter_dir}/build_config.rb MRUBY_BUILD_DIR=${MRUBY_BUILD_DIR}
-          LUMEN_MRUBY_DEFINES=${mruby_defines} ASAN_OPTIONS=detect_leaks=0
+          LUMEN_MRUBY_DEFINES=${mruby_defines} LUMEN_MRBC_EXTERNAL=${LUMEN_MRBC_EXTERNAL}
+          ASAN_OPTIONS=detect_leaks=0
           rake -m -j ${LUMEN_MRUBY_JOBS} all
   COMMAND ${CMAKE_COMMAND} -E touch ${mruby_root}/built.stamp
   WORKING_DIRECTORY ${MRUBY_SOURCE_DIR}

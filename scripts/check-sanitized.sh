@@ -10,10 +10,13 @@ cd "$(dirname "$0")/.."
 dir=build-sanitize
 # -O1 with line tables: quick to build, still readable reports. The
 # interpreter is built here again with the same flags, from the source
-# package the plain build fetched (or fetches it there).
+# package the plain build fetched (or fetches it there); its Ruby parts are
+# compiled by the plain build's mrbc when there is one.
+mrbc="$PWD/build/mruby/build/host/bin/mrbc"
+[ -x "$mrbc" ] || mrbc=""
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DLUMEN_SANITIZE=ON -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_C_FLAGS="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
-  -DLUMEN_MRUBY_DOWNLOAD_DIR="$PWD/build/mruby-download" >/dev/null
+  -DLUMEN_MRUBY_DOWNLOAD_DIR="$PWD/build/mruby-download" -DLUMEN_MRBC_EXTERNAL="$mrbc" >/dev/null
 cmake --build "$dir"
 findings="$PWD/$dir/sanitizer-findings"
 rm -rf "$findings"
