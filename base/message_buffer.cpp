@@ -88,6 +88,20 @@ int read_raw(message_buffer *buffer, void *out, uint64_t n) {
   return 1;
 }
 
+// One fixed-size value: the copy is a plain load, not a library call (a
+// frame's records read tens of thousands of lengths and words).
+template <typename T>
+inline int read_value(message_buffer *buffer, T *out) {
+  if (!buffer) return 0;
+  if (remaining(buffer) < sizeof(T)) {
+    buffer->failed = 1;
+    return 0;
+  }
+  std::memcpy(out, buffer->data + buffer->read_pos, sizeof(T));
+  buffer->read_pos += sizeof(T);
+  return 1;
+}
+
 }  // namespace
 
 int buffer_pool_init(void) {
@@ -202,24 +216,24 @@ bool buffer_at_end(const message_buffer *buffer) {
 
 uint64_t buffer_read_u64(message_buffer *buffer) {
   uint64_t value = 0;
-  return read_raw(buffer, &value, sizeof value) ? value : 0;
+  return read_value(buffer, &value) ? value : 0;
 }
 
 uint32_t buffer_read_u32(message_buffer *buffer) {
   uint32_t value = 0;
-  return read_raw(buffer, &value, sizeof value) ? value : 0;
+  return read_value(buffer, &value) ? value : 0;
 }
 
 float buffer_read_f32(message_buffer *buffer) {
   float value = 0.0f;
-  return read_raw(buffer, &value, sizeof value) ? value : 0.0f;
+  return read_value(buffer, &value) ? value : 0.0f;
 }
 
 const char *buffer_read_string(message_buffer *buffer, uint32_t *length_out) {
   if (length_out) *length_out = 0;
   if (!buffer) return "";
   uint32_t length = 0;
-  if (!read_raw(buffer, &length, sizeof length)) return "";
+  if (!read_value(buffer, &length)) return "";
   if (length == NULL_STRING_LENGTH) return NULL;
   if (remaining(buffer) < static_cast<uint64_t>(length) + 1) {
     buffer->failed = 1;

@@ -66,9 +66,6 @@ record_text read_text(message_buffer *buffer) {
   return record_text{bytes, length};
 }
 
-void word_into(uint32_t word, float &out) { out = float_of(word); }
-void word_into(uint32_t word, uint32_t &out) { out = word; }
-
 }  // namespace
 
 record_text record_text_of(const char *text) { return record_text{text, text ? SDL_strlen(text) : 0}; }
@@ -98,13 +95,10 @@ void write_sprite_command(message_buffer *frame, const sprite_command &record) {
 sprite_command read_sprite_command(message_buffer *buffer) {
   sprite_command s;
   s.path = read_text(buffer);
-  // One block of words, then each field from its place in the one list.
+  // One block of words, copied whole into their places in the struct.
   uint32_t w[SPRITE_RECORD_WORD_COUNT];
   read_words(buffer, w, SPRITE_RECORD_WORD_COUNT);
-  int at = 0;
-#define SPRITE_FROM_WORD(type, name) word_into(w[at++], s.name);
-  SPRITE_RECORD_WORDS(SPRITE_FROM_WORD)
-#undef SPRITE_FROM_WORD
+  std::memcpy(reinterpret_cast<char *>(&s) + SPRITE_RECORD_OFFSETS[0], w, sizeof w);
   return s;
 }
 

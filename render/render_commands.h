@@ -4,6 +4,7 @@
 // uploads); the main thread's interpreter reads. Writers and readers run on
 // those two threads; the codec itself holds no state.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "base/message_buffer.h"
@@ -43,6 +44,19 @@ struct sprite_command {
 #define SPRITE_RECORD_ONE(type, name) +1
 constexpr int SPRITE_RECORD_WORD_COUNT = 0 SPRITE_RECORD_WORDS(SPRITE_RECORD_ONE);
 #undef SPRITE_RECORD_ONE
+
+// Where each word lies in the struct. They lie in wire order without gaps,
+// so a reader copies them as one block from the first one's place.
+#define SPRITE_RECORD_OFFSET(type, name) offsetof(sprite_command, name),
+constexpr size_t SPRITE_RECORD_OFFSETS[] = {SPRITE_RECORD_WORDS(SPRITE_RECORD_OFFSET)};
+#undef SPRITE_RECORD_OFFSET
+constexpr bool sprite_record_words_in_a_row() {
+  for (int i = 0; i < SPRITE_RECORD_WORD_COUNT; i++) {
+    if (SPRITE_RECORD_OFFSETS[i] != SPRITE_RECORD_OFFSETS[0] + 4 * static_cast<size_t>(i)) return false;
+  }
+  return true;
+}
+static_assert(sprite_record_words_in_a_row(), "a sprite's words must lie in the struct in wire order, without gaps");
 constexpr int SPRITE_RECORD_FIELD_COUNT = 1 + SPRITE_RECORD_WORD_COUNT;  // the path and the words
 
 struct label_command {

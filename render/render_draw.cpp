@@ -10,37 +10,11 @@
 #include "render/sprite_clip.h"
 #include "render/textures.h"
 
-uint8_t clamp_colour(uint32_t value) {
-  int32_t v = static_cast<int32_t>(value);
-  if (v >= 256) return 255;
-  if (v <= 0) return 0;
-  return static_cast<uint8_t>(v);
-}
-
 uint32_t label_pixel_height(float size) {
   float doubled = 2.0f * size;
   // trunc(doubled) + 22 outside 0-254 (or NaN) is 255.
   if (!(doubled > -23.0f) || doubled >= 233.0f) return 255;
   return static_cast<uint32_t>(static_cast<int32_t>(doubled) + 22);
-}
-
-grid_rect grid_transform_rect(const render_context *rc, float x, float y, float w, float h) {
-  grid_rect out = {0, 0, 0, 0};
-  if (!rc->grid_set) return out;
-  float direction = static_cast<float>(rc->grid_y_direction);
-  out.x = x + static_cast<float>(rc->grid_origin_x);
-  out.y = y * direction + static_cast<float>(rc->grid_origin_y);
-  out.w = w;
-  out.h = h * direction;
-  if (out.w < 0) {
-    out.x += out.w;
-    out.w = -out.w;
-  }
-  if (out.h < 0) {
-    out.y += out.h;
-    out.h = -out.h;
-  }
-  return out;
 }
 
 void grid_transform_point(const render_context *rc, float *x, float *y) {
@@ -55,7 +29,7 @@ void grid_transform_point(const render_context *rc, float *x, float *y) {
 
 namespace {
 
-SDL_Rect int_rect(const grid_rect &r) {
+inline SDL_Rect int_rect(const grid_rect &r) {
   return SDL_Rect{trunc_i32(r.x), trunc_i32(r.y), trunc_i32(r.w), trunc_i32(r.h)};
 }
 
@@ -63,30 +37,35 @@ void set_draw_colour(render_context *rc, uint32_t r, uint32_t g, uint32_t b, uin
   SDL_SetRenderDrawColor(rc->renderer, clamp_colour(r), clamp_colour(g), clamp_colour(b), clamp_colour(a));
 }
 
-// The texture a sprite of `path` draws with; the image is decoded on first
-// use and again after a failure or an unload.
-SDL_Texture *sprite_texture(render_context *rc, const char *path) {
+// The texture a sprite of `path` draws with and its size; the image is
+// decoded on first use and again after a failure or an unload. NULL when
+// not even the placeholder can be drawn.
+SDL_Texture *sprite_texture(render_context *rc, const char *path, int *width, int *height) {
   texture_cache_entry *entry = texture_cache_get(rc, path);
-  if (!entry) return rc->placeholder_texture;
-  if (entry->texture) return entry->texture;
-
-  int width = 0, height = 0;
-  uint8_t *pixels = lmf_load_image(path, &width, &height);
-  if (!pixels) return rc->placeholder_texture;
-  SDL_Texture *texture =
-      texture_size_allowed(rc, entry, width, height)
-          ? SDL_CreateTexture(rc->renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, width, height)
-          : NULL;
+  if (entry && entry->texture) {
+    *width = entry->width;
+    *height = entry->height;
+    return entry->texture;
+  }
+  uint8_t *pixels = entry ? lmf_load_image(path, width, height) : NULL;
+  SDL_Texture *texture = NULL;
+  if (pixels && texture_size_allowed(rc, entry, *width, *height)) {
+    texture = SDL_CreateTexture(rc->renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, *width, *height);
+  }
   if (texture) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    if (SDL_UpdateTexture(texture, NULL, pixels, width * 4) != 0) {
+    if (SDL_UpdateTexture(texture, NULL, pixels, *width * 4) != 0) {
       SDL_DestroyTexture(texture);
       texture = NULL;
     }
   }
   lmf_free_image(pixels);
-  if (!texture) return rc->placeholder_texture;
-  entry->texture = texture;
+  if (texture) {
+    texture_cache_set(entry, texture, *width, *height);
+    return texture;
+  }
+  texture = rc->placeholder_texture;
+  if (!texture || SDL_QueryTexture(texture, NULL, NULL, width, height) != 0) return NULL;
   return texture;
 }
 
@@ -133,29 +112,38 @@ void turn_of(quad_batch *batch, float angle, float *c, float *s) {
 // colour and alpha mods as the vertex colour.
 void batch_sprite(render_context *rc, SDL_Texture *texture, int tw, int th, const SDL_Rect &src, const SDL_Rect &dst,
                   float angle, SDL_Point centre, const sprite_command *s) {
-  // The source cut to the texture, as SDL_IntersectRect would (a library
-  // call a sprite was too dear for): nothing when that leaves nothing.
-  if (src.w <= 0 || src.h <= 0) return;
-  int64_t left = std::max<int64_t>(src.x, 0), top = std::max<int64_t>(src.y, 0);
-  int64_t right = std::min<int64_t>(static_cast<int64_t>(src.x) + src.w, tw);
-  int64_t bottom = std::min<int64_t>(static_cast<int64_t>(src.y) + src.h, th);
-  if (right <= left || bottom <= top) return;
-  SDL_Rect shown = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                    static_cast<int>(bottom - top)};
-  float u0 = static_cast<float>(shown.x) / tw, u1 = static_cast<float>(shown.x + shown.w) / tw;
-  float v0 = static_cast<float>(shown.y) / th, v1 = static_cast<float>(shown.y + shown.h) / th;
+  float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
+  if (src.x != 0 || src.y != 0 || src.w != tw || src.h != th) {
+    // Part of the texture: the source cut to it, as SDL_IntersectRect would
+    // (a library call a sprite was too dear for); nothing when that leaves
+    // nothing.
+    if (src.w <= 0 || src.h <= 0) return;
+    int64_t left = std::max<int64_t>(src.x, 0), top = std::max<int64_t>(src.y, 0);
+    int64_t right = std::min<int64_t>(static_cast<int64_t>(src.x) + src.w, tw);
+    int64_t bottom = std::min<int64_t>(static_cast<int64_t>(src.y) + src.h, th);
+    if (right <= left || bottom <= top) return;
+    u0 = static_cast<float>(left) / tw;
+    u1 = static_cast<float>(right) / tw;
+    v0 = static_cast<float>(top) / th;
+    v1 = static_cast<float>(bottom) / th;
+  }
   if (s->flip_horizontally) std::swap(u0, u1);
   if (s->flip_vertically) std::swap(v0, v1);
   float c = 1.0f, sn = 0.0f;
   turn_of(rc->batch, angle, &c, &sn);
-  float cx = static_cast<float>(centre.x), cy = static_cast<float>(centre.y);
-  float origin_x = static_cast<float>(dst.x) + cx, origin_y = static_cast<float>(dst.y) + cy;
-  const float local[4][2] = {{-cx, -cy}, {dst.w - cx, -cy}, {dst.w - cx, dst.h - cy}, {-cx, dst.h - cy}};
   SDL_FPoint corners[4];
   if (sn == 0.0f && c == 1.0f) {
-    // Upright: the same sums without the turn.
-    for (int i = 0; i < 4; i++) corners[i] = {local[i][0] + origin_x, local[i][1] + origin_y};
+    // Upright: the rectangle itself.
+    float left = static_cast<float>(dst.x), top = static_cast<float>(dst.y);
+    float right = left + static_cast<float>(dst.w), bottom = top + static_cast<float>(dst.h);
+    corners[0] = {left, top};
+    corners[1] = {right, top};
+    corners[2] = {right, bottom};
+    corners[3] = {left, bottom};
   } else {
+    float cx = static_cast<float>(centre.x), cy = static_cast<float>(centre.y);
+    float origin_x = static_cast<float>(dst.x) + cx, origin_y = static_cast<float>(dst.y) + cy;
+    const float local[4][2] = {{-cx, -cy}, {dst.w - cx, -cy}, {dst.w - cx, dst.h - cy}, {-cx, dst.h - cy}};
     for (int i = 0; i < 4; i++) {
       corners[i] = {c * local[i][0] - sn * local[i][1] + origin_x, sn * local[i][0] + c * local[i][1] + origin_y};
     }
@@ -200,10 +188,9 @@ void draw_line(render_context *rc, float x, float y, float x2, float y2, uint32_
 
 void draw_sprite(render_context *rc, const sprite_command *s) {
   grid_rect dest = grid_transform_rect(rc, s->x, s->y, s->w, s->h);
-  SDL_Texture *texture = sprite_texture(rc, s->path.bytes);
-  if (!texture) return;
   int tw = 0, th = 0;
-  if (SDL_QueryTexture(texture, NULL, NULL, &tw, &th) != 0 || tw == 0 || th == 0) return;
+  SDL_Texture *texture = sprite_texture(rc, s->path.bytes, &tw, &th);
+  if (!texture || tw == 0 || th == 0) return;
 
   grid_rect source;
   if (s->tile_x != 0 || s->tile_y != 0 || s->tile_w != -1 || s->tile_h != -1) {

@@ -2,11 +2,11 @@
 // and the primitives. Main thread; used by the render-command interpreter.
 #pragma once
 #include <SDL.h>
+#include <cmath>
 #include <cstdint>
 
 #include "render/render_commands.h"
-
-struct render_context;
+#include "render/render_context.h"
 
 struct grid_rect {
   float x, y, w, h;
@@ -15,18 +15,43 @@ struct grid_rect {
 // Truncation toward zero that stays defined for NaN and out-of-range values.
 // Inline: a sprite takes eight.
 inline int32_t trunc_i32(float value) {
+  // Within range (NaN is not): the plain conversion.
+  if (std::fabs(value) < 2147483648.0f) return static_cast<int32_t>(value);
   if (!(value == value)) return 0;
   if (value >= 2147483647.0f) return INT32_MAX;
   if (value <= -2147483648.0f) return INT32_MIN;
   return static_cast<int32_t>(value);
 }
-// A colour field read as i32 and clamped to 0-255.
-uint8_t clamp_colour(uint32_t value);
+// A colour field read as i32 and clamped to 0-255. Inline: a sprite takes
+// four.
+inline uint8_t clamp_colour(uint32_t value) {
+  int32_t v = static_cast<int32_t>(value);
+  return static_cast<uint8_t>(v >= 256 ? 255 : v <= 0 ? 0 : v);
+}
 // Label pixel height for a size step: trunc(2 x size) + 22, 255 at most (a
 // negative result counts as too large).
 uint32_t label_pixel_height(float size);
 
-grid_rect grid_transform_rect(const render_context *rc, float x, float y, float w, float h);
+// The rectangle in the target's pixels, with a positive width and height.
+// Inline: every sprite and solid takes one.
+inline grid_rect grid_transform_rect(const render_context *rc, float x, float y, float w, float h) {
+  grid_rect out = {0, 0, 0, 0};
+  if (!rc->grid_set) return out;
+  float direction = static_cast<float>(rc->grid_y_direction);
+  out.x = x + static_cast<float>(rc->grid_origin_x);
+  out.y = y * direction + static_cast<float>(rc->grid_origin_y);
+  out.w = w;
+  out.h = h * direction;
+  if (out.w < 0) {
+    out.x += out.w;
+    out.w = -out.w;
+  }
+  if (out.h < 0) {
+    out.y += out.h;
+    out.h = -out.h;
+  }
+  return out;
+}
 void grid_transform_point(const render_context *rc, float *x, float *y);
 
 void draw_solid(render_context *rc, float x, float y, float w, float h, uint32_t r, uint32_t g, uint32_t b,

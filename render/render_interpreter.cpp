@@ -214,10 +214,7 @@ void execute_render_buffer(render_context *rc, message_buffer *buf, render_mode 
         const char *name = read_text_command(buf).text.bytes;
         if (side_effects && name && name[0]) {
           texture_cache_entry *entry = texture_cache_get(rc, name);
-          if (entry && entry->texture) {
-            SDL_DestroyTexture(entry->texture);
-            entry->texture = NULL;
-          }
+          if (entry) texture_cache_set(entry, NULL, 0, 0);
         }
         break;
       }

@@ -6,9 +6,6 @@
 
 namespace {
 
-// Below this side SDL's own path is kept: its temporary surfaces stay small.
-constexpr double CLIP_FROM_SIDE = 4096.0;
-
 // A convex quad gains at most one point per edge; rounding may bend that.
 constexpr int MAX_POINTS = 16;
 
@@ -40,8 +37,6 @@ bool sprite_needs_clipping(double w, double h, int bounds_w, int bounds_h) {
   if (side < CLIP_FROM_SIDE) side = CLIP_FROM_SIDE;
   return std::fabs(w) > side || std::fabs(h) > side;
 }
-
-bool sprite_may_need_clipping(double w, double h) { return std::fabs(w) > CLIP_FROM_SIDE || std::fabs(h) > CLIP_FROM_SIDE; }
 
 int sprite_clip_to_target(const sprite_quad *q, int bounds_w, int bounds_h, SDL_Color colour, SDL_Vertex vertices[8],
                           int indices[18]) {

@@ -16,9 +16,15 @@ struct sprite_quad {
 // surface of its full size before clipping: a sprite this much larger than
 // its bounds_w x bounds_h target is clipped first instead.
 bool sprite_needs_clipping(double w, double h, int bounds_w, int bounds_h);
+// Sides up to this never need clipping, whatever the target: SDL's own
+// path is kept, its temporary surfaces stay small.
+constexpr double CLIP_FROM_SIDE = 4096.0;
+
 // False when no target could make the sprite need clipping: the caller
-// then need not ask the renderer for its bounds.
-bool sprite_may_need_clipping(double w, double h);
+// then need not ask the renderer for its bounds. Inline: every sprite asks.
+inline bool sprite_may_need_clipping(double w, double h) {
+  return w > CLIP_FROM_SIDE || w < -CLIP_FROM_SIDE || h > CLIP_FROM_SIDE || h < -CLIP_FROM_SIDE;
+}
 
 // The visible part of the quad inside 0..bounds_w x 0..bounds_h as a
 // triangle fan: fills up to 8 vertices and 3 x (vertices - 2) indices,

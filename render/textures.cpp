@@ -41,6 +41,13 @@ texture_cache_entry *texture_cache_get(render_context *rc, const char *name) {
   return rc->texture_cache_last = entry;
 }
 
+void texture_cache_set(texture_cache_entry *entry, SDL_Texture *texture, int width, int height) {
+  if (entry->texture && entry->texture != texture) SDL_DestroyTexture(entry->texture);
+  entry->texture = texture;
+  entry->width = texture ? width : 0;
+  entry->height = texture ? height : 0;
+}
+
 bool texture_size_allowed(render_context *rc, texture_cache_entry *entry, int64_t width, int64_t height) {
   SDL_RendererInfo info;
   int64_t max_width = TEXTURE_SIDE_CAP, max_height = TEXTURE_SIDE_CAP;
@@ -66,17 +73,15 @@ SDL_Texture *texture_cache_sized(render_context *rc, texture_cache_entry *entry,
     if (SDL_QueryTexture(entry->texture, NULL, &had_access, &tw, &th) != 0) return NULL;
     // An upload may go into any texture of its size; a target must be one.
     bool wrong_access = access == SDL_TEXTUREACCESS_TARGET && had_access != SDL_TEXTUREACCESS_TARGET;
-    if (wrong_access || tw != width || th != height) {
-      SDL_DestroyTexture(entry->texture);
-      entry->texture = NULL;
-    }
+    if (wrong_access || tw != width || th != height) texture_cache_set(entry, NULL, 0, 0);
   }
   if (!entry->texture) {
     if (!texture_size_allowed(rc, entry, width, height)) return NULL;
-    entry->texture = SDL_CreateTexture(rc->renderer, SDL_PIXELFORMAT_ABGR8888, access, static_cast<int>(width),
-                                       static_cast<int>(height));
-    if (!entry->texture) return NULL;
-    SDL_SetTextureBlendMode(entry->texture, SDL_BLENDMODE_BLEND);
+    SDL_Texture *texture = SDL_CreateTexture(rc->renderer, SDL_PIXELFORMAT_ABGR8888, access,
+                                             static_cast<int>(width), static_cast<int>(height));
+    if (!texture) return NULL;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    texture_cache_set(entry, texture, static_cast<int>(width), static_cast<int>(height));
   }
   return entry->texture;
 }

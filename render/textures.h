@@ -11,6 +11,7 @@ constexpr int NAME_CACHE_BUCKETS = 256;
 struct texture_cache_entry {
   char *name;
   SDL_Texture *texture;  // NULL until loaded, created or uploaded; again after an unload
+  int width, height;     // the texture's size, kept beside it: a sprite needs it every draw
   uint64_t refused_size;  // width << 32 | height last refused as too large, logged once
   texture_cache_entry *next;
 };
@@ -21,6 +22,10 @@ uint32_t name_cache_hash(const char *name);
 // The entry of `name`, created when missing; NULL for a NULL name or when
 // memory runs out. Entries are never removed.
 texture_cache_entry *texture_cache_get(render_context *rc, const char *name);
+
+// Gives the entry its texture (NULL: none), destroying the one it had
+// unless that is the same.
+void texture_cache_set(texture_cache_entry *entry, SDL_Texture *texture, int width, int height);
 
 // The largest texture side where the renderer reports no limit of its own
 // (the software renderer): 8192 x 8192 pixels are 256 MB.

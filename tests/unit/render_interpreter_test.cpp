@@ -252,6 +252,31 @@ TEST_F(InterpreterTest, ImageAddedLaterIsLoadedAtTheNextDrawAndUnloadReloads) {
   EXPECT_EQ(draw(), BLUE);
 }
 
+TEST_F(InterpreterTest, AnImageReloadedAtAnotherSizeIsShownWhole) {
+  sprite_args s;
+  s.path = "grows.png";
+  s.x = 10, s.y = 10, s.w = 32, s.h = 32;
+  auto draw = [&]() {
+    message_buffer *b = screen_frame();
+    put_sprite(b, s);
+    put_end_pass(b);
+    run(b);
+  };
+  put_png("grows.png", solid_image(16, 16, GREEN), 16, 16);
+  draw();
+  EXPECT_EQ(screen_pixel(40, row(11)), GREEN);
+  // Four times the pixels: the whole image, not its old 16 x 16 corner.
+  put_png("grows.png", four_colour_image(), 32, 32);
+  message_buffer *unload = frame();
+  write_text_command(unload, RENDER_OP_UNLOAD_SPRITE, text_command{record_text_of("grows.png")});
+  run(unload);
+  for (const char *when : {"when loaded", "from the cache"}) {
+    draw();
+    EXPECT_EQ(screen_pixel(11, row(40)), RED) << when;
+    EXPECT_EQ(screen_pixel(40, row(11)), WHITE) << when;
+  }
+}
+
 TEST_F(InterpreterTest, UploadsBecomeSpritesAndMalformedOnesAreIgnored) {
   auto draw = [&](const char *name) {
     message_buffer *b = screen_frame();
