@@ -99,9 +99,19 @@ std::mutex &fork_lock() {
 std::string make_install_copy() {
   std::string dir = make_temp_dir("lumen-install-");
   std::error_code failed;
-  {
-    std::lock_guard<std::mutex> hold(fork_lock());
-    std::filesystem::copy(DIST_DIR, dir, std::filesystem::copy_options::recursive, failed);
+  std::lock_guard<std::mutex> hold(fork_lock());
+  // The installed files only: a game run by hand from build/dist leaves its
+  // logs and backups there, and a copy of those would change what a test
+  // finds.
+  std::string contents = DIST_CONTENTS;
+  for (size_t start = 0; start <= contents.size() && !failed;) {
+    size_t end = contents.find('|', start);
+    if (end == std::string::npos) end = contents.size();
+    std::filesystem::path name = contents.substr(start, end - start);
+    start = end + 1;
+    std::filesystem::path to = std::filesystem::path(dir) / name;
+    std::filesystem::create_directories(to.parent_path(), failed);
+    if (!failed) std::filesystem::copy_file(std::filesystem::path(DIST_DIR) / name, to, failed);
   }
   return failed ? std::string() : dir;
 }
