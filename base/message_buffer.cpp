@@ -210,10 +210,6 @@ int buffer_write_bytes(message_buffer *buffer, const void *bytes, uint32_t lengt
   return 1;
 }
 
-bool buffer_at_end(const message_buffer *buffer) {
-  return !buffer || buffer->read_pos >= buffer->size || buffer->failed;
-}
-
 uint64_t buffer_read_u64(message_buffer *buffer) {
   uint64_t value = 0;
   return read_value(buffer, &value) ? value : 0;

@@ -29,7 +29,10 @@ int buffer_write_f32(message_buffer *buffer, float value);
 int buffer_write_bytes(message_buffer *buffer, const void *bytes, uint32_t length);
 
 // Readers: bounded by `size` alone; a read past it sets `failed`.
-bool buffer_at_end(const message_buffer *buffer);
+// Inline: the render interpreter asks before every record.
+inline bool buffer_at_end(const message_buffer *buffer) {
+  return !buffer || buffer->read_pos >= buffer->size || buffer->failed;
+}
 uint64_t buffer_read_u64(message_buffer *buffer);
 uint32_t buffer_read_u32(message_buffer *buffer);
 float buffer_read_f32(message_buffer *buffer);

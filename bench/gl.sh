@@ -47,7 +47,7 @@ run_game() {
   { echo "BENCH_N = $3"; echo "BENCH_TICKS = $ticks"; cat "$root/bench/gl_render_rate.rb" "$root/bench/cases/$2.rb"; } \
     > "$game/app/main.rb"
   out=$(on_xvfb env LUMENFORGE_BENCH=1 "$1/lumenforge" "$game" || true)
-  fps=$(echo "$out" | sed -n 's/.*GLFPS fps=\([0-9.]*\).*/\1/p' | tail -1)
+  fps=$(echo "$out" | sed -n 's/.*GLFPS fps=\([0-9.]*\).*/\1/p' | tail -1 | awk '{ printf "%.1f", $1 }')
   main=$(echo "$out" | sed -n 's/.*main_ms=\([0-9.]*\).*/\1/p' | tail -1)
   echo "${fps:--} ${main:--}"
 }

@@ -15,10 +15,8 @@ uint32_t name_cache_hash(const char *name) {
   return h;
 }
 
-texture_cache_entry *texture_cache_get(render_context *rc, const char *name) {
+texture_cache_entry *texture_cache_find(render_context *rc, const char *name) {
   if (!rc || !name) return NULL;
-  texture_cache_entry *last = rc->texture_cache_last;
-  if (last && std::strcmp(last->name, name) == 0) return last;
   if (!rc->texture_cache) {
     rc->texture_cache = static_cast<texture_cache_entry **>(
         SDL_calloc(NAME_CACHE_BUCKETS, sizeof(texture_cache_entry *)));

@@ -3,8 +3,9 @@
 #pragma once
 #include <SDL.h>
 #include <cstdint>
+#include <cstring>
 
-struct render_context;
+#include "render/render_context.h"
 
 constexpr int NAME_CACHE_BUCKETS = 256;
 
@@ -19,9 +20,17 @@ struct texture_cache_entry {
 // Hash shared by the texture and font caches (bucket = low 8 bits).
 uint32_t name_cache_hash(const char *name);
 
-// The entry of `name`, created when missing; NULL for a NULL name or when
-// memory runs out. Entries are never removed.
-texture_cache_entry *texture_cache_get(render_context *rc, const char *name);
+// The entry of `name` from its bucket, created when missing; NULL for a NULL
+// name or when memory runs out. Entries are never removed.
+texture_cache_entry *texture_cache_find(render_context *rc, const char *name);
+
+// The same, answered from the last entry found when the name repeats (most
+// sprites of a frame share their image). Inline: every sprite asks.
+inline texture_cache_entry *texture_cache_get(render_context *rc, const char *name) {
+  texture_cache_entry *last = rc && name ? rc->texture_cache_last : NULL;
+  if (last && std::strcmp(last->name, name) == 0) return last;
+  return texture_cache_find(rc, name);
+}
 
 // Gives the entry its texture (NULL: none), destroying the one it had
 // unless that is the same.

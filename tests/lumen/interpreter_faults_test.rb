@@ -185,3 +185,30 @@ def test_interpreter_clear_and_refill_frees_the_old_contents args, assert
     assert.true!(slots < 200_000, "case #{i}: the heap grew to #{slots} slots for 2,000 live Hashes")
   end
 end
+
+# Floats as text. A float is kept with its lowest bits cut, so the literal
+# 8.1 is kept as 8.0999999999999943: to_s (inspect, interpolation) shows
+# the shortest decimal kept as the same float, not "8.09999999999999", and
+# format rounds the kept value exactly.
+def test_interpreter_floats_print_their_shortest_decimals args, assert
+  [10, 100].each do |scale|
+    (1..2000).each do |k|
+      whole, part = k.divmod(scale)
+      digits = if scale == 10 || part % 10 == 0 then (scale == 10 ? part : part / 10).to_s
+               elsif part < 10 then "0#{part}"
+               else part.to_s
+               end
+      assert.equal!((k / scale.to_f).to_s, "#{whole}.#{digits}", "#{k} / #{scale}")
+    end
+  end
+  [
+    [8.1.to_s, "8.1"], [9.1.inspect, "9.1"], ["#{-8.03}", "-8.03"], [[64.01, 0.1].inspect, "[64.01, 0.1]"],
+    [9.09999.round(1).to_s, "9.1"], [-0.0.to_s, "-0.0"], [100.0.to_s, "100.0"], [1e20.to_s, "1.0e+20"],
+    [1.5e-7.to_s, "1.5e-07"], [123456789012345.6.to_s, "123456789012346.0"], [(1.0 / 3).to_s, "0.333333333333333"],
+    [format("%.2f", 8.14), "8.14"], [format("%.1f", 0.25), "0.2"], [format("%.3e", 9.25), "9.250e+00"],
+    [format("%g", 9.1), "9.1"], [format("%+.1f", 9.25), "+9.2"], [format("%#.0f", 9.0), "9."],
+    [format("%.17g", 0.5), "0.5"], [format("%.1f", -1.0 / 0), "-Inf"], [format("%f", 0.0 / 0), "NaN"],
+  ].each_with_index do |(got, expected), i|
+    assert.equal!(got, expected, "case #{i}")
+  end
+end
