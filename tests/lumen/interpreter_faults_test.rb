@@ -189,7 +189,8 @@ end
 # Floats as text. A float is kept with its lowest bits cut, so the literal
 # 8.1 is kept as 8.0999999999999943: to_s (inspect, interpolation) shows
 # the shortest decimal kept as the same float, not "8.09999999999999", and
-# format rounds the kept value exactly.
+# format rounds the kept value exactly and pads signed numbers and numbers
+# beginning with 9 with zeros whole.
 def test_interpreter_floats_print_their_shortest_decimals args, assert
   [10, 100].each do |scale|
     (1..2000).each do |k|
@@ -208,6 +209,9 @@ def test_interpreter_floats_print_their_shortest_decimals args, assert
     [format("%.2f", 8.14), "8.14"], [format("%.1f", 0.25), "0.2"], [format("%.3e", 9.25), "9.250e+00"],
     [format("%g", 9.1), "9.1"], [format("%+.1f", 9.25), "+9.2"], [format("%#.0f", 9.0), "9."],
     [format("%.17g", 0.5), "0.5"], [format("%.1f", -1.0 / 0), "-Inf"], [format("%f", 0.0 / 0), "NaN"],
+    [format("%08.2f", -8.1), "-0008.10"], [format("%+08.2f", 8.1), "+0008.10"], [format("% 08.2f", 8.1), " 0008.10"],
+    [format("%08.2f", 9.1), "00009.10"], [format("%+08.2f", 9.1), "+0009.10"], [format("%05.1f", 9.5), "009.5"],
+    [format("%-08.2f|", -8.1), "-8.10   |"], [format("%08.2f", 12.5), "00012.50"], [format("%8.2f", -8.1), "   -8.10"],
   ].each_with_index do |(got, expected), i|
     assert.equal!(got, expected, "case #{i}")
   end
