@@ -77,7 +77,9 @@ uint64_t remaining(const message_buffer *buffer) {
   return buffer->read_pos < buffer->size ? buffer->size - buffer->read_pos : 0;
 }
 
-int read_raw(message_buffer *buffer, void *out, uint64_t n) {
+// Inline: with the size known at the call, the copy of a length or word is
+// a plain load, not a library call (a frame reads tens of thousands).
+inline int read_raw(message_buffer *buffer, void *out, uint64_t n) {
   if (!buffer) return 0;
   if (remaining(buffer) < n) {
     buffer->failed = 1;
@@ -85,20 +87,6 @@ int read_raw(message_buffer *buffer, void *out, uint64_t n) {
   }
   std::memcpy(out, buffer->data + buffer->read_pos, static_cast<size_t>(n));
   buffer->read_pos += n;
-  return 1;
-}
-
-// One fixed-size value: the copy is a plain load, not a library call (a
-// frame's records read tens of thousands of lengths and words).
-template <typename T>
-inline int read_value(message_buffer *buffer, T *out) {
-  if (!buffer) return 0;
-  if (remaining(buffer) < sizeof(T)) {
-    buffer->failed = 1;
-    return 0;
-  }
-  std::memcpy(out, buffer->data + buffer->read_pos, sizeof(T));
-  buffer->read_pos += sizeof(T);
   return 1;
 }
 
@@ -212,24 +200,24 @@ int buffer_write_bytes(message_buffer *buffer, const void *bytes, uint32_t lengt
 
 uint64_t buffer_read_u64(message_buffer *buffer) {
   uint64_t value = 0;
-  return read_value(buffer, &value) ? value : 0;
+  return read_raw(buffer, &value, sizeof value) ? value : 0;
 }
 
 uint32_t buffer_read_u32(message_buffer *buffer) {
   uint32_t value = 0;
-  return read_value(buffer, &value) ? value : 0;
+  return read_raw(buffer, &value, sizeof value) ? value : 0;
 }
 
 float buffer_read_f32(message_buffer *buffer) {
   float value = 0.0f;
-  return read_value(buffer, &value) ? value : 0.0f;
+  return read_raw(buffer, &value, sizeof value) ? value : 0.0f;
 }
 
 const char *buffer_read_string(message_buffer *buffer, uint32_t *length_out) {
   if (length_out) *length_out = 0;
   if (!buffer) return "";
   uint32_t length = 0;
-  if (!read_value(buffer, &length)) return "";
+  if (!read_raw(buffer, &length, sizeof length)) return "";
   if (length == NULL_STRING_LENGTH) return NULL;
   if (remaining(buffer) < static_cast<uint64_t>(length) + 1) {
     buffer->failed = 1;

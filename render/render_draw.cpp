@@ -34,7 +34,8 @@ inline SDL_Rect int_rect(const grid_rect &r) {
 }
 
 void set_draw_colour(render_context *rc, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-  SDL_SetRenderDrawColor(rc->renderer, clamp_colour(r), clamp_colour(g), clamp_colour(b), clamp_colour(a));
+  SDL_Color colour = clamped_colour(r, g, b, a);
+  SDL_SetRenderDrawColor(rc->renderer, colour.r, colour.g, colour.b, colour.a);
 }
 
 // The texture a sprite of `path` draws with and its size; the image is
@@ -80,7 +81,7 @@ void draw_clipped_sprite(render_context *rc, SDL_Texture *texture, int tw, int t
                       static_cast<float>(src.x + src.w) / tw, static_cast<float>(src.y + src.h) / th};
   if (s->flip_horizontally) std::swap(quad.u0, quad.u1);
   if (s->flip_vertically) std::swap(quad.v0, quad.v1);
-  SDL_Color colour = {clamp_colour(s->r), clamp_colour(s->g), clamp_colour(s->b), clamp_colour(s->a)};
+  SDL_Color colour = clamped_colour(s->r, s->g, s->b, s->a);
   SDL_Vertex vertices[8];
   int indices[18];
   int count = sprite_clip_to_target(&quad, bounds.w, bounds.h, colour, vertices, indices);
@@ -149,7 +150,7 @@ void batch_sprite(render_context *rc, SDL_Texture *texture, int tw, int th, cons
     }
   }
   const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-  SDL_Color colour = {clamp_colour(s->r), clamp_colour(s->g), clamp_colour(s->b), clamp_colour(s->a)};
+  SDL_Color colour = clamped_colour(s->r, s->g, s->b, s->a);
   quad_batch_add_quad(rc, texture, corners, uv, colour);
 }
 
@@ -161,8 +162,7 @@ void draw_solid(render_context *rc, float x, float y, float w, float h, uint32_t
   // SDL fills one pixel for an empty rectangle; an empty solid draws nothing.
   if (rect.w <= 0 || rect.h <= 0) return;
   if (rc->batch) {
-    SDL_Color colour = {clamp_colour(r), clamp_colour(g), clamp_colour(b), clamp_colour(a)};
-    quad_batch_add_rect(rc, NULL, rect, 0, 0, 0, 0, colour);
+    quad_batch_add_rect(rc, NULL, rect, 0, 0, 0, 0, clamped_colour(r, g, b, a));
     return;
   }
   set_draw_colour(rc, r, g, b, a);
@@ -229,8 +229,9 @@ void draw_sprite(render_context *rc, const sprite_command *s) {
     batch_sprite(rc, texture, tw, th, src, dst, angle, centre, s);
     return;
   }
-  SDL_SetTextureColorMod(texture, clamp_colour(s->r), clamp_colour(s->g), clamp_colour(s->b));
-  SDL_SetTextureAlphaMod(texture, clamp_colour(s->a));
+  SDL_Color colour = clamped_colour(s->r, s->g, s->b, s->a);
+  SDL_SetTextureColorMod(texture, colour.r, colour.g, colour.b);
+  SDL_SetTextureAlphaMod(texture, colour.a);
   int flip = SDL_FLIP_NONE;
   if (s->flip_horizontally) flip |= SDL_FLIP_HORIZONTAL;
   if (s->flip_vertically) flip |= SDL_FLIP_VERTICAL;

@@ -18,15 +18,17 @@ inline int32_t trunc_i32(float value) {
   // Within range (NaN is not): the plain conversion.
   if (std::fabs(value) < 2147483648.0f) return static_cast<int32_t>(value);
   if (!(value == value)) return 0;
-  if (value >= 2147483647.0f) return INT32_MAX;
-  if (value <= -2147483648.0f) return INT32_MIN;
-  return static_cast<int32_t>(value);
+  return value > 0 ? INT32_MAX : INT32_MIN;
 }
 // A colour field read as i32 and clamped to 0-255. Inline: a sprite takes
 // four.
 inline uint8_t clamp_colour(uint32_t value) {
   int32_t v = static_cast<int32_t>(value);
   return static_cast<uint8_t>(v >= 256 ? 255 : v <= 0 ? 0 : v);
+}
+// The four colour fields of a record, each clamped.
+inline SDL_Color clamped_colour(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+  return SDL_Color{clamp_colour(r), clamp_colour(g), clamp_colour(b), clamp_colour(a)};
 }
 // Label pixel height for a size step: trunc(2 x size) + 22, 255 at most (a
 // negative result counts as too large).

@@ -22,6 +22,29 @@ TEST(LabelPixelHeightTest, SizeStepsToPixelHeights) {
   for (const size_case &c : cases) EXPECT_EQ(label_pixel_height(c.size), c.px) << c.size;
 }
 
+// Coordinates truncate toward zero; beyond the 32-bit range they saturate,
+// and NaN is 0.
+TEST(TruncationTest, TowardZeroSaturatingAndNaNIsZero) {
+  struct trunc_case {
+    float value;
+    int32_t truncated;
+  };
+  const trunc_case cases[] = {{0.0f, 0},
+                              {-0.0f, 0},
+                              {2.9f, 2},
+                              {-2.9f, -2},
+                              {2147483520.0f, 2147483520},
+                              {-2147483520.0f, -2147483520},
+                              {2147483648.0f, INT32_MAX},
+                              {-2147483648.0f, INT32_MIN},
+                              {1e30f, INT32_MAX},
+                              {-1e30f, INT32_MIN},
+                              {INFINITY, INT32_MAX},
+                              {-INFINITY, INT32_MIN},
+                              {NAN, 0}};
+  for (const trunc_case &c : cases) EXPECT_EQ(trunc_i32(c.value), c.truncated) << c.value;
+}
+
 // Columns [first, last] that hold any lit pixel of the screen.
 std::pair<int, int> lit_columns(const std::vector<uint8_t> &pixels, int w, int h) {
   int first = w, last = -1;
