@@ -3,6 +3,7 @@
 // same ticks with --replay, giving the same per-tick trace of game state.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -130,6 +131,79 @@ end
     EXPECT_TRUE(contains(run.out, c.message)) << run.out;
     EXPECT_TRUE(contains(run.out, "still ticking, replaying=false data=nil\n")) << run.out;
   }
+}
+
+// Stopping a long recording builds its file in time linear in its events:
+// 100,000 events are saved well within two seconds, in order.
+TEST(Recording, ALongRecordingIsSavedQuickly) {
+  std::string game = make_game(
+      R"RB(def tick args
+  if !$started
+    $started = true
+    $recording.start_recording 7
+  elsif !$stopped
+    $stopped = true
+    100_000.times do |i|
+      $recording.record_input_history :mouse_move, 320 + i % 7, 180.5, 2
+      $recording.tick if i % 4 == 3
+    end
+    started = Time.now
+    $recording.stop_recording "long.txt"
+    puts "saved in: #{Time.now - started}"
+    $velk.request_quit
+  end
+end
+)RB");
+  game_run run = run_in(game, {});
+  std::string saved = read_text_file(game + "/long.txt");
+  remove_tree(game);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  std::string seconds = reported_line(run.out, "saved in");
+  ASSERT_NE(seconds, "<missing>") << run.out;
+  EXPECT_LT(std::stod(seconds), 2 * time_scale()) << run.out;
+  // The recording clock stood at 1 when the events began.
+  EXPECT_EQ(saved.rfind("replay_version 2.0\nstopped_at 25001\nseed 7\nrecorded_at ", 0), 0u) << saved.substr(0, 200);
+  EXPECT_EQ(count_of(saved, "\n"), 100004u);
+  EXPECT_TRUE(contains(saved, "\n[:mouse_move, 320, 180.5, 2, 1, 1]\n[:mouse_move, 321, 180.5, 2, 2, 1]\n"));
+  const std::string last = "\n[:mouse_move, 324, 180.5, 2, 100000, 25000]\n";
+  EXPECT_TRUE(saved.size() > last.size() && saved.substr(saved.size() - last.size()) == last)
+      << saved.substr(saved.size() - 100);
+}
+
+// Reading a long replay file takes time linear in its lines: a replay of
+// 100,000 events plays its first tick within two seconds of start.
+TEST(Recording, ALongReplayStartsQuickly) {
+  std::string text = "replay_version 2.0\nstopped_at 50000\nseed 7\nrecorded_at 2026-01-01 10:00:00 +0000\n";
+  for (int i = 0; i < 100000; i++) {
+    int id = i + 1;
+    if (i % 2 == 0) {
+      text += "[:mouse_move, " + std::to_string(320 + i % 9) + ".5, 180, 2, " + std::to_string(id) + ", " +
+              std::to_string(i / 2) + "]\n";
+    } else {
+      text += "[:key_down_raw, 97, 0, 2, " + std::to_string(id) + ", " + std::to_string(i / 2) + "]\n";
+    }
+  }
+  std::string game = make_game(
+      R"RB(def tick args
+  return unless $recording.is_replaying?
+  events = $replay_data[:input_history]
+  puts "first tick at: #{format('%.3f', Time.now.to_f)}"
+  puts "first tick: #{events.size} ticks, #{events[0].inspect}, #{events[49_999].map { |e| e[:id] }.inspect}"
+  $velk.request_quit
+end
+)RB");
+  write_text_file(game + "/long.txt", text);
+  double started = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  game_run run = run_in(game, {"--replay", "long.txt"});
+  remove_tree(game);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(reported_line(run.out, "first tick"),
+            "50000 ticks, [{:id=>1, :name=>:mouse_move, :value_1=>320.5, :value_2=>180, :value_count=>2}, "
+            "{:id=>2, :name=>:key_down_raw, :value_1=>97, :value_2=>0, :value_count=>2}], [99999, 100000]")
+      << run.out;
+  std::string first_tick = reported_line(run.out, "first tick at");
+  ASSERT_NE(first_tick, "<missing>") << run.out;
+  EXPECT_LT(std::stod(first_tick) - started, 2 * time_scale()) << run.out;
 }
 
 }  // namespace
