@@ -232,6 +232,31 @@ TEST(DevServer, ListeningWideStillRunsCodeOnlyForThisMachine) {
   EXPECT_EQ(curl("--data-urlencode 'code=$result = 6 * 7' " + g.base + "/lumen/eval/").body, "42");
 }
 
+// Listening wide, another machine may read pages and post to the log (the
+// remote hotload client does), but every route that changes the running
+// game answers only this machine; from here the same posts work.
+TEST(DevServer, ListeningWideOnlyThisMachineChangesTheGame) {
+  std::string address = outside_address();
+  if (address.empty()) GTEST_SKIP() << "no network interface besides loopback";
+  served_game g({"--server_all_interfaces"});
+  std::string outside = "http://" + address + ":" + std::to_string(g.port);
+  const char *const changing[] = {"/lumen/eval/",   "/lumen/console/", "/lumen/show_console/",
+                                  "/lumen/reset/",  "/lumen/record/",  "/lumen/record_stop/",
+                                  "/lumen/replay/", "/lumen/code/update/?file=app/main.rb"};
+  for (const char *route : changing) {
+    curl_answer answer = curl("-X POST --data 'code=1' '" + outside + route + "'");
+    EXPECT_EQ(answer.status, 403) << route;
+    EXPECT_EQ(answer.body, "This route answers only requests from this machine.\n") << route;
+  }
+  const std::string probe = "--data-urlencode 'code=$result = [$recording.is_recording?, $velk.console.visible?]' ";
+  EXPECT_EQ(curl(probe + g.base + "/lumen/eval/").body, "[false, false]");
+  EXPECT_EQ(curl("--data 'from afar' " + outside + "/lumen/log/").status, 200);
+  EXPECT_EQ(curl(outside + "/lumen/control_panel/").status, 200);
+  EXPECT_EQ(curl("-X POST " + g.base + "/lumen/record/").status, 200);
+  EXPECT_EQ(curl("-X POST " + g.base + "/lumen/show_console/").status, 200);
+  EXPECT_EQ(curl(probe + g.base + "/lumen/eval/").body, "[true, true]");
+}
+
 TEST(DevServer, ByDefaultOnlyLoopbackListens) {
   std::string address = outside_address();
   if (address.empty()) GTEST_SKIP() << "no network interface besides loopback";
