@@ -333,25 +333,28 @@ module Velk
       fields = line.byteslice(1, line.bytesize - 2).split(", ")
       return false unless fields.length == 6
       name = REPLAYABLE_NAMES[fields[0]]
+      return false unless name
       value_1 = __written_number__(fields[1])
       value_2 = __written_number__(fields[2])
-      count = __written_number__(fields[3])
-      id = __written_number__(fields[4])
-      tick = __written_number__(fields[5])
-      return false unless name && value_1 && value_2 && count.is_a?(Integer) && id.is_a?(Integer) &&
-                          tick.is_a?(Integer)
+      return false unless value_1 && value_2
+      count = __written_integer__(fields[3])
+      id = __written_integer__(fields[4])
+      tick = __written_integer__(fields[5])
+      return false unless count && id && tick
       __add_event__ data, name, value_1, value_2, count, id, tick
+    end
+
+    def __written_integer__ text
+      return nil if text.bytesize > 18
+      value = text.to_i
+      value.to_s == text ? value : nil
     end
 
     # The number a value's text holds when the text is that number's own
     # (as inspect writes it), else nil.
     def __written_number__ text
-      if text.include?(".")
-        value = text.to_f
-      else
-        return nil if text.bytesize > 18
-        value = text.to_i
-      end
+      return __written_integer__(text) unless text.include?(".")
+      value = text.to_f
       value.to_s == text ? value : nil
     end
 

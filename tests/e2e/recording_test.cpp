@@ -3,7 +3,6 @@
 // same ticks with --replay, giving the same per-tick trace of game state.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -187,13 +186,16 @@ TEST(Recording, ALongReplayStartsQuickly) {
       R"RB(def tick args
   return unless $recording.is_replaying?
   events = $replay_data[:input_history]
-  puts "first tick at: #{format('%.3f', Time.now.to_f)}"
+  # The process's age, from its start time (field 22 of its stat line, in
+  # hundredths of a second since boot) and the machine's uptime.
+  stat = File.read("/proc/self/stat")
+  started = stat[(stat.rindex(")") + 2)..-1].split(" ")[19].to_i / 100.0
+  puts "first tick after: #{File.read("/proc/uptime").split(" ")[0].to_f - started}"
   puts "first tick: #{events.size} ticks, #{events[0].inspect}, #{events[49_999].map { |e| e[:id] }.inspect}"
   $velk.request_quit
 end
 )RB");
   write_text_file(game + "/long.txt", text);
-  double started = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   game_run run = run_in(game, {"--replay", "long.txt"});
   remove_tree(game);
   EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -201,9 +203,9 @@ end
             "50000 ticks, [{:id=>1, :name=>:mouse_move, :value_1=>320.5, :value_2=>180, :value_count=>2}, "
             "{:id=>2, :name=>:key_down_raw, :value_1=>97, :value_2=>0, :value_count=>2}], [99999, 100000]")
       << run.out;
-  std::string first_tick = reported_line(run.out, "first tick at");
+  std::string first_tick = reported_line(run.out, "first tick after");
   ASSERT_NE(first_tick, "<missing>") << run.out;
-  EXPECT_LT(std::stod(first_tick) - started, 2 * time_scale()) << run.out;
+  EXPECT_LT(std::stod(first_tick), 2 * time_scale()) << run.out;
 }
 
 }  // namespace
