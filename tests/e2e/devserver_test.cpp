@@ -257,6 +257,24 @@ TEST(DevServer, ListeningWideOnlyThisMachineChangesTheGame) {
   EXPECT_EQ(curl(probe + g.base + "/lumen/eval/").body, "[true, true]");
 }
 
+// A post to the log is one request, held to the server's request limit
+// (head and body, 512 KB): a larger one is closed unanswered and logs
+// nothing; one within it is logged whole.
+TEST(DevServer, APostToTheLogIsHeldToTheRequestLimit) {
+  served_game g;
+  std::string body_file = make_temp_dir("log_post") + "/body.txt";
+  write_text_file(body_file, std::string(600000, 'x'));
+  curl_answer refused = curl("--data-binary @" + body_file + " " + g.base + "/lumen/log/");
+  EXPECT_EQ(refused.status, 0);
+  write_text_file(body_file, std::string(500000, 'y') + "end of the post");
+  EXPECT_EQ(curl("--data-binary @" + body_file + " " + g.base + "/lumen/log/").body, "ok");
+  std::string log = curl(g.base + "/lumen/log/").body;
+  EXPECT_EQ(log.find("xxxxxxxxxx"), std::string::npos);
+  EXPECT_NE(log.find(std::string(1000, 'y')), std::string::npos);
+  EXPECT_NE(log.find("end of the post"), std::string::npos);
+  remove_tree(body_file.substr(0, body_file.rfind('/')));
+}
+
 TEST(DevServer, ByDefaultOnlyLoopbackListens) {
   std::string address = outside_address();
   if (address.empty()) GTEST_SKIP() << "no network interface besides loopback";

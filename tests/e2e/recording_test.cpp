@@ -30,6 +30,17 @@ game_run run_in(const std::string &game, std::vector<std::string> args) {
   return run_game(options);
 }
 
+// Ruby for a fixture game: `cpu_seconds` is the processor time the whole
+// process has used so far (user and system, from /proc/self/stat), so a
+// bound on it holds on a busy machine as it does on an idle one.
+const char *const CPU_SECONDS_RB = R"RB(
+def cpu_seconds
+  stat = File.read("/proc/self/stat")
+  fields = stat[(stat.rindex(")") + 2)..-1].split(" ")
+  (fields[11].to_i + fields[12].to_i) / 100.0
+end
+)RB";
+
 TEST(Recording, AReplayGivesTheRecordedStateTickForTick) {
   // Input arrives where the host delivers it: before the runtime's tick.
   std::string game = make_game(fixture_text("recording/scripted_input.rb"));
@@ -135,7 +146,7 @@ end
 // Stopping a long recording builds its file in time linear in its events:
 // 100,000 events are saved well within two seconds, in order.
 TEST(Recording, ALongRecordingIsSavedQuickly) {
-  std::string game = make_game(
+  std::string game = make_game(std::string(CPU_SECONDS_RB) +
       R"RB(def tick args
   if !$started
     $started = true
@@ -147,8 +158,10 @@ TEST(Recording, ALongRecordingIsSavedQuickly) {
       $recording.tick if i % 4 == 3
     end
     started = Time.now
+    cpu = cpu_seconds
     $recording.stop_recording "long.txt"
-    puts "saved in: #{Time.now - started}"
+    puts "saved in: #{cpu_seconds - cpu}"
+    puts "saved in wall-clock seconds: #{Time.now - started}"
     $velk.request_quit
   end
 end
@@ -170,7 +183,8 @@ end
 }
 
 // Reading a long replay file takes time linear in its lines: a replay of
-// 100,000 events plays its first tick within two seconds of start.
+// 100,000 events plays its first tick within two seconds of start (of the
+// processor's time, so that a busy machine does not fail it).
 TEST(Recording, ALongReplayStartsQuickly) {
   std::string text = "replay_version 2.0\nstopped_at 50000\nseed 7\nrecorded_at 2026-01-01 10:00:00 +0000\n";
   for (int i = 0; i < 100000; i++) {
@@ -182,7 +196,7 @@ TEST(Recording, ALongReplayStartsQuickly) {
       text += "[:key_down_raw, 97, 0, 2, " + std::to_string(id) + ", " + std::to_string(i / 2) + "]\n";
     }
   }
-  std::string game = make_game(
+  std::string game = make_game(std::string(CPU_SECONDS_RB) +
       R"RB(def tick args
   return unless $recording.is_replaying?
   events = $replay_data[:input_history]
@@ -190,7 +204,8 @@ TEST(Recording, ALongReplayStartsQuickly) {
   # hundredths of a second since boot) and the machine's uptime.
   stat = File.read("/proc/self/stat")
   started = stat[(stat.rindex(")") + 2)..-1].split(" ")[19].to_i / 100.0
-  puts "first tick after: #{File.read("/proc/uptime").split(" ")[0].to_f - started}"
+  puts "first tick after: #{cpu_seconds}"
+  puts "first tick after wall-clock seconds: #{File.read("/proc/uptime").split(" ")[0].to_f - started}"
   puts "first tick: #{events.size} ticks, #{events[0].inspect}, #{events[49_999].map { |e| e[:id] }.inspect}"
   $velk.request_quit
 end
