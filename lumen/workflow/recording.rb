@@ -314,9 +314,9 @@ module Velk
       return "no line of a replay file starts this way" unless stripped.start_with?("[")
       fields = stripped.delete("[]").split(",")
       return "an event has six values" unless fields.length == 6
-      name_text = fields[0].strip
+      name_text = fields[0].strip.delete(":")
       name = REPLAYABLE_NAMES[name_text]
-      return "#{name_text.delete(":")} is not an input callback" unless name
+      return "#{name_text} is not an input callback" unless name
       value_1 = __number_text__(fields[1].strip)
       value_2 = __number_text__(fields[2].strip)
       return "the values must be numbers" unless value_1 && value_2

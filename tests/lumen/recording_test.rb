@@ -173,7 +173,7 @@ def test_replay_lines_read_alike_as_written_and_by_hand args, assert
     assert.equal! as_written[2][0], { id: 5, name: :left_analog_x_player_1, value_1: -32768, value_2: 0,
                                      value_count: 1 }
     by_hand = written.gsub(", ", " ,  ").gsub("[:", " [ :").gsub("]", " ]\r").gsub("320.5", "0320.50")
-                     .gsub("-180", "-180").gsub(" 0 ,", " -0 ,")
+                     .gsub(" 0 ,", " -0 ,").gsub(":mouse_wheel", "mouse:_wheel")
     assert.true! by_hand != written
     runtime.files["by_hand.txt"] = by_hand
     assert.true! recording.start_replay("by_hand.txt"), by_hand
