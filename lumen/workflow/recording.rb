@@ -251,12 +251,13 @@ module Velk
         return nil
       end
       data = { input_history: {} }
+      reader = __line_reader__
       at = 0
       number = 1
       while at < size
         ends = text.byteindex("\n", at) || size
         line = text.byteslice(at, ends - at)
-        problem = __parse_replay_line__(line, data)
+        problem = __parse_replay_line__(line, data, reader)
         if problem
           log "* ERROR:\nReplay data seems corrupt. I don't know how to parse #{line}\n. " \
               "(#{file_name}, line #{number}: #{problem})\n"
@@ -288,9 +289,16 @@ module Velk
       events
     end
 
+    # The host's reader of event lines whose values are whole numbers
+    # (FFI::Misc#replay_event_line); nil in a bare interpreter.
+    def __line_reader__
+      return nil unless Object.const_defined?(:FFI) && FFI.const_defined?(:Misc)
+      FFI::Misc.method_defined?(:replay_event_line) ? FFI::Misc.new : nil
+    end
+
     # Adds one line to the data; answers what is wrong with it, or nil.
-    def __parse_replay_line__ line, data
-      written = __read_written_event__(line, data)
+    def __parse_replay_line__ line, data, reader = nil
+      written = __read_written_event__(line, data, reader)
       return written unless written == false
       stripped = line.strip
       return nil if stripped.empty? || stripped.start_with?("replay_version")
@@ -325,10 +333,16 @@ module Velk
     end
 
     # An event line as the writer writes it, "[:mouse_move, 320, 180.5, 2,
-    # 7, 42]", read with a few of the interpreter's own methods; false for
-    # a line in any other form (blanks or brackets put in by hand), which
-    # the general reading above takes, with the same answer for this form.
-    def __read_written_event__ line, data
+    # 7, 42]", read by the host when its values are whole numbers, else with
+    # a few of the interpreter's own methods; false for a line in any other
+    # form (blanks or brackets put in by hand), which the general reading
+    # above takes, with the same answer for this form.
+    def __read_written_event__ line, data, reader = nil
+      if reader && (fields = reader.replay_event_line(line))
+        name = REPLAYABLE_NAMES[fields[0]]
+        return false unless name
+        return __add_event__(data, name, fields[1], fields[2], fields[3], fields[4], fields[5])
+      end
       return false unless line.start_with?("[") && line.end_with?("]")
       fields = line.byteslice(1, line.bytesize - 2).split(", ")
       return false unless fields.length == 6

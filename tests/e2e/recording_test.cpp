@@ -187,13 +187,16 @@ end
 // processor's time, so that a busy machine does not fail it).
 TEST(Recording, ALongReplayStartsQuickly) {
   std::string text = "replay_version 2.0\nstopped_at 50000\nseed 7\nrecorded_at 2026-01-01 10:00:00 +0000\n";
+  // Mouse moves and keys, as the host reports them in whole numbers, and
+  // every tenth event a wheel turn in fractions.
   for (int i = 0; i < 100000; i++) {
-    int id = i + 1;
-    if (i % 2 == 0) {
-      text += "[:mouse_move, " + std::to_string(320 + i % 9) + ".5, 180, 2, " + std::to_string(id) + ", " +
-              std::to_string(i / 2) + "]\n";
+    std::string id_and_tick = std::to_string(i + 1) + ", " + std::to_string(i / 2) + "]\n";
+    if (i % 10 == 0) {
+      text += "[:mouse_wheel, " + std::to_string(i % 9) + ".5, -0.25, 2, " + id_and_tick;
+    } else if (i % 2 == 0) {
+      text += "[:mouse_move, " + std::to_string(320 + i % 9) + ", 180, 2, " + id_and_tick;
     } else {
-      text += "[:key_down_raw, 97, 0, 2, " + std::to_string(id) + ", " + std::to_string(i / 2) + "]\n";
+      text += "[:key_down_raw, 97, 0, 2, " + id_and_tick;
     }
   }
   std::string game = make_game(std::string(CPU_SECONDS_RB) +
@@ -215,7 +218,7 @@ end
   remove_tree(game);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(reported_line(run.out, "first tick"),
-            "50000 ticks, [{:id=>1, :name=>:mouse_move, :value_1=>320.5, :value_2=>180, :value_count=>2}, "
+            "50000 ticks, [{:id=>1, :name=>:mouse_wheel, :value_1=>0.5, :value_2=>-0.25, :value_count=>2}, "
             "{:id=>2, :name=>:key_down_raw, :value_1=>97, :value_2=>0, :value_count=>2}], [99999, 100000]")
       << run.out;
   std::string first_tick = reported_line(run.out, "first tick after");
