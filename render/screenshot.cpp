@@ -100,7 +100,8 @@ void write_screenshot(render_context *rc, const screenshot_command *shot) {
     return;
   }
   fill_pixels(row, static_cast<size_t>(area.w), outside);
-  size_t part_offset = static_cast<size_t>(part.x - area.x) * 4;
+  // Where the canvas part starts in a row (it lies inside the rectangle).
+  size_t part_offset = canvas ? static_cast<size_t>(static_cast<int64_t>(part.x) - area.x) * 4 : 0;
   size_t part_bytes = static_cast<size_t>(part.w) * 4;
   bool last_row_on_canvas = false;
   for (int y = 0; y < area.h; y++) {
