@@ -309,3 +309,62 @@ def test_notifications args, assert
     assert.equal! $velk.instance_variable_get(:@notification_message), nil
   end
 end
+
+# A recording whose runtime only counts: a started recording or replay
+# resets nothing of the running game.
+class MenuTestRuntime
+  attr_reader :seeds
+  def initialize
+    @seeds = []
+    @files = {}
+  end
+  def __reset__(*) = nil
+  def set_rng(seed) = @seeds << seed
+  def console = nil
+  def ffi_file = self
+  def hotload_on_write_file(_name) = nil
+  def read_file(name) = @files[name]
+
+  def write(name, text)
+    @files[name] = text
+    true
+  end
+end
+
+# Clicks the menu button with this text in one console tick, as the player
+# does: the console shown and settled, the menu open, the mouse clicked on it.
+def click_menu_button console, args, text
+  console.show unless console.visible?
+  console.instance_variable_set(:@toggled_at, Kernel.global_tick_count - 600)
+  console.menu.show_menu_clicked
+  button = console.menu.__buttons_of_this_tick__(args).find { |b| b[:text] == text }
+  rect = button[:rect]
+  args.inputs.mouse.click = Velk::MousePoint.new(rect[:x] + 10, rect[:y] + 10)
+  console.tick args
+  args.inputs.mouse.click
+ensure
+  args.inputs.mouse.click = nil
+end
+
+def test_console_menu_records_and_replays args, assert
+  saved_recording = $recording
+  [["record gameplay", lambda { |r, runtime| [r.is_recording?, runtime.seeds] }, [true, [100]]],
+   ["start replay", lambda { |r, runtime| [r.is_replaying?, r.replay_file_name, runtime.seeds] },
+    [true, "replay.txt", [7]]]].each do |text, look, expected|
+    with_console do |console|
+      runtime = MenuTestRuntime.new
+      earlier = Velk::Recording.new(runtime)
+      earlier.start 7
+      earlier.stop "replay.txt"
+      runtime.seeds.clear
+      $recording = Velk::Recording.new(runtime)
+      left_click = click_menu_button(console, $velk.args, text)
+      assert.equal!(look.call($recording, runtime), expected, text)
+      assert.nil!(left_click, "#{text}: the click is taken")
+      assert.false!(console.instance_variable_get(:@disabled), "#{text}: the console stays enabled")
+    end
+  end
+ensure
+  $recording = saved_recording
+  $replay_data = nil
+end
