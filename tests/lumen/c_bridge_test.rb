@@ -272,3 +272,18 @@ def test_one_key_held_allocates_nothing_per_tick args, assert
     assert.true!(inputs.keyboard.a && inputs.controller_one.a)
   end
 end
+
+# The runtime answers the window pass's clear colour, as the game set it.
+def test_the_runtime_answers_the_background_color args, assert
+  outputs = $velk.args.outputs
+  saved = outputs.instance_variable_get(:@background_color)
+  saved_tick = Kernel.global_tick_count
+  # The reader answers black until the engine's clock runs.
+  Kernel.global_tick_count = 10
+  outputs.background_color = [10, 20, 30]
+  assert.equal!($velk.background_color, [10, 20, 30, 255])
+  assert.equal!($velk.background_color, outputs.background_color)
+ensure
+  outputs.instance_variable_set(:@background_color, saved)
+  Kernel.global_tick_count = saved_tick
+end
