@@ -368,3 +368,28 @@ ensure
   $recording = saved_recording
   $replay_data = nil
 end
+
+# One engine tick in the runtime's order: the host's callbacks, the
+# housekeeping before the game, the console, the housekeeping after it.
+def console_tick_in_runtime_order console, args
+  yield
+  $velk.next_keyboard_inputs_before_tick
+  console.tick args
+  $velk.next_keyboard_inputs_after_tick
+  $velk.clear_inputs
+end
+
+# Quick taps: each key pressed and released within one tick still acts.
+def test_console_takes_keys_tapped_within_one_tick args, assert
+  with_console do |console|
+    real = $velk.args
+    console.show
+    console.current_input_str = "12345678901234"
+    12.times { console_tick_in_runtime_order(console, real) { $velk.key_down_raw(8, 0); $velk.key_up_raw(8, 0) } }
+    assert.equal! console.current_input_str, "12"
+    console.current_input_str = "1 + 2"
+    console_tick_in_runtime_order(console, real) { $velk.key_down_raw(13, 0); $velk.key_up_raw(13, 0) }
+    assert.equal! console.log[-1], "=> 3\n"
+    assert.true! console.visible?
+  end
+end
