@@ -33,10 +33,13 @@ fail() {
   exit 1
 }
 
-# Waits up to $2 seconds for a whole output line $1.
+# Slower checking builds stretch the waits (see tests/e2e/game_runner.h).
+scale=${LUMEN_TEST_TIME_SCALE:-1}
+
+# Waits up to $2 seconds (times the scale) for a whole output line $1.
 wait_for_line() {
   i=0
-  while [ "$i" -lt $(($2 * 10)) ]; do
+  while [ "$i" -lt $(($2 * 10 * scale)) ]; do
     grep -qxF "$1" "$scratch/out" && return 0
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.1
@@ -45,7 +48,7 @@ wait_for_line() {
   return 1
 }
 
-window=$(xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+window=$(timeout $((30 * scale)) xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
 [ -n "$window" ] || fail "the game's window did not appear"
 xdotool windowfocus --sync "$window" || fail "the window could not take the keyboard focus"
 wait_for_line "FOCUS yes" 30 || fail "the game never had the keyboard focus"
