@@ -3,7 +3,7 @@
 # Run as root on Debian 12; does nothing when everything is there.
 set -eu
 packages="build-essential cmake ninja-build pkg-config git ruby rake bison libsdl2-dev libphysfs-dev
-libopenal-dev libstb-dev liblodepng-dev libcjson-dev libexpat1-dev libcurl4-openssl-dev fonts-dejavu-core
+libopenal-dev libstb-dev liblodepng-dev zlib1g-dev libcjson-dev libexpat1-dev libcurl4-openssl-dev fonts-dejavu-core
 zip unzip xvfb xdotool googletest libgtest-dev ca-certificates clang libclang-rt-14-dev"
 missing=""
 for p in $packages; do

@@ -393,3 +393,29 @@ def test_console_takes_keys_tapped_within_one_tick args, assert
     assert.true! console.visible?
   end
 end
+
+# The console an exception shows keeps that reason when the exception's
+# command is placed in the prompt, so it hides once the game runs again
+# (after a reload of the fixed file, the game is unpaused).
+def test_console_shown_for_an_exception_hides_when_the_game_runs_again args, assert
+  [[false, :exception], [true, :exception_on_load]].each do |reloading, reason|
+    with_console do |console|
+      $velk.instance_variable_set(:@is_reloading, reloading)
+      e = begin
+        raise "shown on purpose"
+      rescue => x
+        x
+      end
+      $velk.pretty_print_exception_and_export!(e)
+      assert.equal! console.show_reason, reason
+      assert.true! console.visible?
+      assert.true! console.current_input_str.start_with?("$velk.reset seed: "), console.current_input_str
+      assert.false! $velk.paused
+      console.calc args
+      assert.true! console.hidden?, "shown for #{reason}"
+    end
+  end
+ensure
+  $velk.instance_variable_set(:@is_reloading, false)
+  $velk.instance_variable_set(:@exception_occured, false)
+end
