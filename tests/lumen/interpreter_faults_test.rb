@@ -314,6 +314,12 @@ def test_interpreter_string_ranges_tr_s_and_succ args, assert
   ].each_with_index do |(got, expected), i|
     assert.equal!(got, expected, "case #{i}: #{expected}")
   end
+  # A range that runs backwards is refused (it gave "z{|" and the like).
+  ['"abc".tr("a-c", "z-a")', '"abc".delete("c-a")', '"abc".count("c-a")', '"abc".squeeze("c-a")'].each do |source|
+    got = __fault_eval(source)
+    assert.equal!(got.class, ArgumentError, source)
+    assert.true!(got.message.start_with?("invalid range"), "#{source}: #{got.message}")
+  end
 end
 
 class FaultMissing
