@@ -1,17 +1,29 @@
 #!/bin/sh
-# ./build.sh run   installs what is missing, builds, runs the sample game
-# ./build.sh test  installs what is missing, builds, runs every test, then all of
-#                  them again in a sanitizer build with the fuzz targets
+# ./build.sh run   installs what is missing, builds the executable and its
+#                  installation folder, runs the sample game
+# ./build.sh test  installs what is missing, builds everything, runs every
+#                  test, then all of them again in a sanitizer build with the
+#                  fuzz targets
 set -eu
 cd "$(dirname "$0")"
+case "${1:-run}" in
+  run | test) ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
 scripts/setup-debian.sh
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build
 case "${1:-run}" in
   run)
+    # The executable's target brings the whole installation folder along;
+    # the test binaries are left for `test`.
+    cmake --build build --target lumenforge
     exec build/dist/lumenforge samples/hello
     ;;
   test)
+    cmake --build build
     # A few end-to-end tests watch a real game on the wall clock (60 ticks a
     # second, a shutdown within a second); on a machine busy with the other
     # tests one of them can miss its time, so a failed test runs again, up
@@ -21,9 +33,5 @@ case "${1:-run}" in
       --repeat until-pass:3)
     # Then the same tests under the sanitizers, and the fuzz targets.
     exec scripts/check-sanitized.sh
-    ;;
-  *)
-    echo "usage: $0 run|test" >&2
-    exit 2
     ;;
 esac

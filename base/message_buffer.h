@@ -1,5 +1,6 @@
-// Message buffers, the buffer pool and message queues: the only way data
-// crosses between the main, simulation and HTTP worker threads.
+// Message buffers and the buffer pool: byte records, the only way data
+// crosses between the main, simulation and HTTP worker threads (the queues
+// that carry them are in message_queue.h). The pool: any thread.
 #pragma once
 #include <SDL.h>
 #include <cstdint>

@@ -17,9 +17,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <type_traits>
+
 #include "base/file_utils.h"
 #include "draw/pixel_uploads.h"
 #include "render/images.h"
+
+// Extensions are told these types (extension_api.h); the compiler holds
+// the host's functions to them.
+static_assert(std::is_same<decltype(&lmf_free_foreign_object), lmf_free_foreign_object_fn>::value, "");
+static_assert(std::is_same<decltype(&lmf_upload_pixel_array), lmf_upload_pixel_array_fn>::value, "");
+static_assert(std::is_same<decltype(&lmf_load_image), lmf_load_image_fn>::value, "");
+static_assert(std::is_same<decltype(&lmf_free_image), lmf_free_image_fn>::value, "");
+static_assert(std::is_same<decltype(&lmf_register_c_extensions), extension_register_fn>::value, "");
 
 const char *const EXTENSION_PLATFORM = "linux-amd64";
 const char *const EXTENSION_SUFFIX = "so";
@@ -28,6 +38,7 @@ namespace {
 
 // mrb_exc_get is a macro; the table needs a function to point at.
 RClass *api_exc_get(mrb_state *mrb, const char *name) { return mrb_exc_get_id(mrb, mrb_intern_cstr(mrb, name)); }
+static_assert(std::is_same<decltype(&api_exc_get), lmf_exc_get_fn>::value, "");
 
 struct api_entry {
   const char *name;

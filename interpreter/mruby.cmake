@@ -2,7 +2,8 @@
 # client, patched (Debian's series, then ours in interpreter/patches) and
 # built by its own rake with interpreter/build_config.rb, all at build time.
 # Gives the targets `mruby_headers` (include folders and defines) and `mruby`
-# (those plus the whole libmruby.a), and MRBC, the compiler built with it.
+# (those plus the whole libmruby.a), MRBC, the compiler built with it, and
+# MRUBY_ROOT_STAMP, the file made when the build is done.
 #
 # The download stays in LUMEN_MRUBY_DOWNLOAD_DIR for later builds; the
 # sanitizer build points there too. The interpreter is compiled with the
@@ -75,6 +76,8 @@ add_custom_command(OUTPUT ${mruby_root}/built.stamp
   VERBATIM
   COMMENT "Building ${MRUBY_PACKAGE} ${MRUBY_VERSION} (libmruby.a, mrbc)")
 add_custom_target(mruby_build DEPENDS ${mruby_root}/built.stamp)
+# Made when the interpreter and its headers are built.
+set(MRUBY_ROOT_STAMP ${mruby_root}/built.stamp)
 
 add_library(mruby_headers INTERFACE)
 target_include_directories(mruby_headers SYSTEM BEFORE INTERFACE

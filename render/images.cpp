@@ -1,10 +1,10 @@
 // Image plumbing: decoding files of the virtual file system (any thread) and
 // PNG encoding (main thread).
 #include "render/images.h"
+#include "render/png_writer.h"
 #include <SDL.h>
 #include <physfs.h>
 #include <stb_image.h>
-#include <lodepng.h>
 #include <cstdlib>
 
 namespace {
@@ -48,16 +48,10 @@ void lmf_free_image(void *pixels) {
 
 uint8_t *encode_png(const uint8_t *pixels, int width, int height, size_t *length_out) {
   if (length_out) *length_out = 0;
-  // lodepng encodes a 0 x 0 image without complaint; that is no picture.
   if (!pixels || width <= 0 || height <= 0) return NULL;
-  unsigned char *png = NULL;
-  size_t length = 0;
-  unsigned error = lodepng_encode_memory(&png, &length, pixels, static_cast<unsigned>(width),
-                                         static_cast<unsigned>(height), LCT_RGBA, 8);
-  if (error) {
-    free(png);
-    return NULL;
-  }
-  if (length_out) *length_out = length;
-  return png;
+  png_writer *writer = png_writer_open(width, height);
+  if (!writer) return NULL;
+  size_t row_bytes = static_cast<size_t>(width) * 4;
+  for (int y = 0; y < height; y++) png_writer_add_row(writer, pixels + row_bytes * static_cast<size_t>(y));
+  return png_writer_finish(writer, length_out);
 }

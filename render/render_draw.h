@@ -66,5 +66,7 @@ void draw_sprite(render_context *rc, const sprite_command *sprite);
 // `on_screen`: the current target is the screen (labels are rasterised at
 // the output's resolution only there).
 void draw_label(render_context *rc, const label_command *label, bool on_screen);
-// Reads the rectangle back from the canvas and writes it as a PNG.
+// Reads the rectangle back from the canvas and writes it as a PNG. A side
+// longer than SCREENSHOT_MAX_SIDE pixels writes no file and logs one line.
+constexpr int SCREENSHOT_MAX_SIDE = 16384;
 void write_screenshot(render_context *rc, const screenshot_command *shot);

@@ -83,11 +83,11 @@ module Velk
       end
 
       def record_clicked
-        __with_service__($recording, "Recording") { |recording| recording.start 100 }
+        $recording.start(100)
       end
 
       def replay_clicked
-        __with_service__($replay, "Replay") { |replay| replay.start "replay.txt" }
+        $replay.start("replay.txt")
       end
 
       def reset_clicked

@@ -187,7 +187,9 @@ module Velk
           { path: path, path_s: path_s, level: level, type: o.class.name.downcase.to_sym,
             length: o.length, contents: entries }
         elsif __entity__?(o)
-          h = o.as_hash
+          # A strict entity's as_hash is the entity itself; its properties
+          # come as a Hash from to_hash.
+          h = o.is_a?(Velk::StrictEntity) ? o.to_hash : o.as_hash
           entries = h.map do |k, v|
             __org_entry__(v, level: level + 1, path: path + [k], path_s: "#{path_s}.#{k}",
                              type: :kvp, key: k, __visiting__: visiting)

@@ -13,10 +13,10 @@ module Velk
       end
 
       def intersect_rect?(rect_one, rect_two, tolerance = 0.1)
-        return false if rect_one.right - tolerance < rect_two.left + tolerance
-        return false if rect_one.left + tolerance > rect_two.right - tolerance
-        return false if rect_one.top - tolerance < rect_two.bottom + tolerance
-        return false if rect_one.bottom + tolerance > rect_two.top - tolerance
+        return false if __right_of__(rect_one) - tolerance < rect_two.left + tolerance
+        return false if rect_one.left + tolerance > __right_of__(rect_two) - tolerance
+        return false if __top_of__(rect_one) - tolerance < rect_two.bottom + tolerance
+        return false if rect_one.bottom + tolerance > __top_of__(rect_two) - tolerance
         true
       rescue => e
         help = ""
@@ -33,11 +33,24 @@ module Velk
 
       def inside_rect?(inner_rect, outer_rect, tolerance = 0)
         inner_rect.x + tolerance >= outer_rect.x - tolerance &&
-          inner_rect.right - tolerance <= outer_rect.right + tolerance &&
+          __right_of__(inner_rect) - tolerance <= __right_of__(outer_rect) + tolerance &&
           inner_rect.y + tolerance >= outer_rect.y - tolerance &&
-          inner_rect.top - tolerance <= outer_rect.top + tolerance
+          __top_of__(inner_rect) - tolerance <= __top_of__(outer_rect) + tolerance
       rescue => e
         __reraise__(e, ":inside_rect? failed for inner_rect: #{inner_rect} outer_rect: #{outer_rect}.")
+      end
+
+      # A rectangle without a width (a Hash point has none) is as wide as a
+      # point: its right is its left. A nil right would compare as inside.
+      def __right_of__(rect)
+        right = rect.right
+        right.nil? ? rect.left : right
+      end
+
+      # Likewise without a height: its top is its bottom.
+      def __top_of__(rect)
+        top = rect.top
+        top.nil? ? rect.bottom : top
       end
 
       def point_inside_circle?(point, circle_center_point, radius)

@@ -175,22 +175,19 @@ class Object
   def __velk_ruby_source_files__
     return [] if nil.equal?(self) || false.equal?(self)
     begin
-      @__velk_ruby_source_files__ ||= ["core/object.rb", "outputs/layout.rb", "layout_juiced.rb", "lumen.rb"]
+      @__velk_ruby_source_files__ ||= ["object.rb", "layout.rb", "layout_juiced.rb", "lumen.rb"]
     rescue StandardError
       # Integers, Strings, Arrays and the like hold no instance variables:
       # they answer the names without keeping them.
-      ["core/object.rb", "outputs/layout.rb", "layout_juiced.rb", "lumen.rb"]
+      ["object.rb", "layout.rb", "layout_juiced.rb", "lumen.rb"]
     end
   end
 
-  # Only the framework's own files count: a game's "app/layout.rb" is not
-  # noise. Backtrace entries start with the file's path.
+  # Bare file names, so that they hold wherever the framework's folders put
+  # the files ("lumen/core/object.rb:12" contains "object.rb").
   def __velk_ruby_string_contains_source_file_path__?(s)
     text = s.to_s
-    __velk_ruby_source_files__.any? do |name|
-      path = "lumen/#{name}"
-      text == path || text.start_with?("#{path}:")
-    end
+    __velk_ruby_source_files__.any? { |name| text.include?(name) }
   end
 
   def __caller_without_noise__

@@ -52,8 +52,9 @@ module Velk
       @key_up.deactivate(key)
     end
 
+    # A press the game has not seen yet (the down set is emptied after every
+    # tick) stays down for this tick, beside its release.
     def activate_up(key)
-      @key_down.deactivate(key)
       @key_held.deactivate(key)
       @key_up.activate(key)
     end

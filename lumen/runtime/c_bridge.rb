@@ -320,6 +320,13 @@ module Velk
         nil
       end
 
+      # ---- The window's clear colour ----
+
+      # The window pass's colour, for callers that ask the runtime.
+      def background_color
+        @rcb_sender.args.outputs.background_color
+      end
+
       # ---- The replay gate ----
 
       # Live input while a replay runs.

@@ -180,7 +180,7 @@ module Velk
         tests = $tests
         tests.start
         unless tests.passing?
-          __fail_run__ "* ERROR: The tests in =#{path}= did not pass (#{tests.failed.length} failed, " \
+          __fail_run__ "* ERROR: The tests in =#{path}= did not pass (#{tests.failed_in_last_run.length} failed, " \
                        "#{tests.invalid_signatures.length} with a wrong signature)."
         end
         nil

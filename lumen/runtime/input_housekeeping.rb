@@ -4,30 +4,34 @@
 module Velk
   class Runtime
     module InputHousekeeping
-      # Keys released since the last tick leave the down and held sets before
-      # the game sees the release.
+      # Keys released since the last tick leave the held set before the game
+      # sees the release. The down set holds only presses the game has not
+      # seen yet (the last tick's end emptied it): a key pressed and released
+      # since then stays down for this tick, beside its release, so that a
+      # quick tap is not lost.
       def next_keyboard_inputs_before_tick
         return nil if @slowmo_factor_debounce
         keyboard = @args.inputs.keyboard
         key_up = keyboard.key_up
         return nil unless key_up.__any_truthy__?
-        released = key_up.truthy_keys
-        keyboard.key_down.set(released, false)
-        keyboard.key_held.set(released, false)
+        keyboard.key_held.set(key_up.truthy_keys, false)
         nil
       end
 
-      # What was down this tick is held from now on; releases end.
+      # What was down this tick is held from now on, unless it was released
+      # in the same tick; releases end.
       def next_keyboard_inputs_after_tick
         return nil if @slowmo_factor_debounce
         keyboard = @args.inputs.keyboard
         key_down = keyboard.key_down
+        key_up = keyboard.key_up
         if key_down.__any_truthy__?
           pressed = key_down.truthy_keys
           key_down.set(pressed, false)
+          pressed -= key_up.truthy_keys if key_up.__any_truthy__?
           keyboard.key_held.set(pressed, true)
         end
-        keyboard.key_up.clear
+        key_up.clear
         nil
       end
 

@@ -15,9 +15,9 @@ module Velk
       end
 
       # Writes the exception and the game's data to "exceptions/current.txt"
-      # and, when `numbered`, to the file of the failing tick; a failure is
-      # logged, never raised.
-      def export! with_comments = nil, file_name_override = nil, numbered = true
+      # and to the file of the failing tick; a failure is logged, never
+      # raised.
+      def export! with_comments = nil, file_name_override = nil
         text = ""
         if with_comments
           text += with_comments.to_s.each_line.map { |line| "# #{line.strip}" }.join("\n") + "\n\n"
@@ -26,7 +26,6 @@ module Velk
         text += @args.serialize.to_s
         file = file_name_override || "exceptions/game_state_#{__state_tick_count__}.txt"
         raise "exceptions/current.txt could not be written" unless @ffi_file.write_root("exceptions/current.txt", text)
-        return "exceptions/current.txt" unless numbered
         raise "#{file} could not be written" unless @ffi_file.write_root(file, text)
         file
       rescue Exception => x
@@ -36,17 +35,17 @@ module Velk
         nil
       end
 
-      # The same exception raised tick after tick (a game unpaused while still
-      # broken) gets one numbered dump, not one per tick.
+      # Each failing tick gets its own dump, even for the same exception
+      # again. The command placed in the prompt keeps the reason the console
+      # was shown for, so the console hides once the game runs again.
       def pretty_print_exception_and_export! e
         text = __pretty_print_exception__(e, nil)
-        repeated = text == @__last_exported_exception__
-        @__last_exported_exception__ = text
-        export! text, nil, !repeated
+        export! text
         @exception_occured = true
-        show_console(@is_reloading ? :exception_on_load : :exception)
+        reason = @is_reloading ? :exception_on_load : :exception
+        show_console reason
         if @console.command_set_at != Kernel.global_tick_count
-          @console.set_command(__docs_command_in__(e.to_s) || "$velk.reset seed: #{$velk.seed}")
+          @console.set_command(__docs_command_in__(e.to_s) || "$velk.reset seed: #{$velk.seed}", reason)
         end
         nil
       end

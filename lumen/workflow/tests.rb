@@ -11,6 +11,7 @@ module Velk
       @inconclusive = []
       @invalid_signatures = []
       @tests_found = false
+      @failed_before_last_run = 0
     end
 
     def run_test(m)
@@ -53,10 +54,9 @@ module Velk
 
     def start
       log "* TEST: velk.test.start has been invoked."
-      # Each run reports on itself alone.
-      @failed = []
-      @passed = []
-      @inconclusive = []
+      # The three lists keep every run's results for the life of the
+      # runtime; what the last run alone did is told by where it began.
+      @failed_before_last_run = @failed.length
       @invalid_signatures = []
       focused = test_methods_focused
       names = focused.empty? ? test_methods : focused
@@ -157,9 +157,15 @@ module Velk
       @invalid_signatures
     end
 
+    # The tests that failed in the last run (the list `failed` also holds
+    # earlier runs' failures).
+    def failed_in_last_run
+      @failed[@failed_before_last_run..-1] || []
+    end
+
     # The last run found tests, and none failed or had a wrong signature.
     def passing?
-      @tests_found && @failed.empty? && @invalid_signatures.empty?
+      @tests_found && failed_in_last_run.empty? && @invalid_signatures.empty?
     end
 
     def __signature_incorrect__(m)

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -226,10 +227,12 @@ game_run run_game(const game_run_options &options) {
   std::optional<double> waiting_since;
   int status = 0;
   for (;;) {
-    pid_t done = waitpid(pid, &status, WNOHANG);
+    struct rusage usage = {};
+    pid_t done = wait4(pid, &status, WNOHANG, &usage);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (done == pid) {
       result.seconds = elapsed;
+      result.max_rss_kb = usage.ru_maxrss;
       if (term_sent) result.seconds_after_sigterm = elapsed - term_time;
       if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
       if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);

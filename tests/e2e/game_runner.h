@@ -12,6 +12,7 @@ struct game_run {
   std::string err;
   double seconds = 0;
   double seconds_after_sigterm = -1;  // -1: no SIGTERM was sent
+  long max_rss_kb = -1;               // the game's peak resident memory; -1: not known
 };
 
 struct game_run_options {

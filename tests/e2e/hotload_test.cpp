@@ -269,3 +269,35 @@ end
 }
 
 }  // namespace
+
+// A tick that raises shows the console for the exception and pauses the
+// game; once the fixed file has reloaded, the game runs again and the
+// console hides by itself instead of staying open and taking every key.
+TEST(Hotload, TheConsoleAnExceptionOpenedHidesOnceTheFixIsLoaded) {
+  const game_files versions = {{"versions/fixed.rb", R"RB(puts "fixed loaded"
+def tick args
+  $fixed_ticks = ($fixed_ticks || 0) + 1
+  if $fixed_ticks == 3
+    console = $velk.console
+    puts "after the fix: visible=#{console.visible?} reason=#{console.show_reason.inspect} paused=#{$velk.paused?}"
+    $velk.request_quit
+  end
+end
+)RB"}};
+  hotload_run r = run_editing_game(R"RB(def tick args
+  poll = $velk.instance_variable_get(:@hotload_if_needed)
+  if !$broken && Kernel.global_tick_count > 60 && poll == 55
+    $broken = true
+    $velk.write_file 'app/main.rb', $velk.read_file('versions/fixed.rb')
+    raise "broken on purpose"
+  end
+end
+)RB",
+                                   versions, 30);
+  const std::string &out = r.run.out;
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.err << out;
+  EXPECT_TRUE(contains(out, "broken on purpose")) << out;
+  EXPECT_TRUE(contains(out, "fixed loaded\n")) << out;
+  EXPECT_TRUE(contains(out, "after the fix: visible=false reason=nil paused=false\n")) << out;
+  remove_tree(r.game);
+}

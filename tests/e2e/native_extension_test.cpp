@@ -86,3 +86,54 @@ TEST(NativeExtensions, LoadFromTheAppendedArchiveWithoutACopyOnDisk) {
   remove_tree(data);
   remove_tree(install);
 }
+
+// A game developer's extension, compiled outside the build with the
+// installation folder's include/ alone (copied elsewhere first: the folder
+// is relocatable), loads and answers through the interpreter's own layouts.
+TEST(NativeExtensions, BuiltWithTheInstalledHeadersAlone) {
+  std::string headers = make_temp_dir("lumen-headers-");
+  std::string game = make_game(std::string(REPORT_RB) + R"RB(
+def tick args
+  return unless Kernel.tick_count == 1
+  report("load") { $velk.ffi_misc.velk_dlopen("shipped") }
+  report("measure") { FFI::ShippedHeaders.measure([1, 2, 39, :x], "hello", 2.5) }
+  report("refuse") { FFI::ShippedHeaders.refuse }
+  $velk.request_quit
+end
+)RB");
+  std::string copy = "cp -a '" DIST_DIR "/include' '" + headers + "/'";
+  ASSERT_EQ(system(copy.c_str()), 0);
+  std::string compile = "mkdir -p '" + game + "/native/linux-amd64' && cd '" + headers +
+                        "' && cc -shared -fPIC -I include '" FIXTURES_DIR "/native_extension/shipped_headers.c' -o '" +
+                        game + "/native/linux-amd64/shipped.so'";
+  ASSERT_EQ(system(compile.c_str()), 0) << compile;
+
+  // Every configuration define of the interpreter reaches the extension
+  // without a flag, whatever the list holds.
+  std::string defines = MRUBY_DEFINES;
+  std::string check = "#include <mruby.h>\n";
+  for (size_t start = 0; start < defines.size();) {
+    size_t end = defines.find('|', start);
+    if (end == std::string::npos) end = defines.size();
+    std::string define = defines.substr(start, end - start);
+    start = end + 1;
+    std::string name = define.substr(0, define.find('='));
+    check += "#ifndef " + name + "\n#error " + name + " is not defined\n#endif\n";
+    std::string value = define.find('=') == std::string::npos ? "" : " " + define.substr(define.find('=') + 1);
+    EXPECT_TRUE(contains(read_text_file(headers + "/include/lumenforge_mruby_config.h"), "#define " + name + value + "\n"))
+        << define;
+  }
+  write_text_file(headers + "/check.c", check);
+  std::string syntax = "cd '" + headers + "' && cc -fsyntax-only -I include check.c";
+  EXPECT_EQ(system(syntax.c_str()), 0) << check;
+
+  game_run_options options;
+  options.args = {game};
+  game_run run = run_game(options);
+  remove_tree(game);
+  remove_tree(headers);
+  EXPECT_EQ(run.exit_code, 0) << run.err << run.out;
+  EXPECT_EQ(reported_line(run.out, "load"), "nil") << run.out << run.err;
+  EXPECT_EQ(reported_line(run.out, "measure"), "\"4 items, sum 42, text hello (5 bytes), half 1.25\"") << run.out;
+  EXPECT_EQ(reported_line(run.out, "refuse"), "raised ArgumentError \"no picture, as expected\"") << run.out;
+}

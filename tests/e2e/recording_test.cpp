@@ -3,6 +3,7 @@
 // same ticks with --replay, giving the same per-tick trace of game state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -224,6 +225,28 @@ end
   std::string first_tick = reported_line(run.out, "first tick after");
   ASSERT_NE(first_tick, "<missing>") << run.out;
   EXPECT_LT(std::stod(first_tick), 2 * time_scale()) << run.out;
+}
+
+// A press and its release before one tick show both in that tick, live and
+// in the replay alike, and leave nothing held.
+TEST(Recording, TapsWithinOneTickAreSeenAndReplayedOnTheSameTicks) {
+  std::string game = make_game(fixture_text("recording/tapped_input.rb"));
+  game_run recorded = run_in(game, {"--record", "--seed", "3"});
+  game_run replayed = run_in(game, {"--replay", "replay.txt"});
+  remove_tree(game);
+  EXPECT_EQ(recorded.exit_code, 0) << recorded.err;
+  EXPECT_EQ(replayed.exit_code, 0) << replayed.err;
+  std::vector<std::string> expected = trace_lines(recorded.out);
+  // Flags: keyboard a down, held, up; b down, held, up; controller a down,
+  // held, up; mouse click, up, left button.
+  // Input delivered before tick n is seen by the game's tick n + 1.
+  for (const char *line : {"TRACE 3 000000000000", "TRACE 4 101000000000", "TRACE 5 000100000000",
+                           "TRACE 6 000010000000", "TRACE 7 000001000000", "TRACE 8 000000000000",
+                           "TRACE 9 000000101000", "TRACE 10 000000000000", "TRACE 11 000000000110",
+                           "TRACE 12 000000000000"}) {
+    EXPECT_TRUE(std::find(expected.begin(), expected.end(), line) != expected.end()) << line << "\n" << recorded.out;
+  }
+  EXPECT_EQ(trace_lines(replayed.out), expected) << replayed.out;
 }
 
 }  // namespace

@@ -133,7 +133,8 @@ TEST(TestRunner, RunOrderIsSortedAndStable) {
   EXPECT_EQ(count_of(run.out, "Passed.\n"), 8u) << run.out;
 }
 
-TEST(TestRunner, EachRunReportsOnItselfAlone) {
+// The lists keep every run's results: a second run adds to the first.
+TEST(TestRunner, SecondRunAddsToTheFirst) {
   std::string game = make_game("def tick args\nend\n");
   write_text_file(game + "/app/twice.rb",
                   R"RB(def test_one args, assert
@@ -149,12 +150,14 @@ puts "after two runs: passed=#{$tests.passed.length} running=#{$tests.running?}"
   game_run run = run_game(options);
   remove_tree(game);
   EXPECT_EQ(run.exit_code, 0) << run.out;
-  EXPECT_EQ(count_of(run.out, "1 test(s) passed.\n"), 2u) << run.out;
-  EXPECT_TRUE(contains(run.out, "after two runs: passed=1 running=false\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, "1 test(s) passed.\n**** :test_one\n*** Inconclusive\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, "2 test(s) passed.\n**** :test_one\n**** :test_one\n*** Inconclusive\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, "after two runs: passed=2 running=false\n")) << run.out;
 }
 
 // A run started before --test's own (here by the test file as it loads)
-// does not decide the exit code: its failure is not carried over.
+// does not decide the exit code: its failure stays in the summary's lists,
+// but the exit code looks only at what --test's own run added.
 TEST(TestRunner, ExitCodeComesFromTheTestSwitchsOwnRun) {
   game_run run = run_tests(
       R"RB($calls = 0
@@ -165,9 +168,10 @@ end
 $velk.tests.start
 )RB");
   EXPECT_EQ(count_of(run.out, "** Running: test_fails_only_the_first_time\n"), 2u) << run.out;
-  EXPECT_TRUE(contains(run.out, "1 test(s) failed.\n")) << run.out;
+  EXPECT_EQ(count_of(run.out, "1 test(s) failed.\n**** Test name: :test_fails_only_the_first_time\n"), 2u) << run.out;
   EXPECT_TRUE(contains(run.out, "1 test(s) passed.\n**** :test_fails_only_the_first_time\n"
-                                "*** Inconclusive\n0 test(s) inconclusive.\n*** Failed\n0 test(s) failed.\n"))
+                                "*** Inconclusive\n0 test(s) inconclusive.\n*** Failed\n1 test(s) failed.\n"))
       << run.out;
+  EXPECT_FALSE(contains(run.out, "did not pass")) << run.out;
   EXPECT_EQ(run.exit_code, 0) << run.out;
 }

@@ -272,3 +272,89 @@ def test_one_key_held_allocates_nothing_per_tick args, assert
     assert.true!(inputs.keyboard.a && inputs.controller_one.a)
   end
 end
+
+# The runtime answers the window pass's clear colour, as the game set it.
+def test_the_runtime_answers_the_background_color args, assert
+  outputs = $velk.args.outputs
+  saved = outputs.instance_variable_get(:@background_color)
+  saved_tick = Kernel.global_tick_count
+  # The reader answers black until the engine's clock runs.
+  Kernel.global_tick_count = 10
+  outputs.background_color = [10, 20, 30]
+  assert.equal!($velk.background_color, [10, 20, 30, 255])
+  assert.equal!($velk.background_color, outputs.background_color)
+ensure
+  outputs.instance_variable_set(:@background_color, saved)
+  Kernel.global_tick_count = saved_tick
+end
+
+# A press and its release delivered in one batch (a quick tap): the game
+# sees the press and the release in that tick, nothing is left held, and the
+# next tick starts clean. A key held across ticks is not touched by this.
+def test_a_key_tapped_within_one_tick args, assert
+  with_fresh_inputs do |inputs|
+    keyboard = inputs.keyboard
+    look = lambda do |name|
+      [!!keyboard.key_down.send(name), !!keyboard.key_held.send(name), !!keyboard.key_up.send(name)]
+    end
+    tap = lambda { |raw, modifier = 0| $velk.key_down_raw(raw, modifier); $velk.key_up_raw(raw, modifier) }
+    seen = input_tick { |phase| phase == :callbacks ? tap.call(97) : [look.call(:a), keyboard.a ? true : false] }
+    assert.equal!(seen, [[true, false, true], true], "the tap's tick")
+    seen = input_tick { |phase| phase == :callbacks ? nil : [look.call(:a), keyboard.a ? true : false] }
+    assert.equal!(seen, [[false, false, false], false], "the tick after")
+    # Twenty taps, one a tick: twenty presses and twenty releases.
+    downs = 0
+    ups = 0
+    20.times do
+      input_tick do |phase|
+        next tap.call(97) if phase == :callbacks
+        downs += 1 if keyboard.key_down.a
+        ups += 1 if keyboard.key_up.a
+      end
+    end
+    assert.equal!([downs, ups, !!keyboard.key_held.a], [20, 20, false])
+    # Shift held, A tapped: A is down and up, shift stays as a held key's
+    # release leaves it today.
+    input_tick { |phase| phase == :callbacks ? $velk.key_down_raw(1073742049, 1) : nil }
+    seen = input_tick { |phase| phase == :callbacks ? tap.call(97, 1) : [look.call(:a), keyboard.key_down.char] }
+    assert.equal!(seen, [[true, false, true], "A"])
+  end
+end
+
+# A held key released and pressed again in one batch behaves as before: the
+# release counts, the second press is taken for the held key's repeat.
+def test_a_held_key_released_and_pressed_again_in_one_batch args, assert
+  with_fresh_inputs do |inputs|
+    keyboard = inputs.keyboard
+    look = lambda { [!!keyboard.key_down.a, !!keyboard.key_held.a, !!keyboard.key_up.a] }
+    input_tick { |phase| phase == :callbacks ? $velk.key_down_raw(97, 0) : nil }
+    seen = [input_tick { |phase| phase == :callbacks ? nil : look.call }]
+    seen << input_tick { |phase| phase == :callbacks ? ($velk.key_up_raw(97, 0); $velk.key_down_raw(97, 0)) : look.call }
+    seen << input_tick { |phase| phase == :callbacks ? nil : look.call }
+    assert.equal!(seen, [[false, true, false], [false, false, true], [false, false, false]])
+  end
+end
+
+def test_a_mouse_button_tapped_within_one_tick args, assert
+  with_fresh_inputs do |inputs|
+    mouse = inputs.mouse
+    look = lambda { [!!mouse.click, !!mouse.up, mouse.button_left, inputs.click ? true : false] }
+    seen = input_tick { |phase| phase == :callbacks ? ($velk.mouse_button_pressed(1); $velk.mouse_button_up(1)) : look.call }
+    assert.equal!(seen, [true, true, false, true])
+    seen = input_tick { |phase| phase == :callbacks ? nil : look.call }
+    assert.equal!(seen, [false, false, false, false])
+  end
+end
+
+def test_a_controller_button_tapped_within_one_tick args, assert
+  with_fresh_inputs do |inputs|
+    pad = inputs.controller_one
+    look = lambda { [!!pad.key_down.a, !!pad.key_held.a, !!pad.key_up.a, !!pad.a] }
+    seen = input_tick do |phase|
+      phase == :callbacks ? ($velk.controller_key_down(1, 15); $velk.controller_key_up(1, 15)) : look.call
+    end
+    assert.equal!(seen, [true, false, true, true], "the tap's tick")
+    seen = input_tick { |phase| phase == :callbacks ? nil : look.call }
+    assert.equal!(seen, [false, false, false, false], "the tick after")
+  end
+end

@@ -309,3 +309,113 @@ def test_notifications args, assert
     assert.equal! $velk.instance_variable_get(:@notification_message), nil
   end
 end
+
+# A recording whose runtime only counts: a started recording or replay
+# resets nothing of the running game.
+class MenuTestRuntime
+  attr_reader :seeds
+  def initialize
+    @seeds = []
+    @files = {}
+  end
+  def __reset__(*) = nil
+  def set_rng(seed) = @seeds << seed
+  def console = nil
+  def ffi_file = self
+  def hotload_on_write_file(_name) = nil
+  def read_file(name) = @files[name]
+
+  def write(name, text)
+    @files[name] = text
+    true
+  end
+end
+
+# Clicks the menu button with this text in one console tick, as the player
+# does: the console shown and settled, the menu open, the mouse clicked on it.
+def click_menu_button console, args, text
+  console.show unless console.visible?
+  console.instance_variable_set(:@toggled_at, Kernel.global_tick_count - 600)
+  console.menu.show_menu_clicked
+  button = console.menu.__buttons_of_this_tick__(args).find { |b| b[:text] == text }
+  rect = button[:rect]
+  args.inputs.mouse.click = Velk::MousePoint.new(rect[:x] + 10, rect[:y] + 10)
+  console.tick args
+  args.inputs.mouse.click
+ensure
+  args.inputs.mouse.click = nil
+end
+
+def test_console_menu_records_and_replays args, assert
+  saved_recording = $recording
+  [["record gameplay", lambda { |r, runtime| [r.is_recording?, runtime.seeds] }, [true, [100]]],
+   ["start replay", lambda { |r, runtime| [r.is_replaying?, r.replay_file_name, runtime.seeds] },
+    [true, "replay.txt", [7]]]].each do |text, look, expected|
+    with_console do |console|
+      runtime = MenuTestRuntime.new
+      earlier = Velk::Recording.new(runtime)
+      earlier.start 7
+      earlier.stop "replay.txt"
+      runtime.seeds.clear
+      $recording = Velk::Recording.new(runtime)
+      left_click = click_menu_button(console, $velk.args, text)
+      assert.equal!(look.call($recording, runtime), expected, text)
+      assert.nil!(left_click, "#{text}: the click is taken")
+      assert.false!(console.instance_variable_get(:@disabled), "#{text}: the console stays enabled")
+    end
+  end
+ensure
+  $recording = saved_recording
+  $replay_data = nil
+end
+
+# One engine tick in the runtime's order: the host's callbacks, the
+# housekeeping before the game, the console, the housekeeping after it.
+def console_tick_in_runtime_order console, args
+  yield
+  $velk.next_keyboard_inputs_before_tick
+  console.tick args
+  $velk.next_keyboard_inputs_after_tick
+  $velk.clear_inputs
+end
+
+# Quick taps: each key pressed and released within one tick still acts.
+def test_console_takes_keys_tapped_within_one_tick args, assert
+  with_console do |console|
+    real = $velk.args
+    console.show
+    console.current_input_str = "12345678901234"
+    12.times { console_tick_in_runtime_order(console, real) { $velk.key_down_raw(8, 0); $velk.key_up_raw(8, 0) } }
+    assert.equal! console.current_input_str, "12"
+    console.current_input_str = "1 + 2"
+    console_tick_in_runtime_order(console, real) { $velk.key_down_raw(13, 0); $velk.key_up_raw(13, 0) }
+    assert.equal! console.log[-1], "=> 3\n"
+    assert.true! console.visible?
+  end
+end
+
+# The console an exception shows keeps that reason when the exception's
+# command is placed in the prompt, so it hides once the game runs again
+# (after a reload of the fixed file, the game is unpaused).
+def test_console_shown_for_an_exception_hides_when_the_game_runs_again args, assert
+  [[false, :exception], [true, :exception_on_load]].each do |reloading, reason|
+    with_console do |console|
+      $velk.instance_variable_set(:@is_reloading, reloading)
+      e = begin
+        raise "shown on purpose"
+      rescue => x
+        x
+      end
+      $velk.pretty_print_exception_and_export!(e)
+      assert.equal! console.show_reason, reason
+      assert.true! console.visible?
+      assert.true! console.current_input_str.start_with?("$velk.reset seed: "), console.current_input_str
+      assert.false! $velk.paused
+      console.calc args
+      assert.true! console.hidden?, "shown for #{reason}"
+    end
+  end
+ensure
+  $velk.instance_variable_set(:@is_reloading, false)
+  $velk.instance_variable_set(:@exception_occured, false)
+end

@@ -161,3 +161,20 @@ def test_fn_pretty_format_ends_on_cycles args, assert
   text = Velk::Fn.pretty_format({ o: Velk::FnTestSelfSerializing.new })
   assert.true!(text.include?(":value: self-serializing\n"), text)
 end
+
+# A strict entity is a container of type :entity whose entries are its
+# properties, with the path self.<key>, inside a state too.
+def test_fn_pretty_format_of_a_strict_entity args, assert
+  enemy = args.state.new_entity_strict(:fn_pretty_enemy, { hp: 10 })
+  text = Velk::Fn.pretty_format(enemy)
+  assert.true!(text.start_with?("* Entity (self)\n  :PROPERTIES:\n  :path: self\n  :length: "), text)
+  assert.true!(text.include?("** hp\n   :PROPERTIES:\n   :path: self.hp\n   :key: hp\n   :value: 10\n   :END:\n"), text)
+  assert.true!(text.include?("** entity_name\n   :PROPERTIES:\n   :path: self.entity_name\n" \
+                             "   :key: entity_name\n   :value: fn_pretty_enemy\n   :END:\n"), text)
+  args.state.enemy = enemy
+  text = Velk::Fn.pretty_format(args.state)
+  assert.true!(text.include?("** enemy\n   :PROPERTIES:\n   :path: self.enemy\n   :key: enemy\n" \
+                             "   :value: entity\n   :END:\n** Entity (self.enemy)\n"), text)
+  assert.true!(text.include?("*** hp\n    :PROPERTIES:\n    :path: self.enemy.hp\n"), text)
+  assert.equal!(Velk::Fn.pretty_print(args.state), nil)
+end

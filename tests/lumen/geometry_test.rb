@@ -214,3 +214,28 @@ def test_geometry_scale_and_center args, assert
   e = geometry_test_error { Velk::Geometry.intersects_rect?(rect, rect) }
   assert.true!(e.message.start_with?("intersects_rect? (with an \"s\") has been deprecated."), e.message)
 end
+
+# A Hash point (no w, no h) is a point, as the Array point [x, y] is: far
+# outside is outside, for inside_rect? and intersect_rect? alike.
+def test_geometry_hash_point_without_size_is_a_point args, assert
+  rect = { x: 100, y: 100, w: 50, h: 50 }
+  [
+    [{ x: 500, y: 125 }, false, false],
+    [{ x: 125, y: 500 }, false, false],
+    [{ x: 125, y: 125 }, true, true],
+    [{ x: 125, y: 125, w: 10 }, true, true],
+    [{ x: 145, y: 145, w: 10, h: 10 }, false, true],
+    [{ x: 0, y: 0, w: 500, h: 500 }, false, true],
+  ].each do |point, inside, intersects|
+    assert.equal!(point.inside_rect?(rect), inside, "#{point} inside")
+    assert.equal!(Velk::Geometry.intersect_rect?(point, rect), intersects, "#{point} intersects")
+    assert.equal!(Velk::Geometry.intersect_rect?(rect, point), intersects, "#{point} intersected")
+  end
+  [[500, 125], [125, 125]].each do |xy|
+    hash = { x: xy[0], y: xy[1] }
+    assert.equal!(hash.inside_rect?(rect), xy.inside_rect?(rect), "#{xy} as Array and as Hash")
+  end
+  # A rectangle that lacks a size is itself a point: nothing but the point is inside.
+  assert.false!({ x: 101, y: 101, w: 1, h: 1 }.inside_rect?({ x: 100, y: 100 }))
+  assert.true!({ x: 100, y: 100 }.inside_rect?({ x: 100, y: 100 }))
+end

@@ -216,3 +216,205 @@ def test_interpreter_floats_print_their_shortest_decimals args, assert
     assert.equal!(got, expected, "case #{i}")
   end
 end
+
+# A bare `super` in a method with named keyword parameters hands each of them
+# on with its current value, after the **rest pairs, as Ruby does (it handed
+# none on: the parent's defaults won, and a required one was "missing").
+class FaultSuperBase
+  attr_reader :x, :y
+
+  def initialize(x:, y: 0)
+    @x = x
+    @y = y
+  end
+
+  def call(p, q: 1) = [p, q]
+  def both(a, b = 1, q: 1, **rest) = [a, b, q, rest]
+  def pairs(**kw) = kw
+  def give(q: 1) = yield(q)
+end
+
+class FaultSuperChild < FaultSuperBase
+  def initialize(x: 1, y: 5)
+    super
+  end
+
+  def call(p, q: 2)
+    q += 1 if p == 0
+    super
+  end
+
+  def both(a, b = 2, q: 2, **rest)
+    return [1].map { q = 8; super }.first if a == 0
+    return super(a) if a == 1
+    super
+  end
+
+  def pairs(a: 1, **kw)
+    kw[:a] = 9
+    kw[:c] = 3
+    super
+  end
+
+  def give(q: 2)
+    super
+  end
+end
+
+def test_interpreter_bare_super_hands_on_keyword_parameters args, assert
+  child = FaultSuperChild.new
+  [
+    [child.call(5), [5, 2]],
+    [child.call(5, q: 7), [5, 7]],
+    [child.call(0), [0, 3]],
+    [[child.x, child.y], [1, 5]],
+    [[FaultSuperChild.new(y: 9).x, FaultSuperChild.new(y: 9).y], [1, 9]],
+    [child.both(5), [5, 2, 2, {}]],
+    [child.both(5, 6, q: 3, z: 4), [5, 6, 3, { z: 4 }]],
+    [child.both(0, z: 1), [0, 2, 8, { z: 1 }]],
+    [child.both(1, q: 9), [1, 1, 1, {}]],
+    [child.pairs(b: 2), { b: 2, a: 1, c: 3 }],
+    [child.give { |v| v * 10 }, 20],
+    [child.give(q: 4) { |v| v * 10 }, 40],
+  ].each_with_index do |(got, expected), i|
+    assert.equal!(got, expected, "case #{i}")
+  end
+end
+
+# Keyword pairs given to an index assignment are the index (they became the
+# value too), and count as an argument for a C method that takes one.
+def test_interpreter_keyword_pairs_in_index_assignment_and_single_arguments args, assert
+  [
+    ["h = {}; h[x: 1] = 2; h", { { x: 1 } => 2 }],
+    ["h = {}; (h[x: 1] = 5)", 5],
+    ["o = Object.new; def o.[]=(*a); @got = a; end; o[1, x: 1] = 2; o.instance_variable_get(:@got)", [1, { x: 1 }, 2]],
+    ["o = Object.new; def o.[]=(*a); @got = a; end; o[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, x: 1] = 2; " \
+     "o.instance_variable_get(:@got)", [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, { x: 1 }, 2]],
+    ["Math.sqrt(4, k: 1).class", ArgumentError],
+    ["1.+(2, k: 1).class", ArgumentError],
+    ["[1].include?(1, k: 1).class", ArgumentError],
+    ["[{ x: 1 }].include?(x: 1)", true],
+    ["Math.sqrt(4)", 2.0],
+  ].each do |source, expected|
+    got = __fault_eval(source)
+    got = got.class if expected.is_a?(Class) && got.is_a?(Exception)
+    assert.equal!(got, expected, source)
+  end
+end
+
+# Character sets and successors of Strings.
+def test_interpreter_string_ranges_tr_s_and_succ args, assert
+  [
+    ["Player_9z!".delete("^a-zA-Z0-9"), "Player9z"], ["xyz".count("a-z"), 3], ["a-z".count("a-z"), 2],
+    ["hello world".delete("l-o"), "he wrd"], ["zzaazz".squeeze("a-z"), "zaz"],
+    ["aa bb  cc".tr_s(" ", "_"), "aa_bb_cc"], ["aabbaa".tr_s("ab", "xy"), "xyx"], ["hello".tr_s("el", "*"), "h*o"],
+    ["hello".tr_s("l", "r"), "hero"], ["hello".tr("a-y", "b-z"), "ifmmp"], ["hello".tr("^l", "*"), "**ll*"],
+    ["1.9".succ, "2.0"], ["1.9.9".succ, "2.0.0"], ["v1.0.9".succ, "v1.1.0"], ["a.9".succ, "a.10"], ["Az-9".succ, "Az-10"],
+    ["az".succ, "ba"], ["zz".succ, "aaa"], ["Zz".succ, "AAa"], ["a9".succ, "b0"], ["-9".succ, "-10"], ["***".succ, "**+"],
+  ].each_with_index do |(got, expected), i|
+    assert.equal!(got, expected, "case #{i}: #{expected}")
+  end
+  # A range that runs backwards is refused (it gave "z{|" and the like).
+  ['"abc".tr("a-c", "z-a")', '"abc".delete("c-a")', '"abc".count("c-a")', '"abc".squeeze("c-a")'].each do |source|
+    got = __fault_eval(source)
+    assert.equal!(got.class, ArgumentError, source)
+    assert.true!(got.message.start_with?("invalid range"), "#{source}: #{got.message}")
+  end
+end
+
+class FaultMissing
+  def method_missing(name, *args, &block) = [name, args]
+  def respond_to_missing?(*) = true
+end
+
+class FaultMissingKeywords
+  def method_missing(name, *args, **kw, &block) = [name, args, kw]
+  def respond_to_missing?(*) = true
+end
+
+class FaultTwoValues
+  include Enumerable
+
+  def each
+    yield 1, 2
+    yield 3, 4
+    yield 1, 2
+  end
+end
+
+FaultPoint = Struct.new(:x, :y)
+
+# Arguments and blocks that went missing: keyword pairs to method_missing,
+# the block of to_h, a Hash's default through transform_keys!, what flat_map
+# flattens, |a,| and the second value an each gives.
+def test_interpreter_keywords_blocks_and_values_reach_their_callee args, assert
+  many = (1..20).to_a
+  with_default = Hash.new(5)
+  with_default[:a] = 1
+  with_default.transform_keys!(&:to_s)
+  with_proc = Hash.new { |_, k| "#{k}!" }
+  with_proc.transform_keys!(&:to_s)
+  point = FaultPoint.new(1, 2)
+  [
+    [FaultMissing.new.foo(k: 1), [:foo, [{ k: 1 }]]],
+    [FaultMissing.new.foo(1, k: 1), [:foo, [1, { k: 1 }]]],
+    [FaultMissing.new.foo(*many, k: 1), [:foo, many + [{ k: 1 }]]],
+    [FaultMissing.new.send(:foo, k: 1), [:foo, [{ k: 1 }]]],
+    [FaultMissingKeywords.new.foo(k: 1), [:foo, [], { k: 1 }]],
+    [FaultMissingKeywords.new.foo(*many, k: 1), [:foo, many, { k: 1 }]],
+    [{ a: 1 }.to_h { |k, v| [v, k] }, { 1 => :a }],
+    [{ a: 1 }.to_h, { a: 1 }],
+    [point.to_h { |k, v| [v, k] }, { 1 => :x, 2 => :y }],
+    [point.to_h, { x: 1, y: 2 }],
+    [__fault_eval("{ a: 1 }.to_h { 1 }").class, TypeError],
+    [__fault_eval("FaultPoint.new(1, 2).to_h { [1] }").message, "element has wrong array length (expected 2, was 1)"],
+    [[with_default["zz"], with_default], [5, { "a" => 1 }]],
+    [with_proc["zz"], "zz!"],
+    [[[1, 2], [3]].flat_map { |a| a }, [1, 2, 3]],
+    [[{ a: 1 }].flat_map { |h| h }, [{ a: 1 }]],
+    [[1..2].flat_map { |r| r }, [1..2]],
+    [[[1, [2]]].flat_map { |a| a }, [1, [2]]],
+    [[7, 8, 9].flat_map { |x| x % 3 }, [1, 2, 0]],
+    [[[1, 2]].map { |a, | a }, [1]],
+    [[[1, 2], 3, []].map { |a, | a }, [1, 3, nil]],
+    [proc { |a, | a }.arity, 1],
+    [lambda { |a, | a }.call([1, 2]), [1, 2]],
+    [FaultTwoValues.new.group_by { |x| x }, { [1, 2] => [[1, 2], [1, 2]], [3, 4] => [[3, 4]] }],
+    [FaultTwoValues.new.group_by { |_, b| b }, { 2 => [[1, 2], [1, 2]], 4 => [[3, 4]] }],
+    [FaultTwoValues.new.tally, { [1, 2] => 2, [3, 4] => 1 }],
+  ].each_with_index do |(got, expected), i|
+    assert.equal!(got, expected, "case #{i}")
+  end
+end
+
+# Values compare by value whatever singleton class one of them carries: a
+# singleton method, extend, or the game's own error for a missing method.
+def test_interpreter_eql_ignores_singleton_classes args, assert
+  marked = [1, 2]
+  marked.singleton_class
+  missed = [1, 2]
+  begin
+    missed.no_such_method_here
+  rescue StandardError
+    nil
+  end
+  hash = { x: 1 }
+  def hash.note = :noted
+  [marked, missed].each_with_index do |list, i|
+    assert.true!(list.eql?([1, 2]) && [1, 2].eql?(list), "case #{i}: eql?")
+    assert.equal!({ [1, 2] => :found }[list], :found, "case #{i}: a Hash key")
+    assert.equal!({ list => :found }[[1, 2]], :found, "case #{i}: a Hash key, the other way")
+    assert.equal!([list, [1, 2]].uniq.size, 1, "case #{i}: uniq")
+  end
+  assert.equal!({ { x: 1 } => :found }[hash], :found, "a Hash with a singleton method")
+  assert.false!([1].eql?([1.0]), "eql? stays strict")
+end
+
+# A range that ends before it starts holds nothing.
+def test_interpreter_empty_integer_ranges_to_a args, assert
+  [
+    [(15..7).to_a, []], [[*11..2], []], [(5...5).to_a, []], [(5...4).to_a, []], [(3..3).to_a, [3]], [(-2..1).to_a, [-2, -1, 0, 1]],
+  ].each_with_index do |(got, expected), i|
+    assert.equal!(got, expected, "case #{i}")
+  end
+end

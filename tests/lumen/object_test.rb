@@ -209,18 +209,25 @@ def test_backtrace_texts_and_framework_paths args, assert
   org = e.__backtrace_to_org__
   assert.true! org.start_with?("** Backtrace:\n*** "), org
   assert.equal! RuntimeError.new("never raised").__backtrace_to_org__, ""
+  # Any text that contains one of the four bare names, wherever the file
+  # lies.
   [
+    ["object.rb", true],
     ["lumen/core/object.rb:12:in method_missing", true],
     ["lumen/outputs/layout.rb:3", true],
-    ["app/layout.rb:3:in rect", false],
-    ["app/object.rb:1", false],
-    ["mygame/lumen.rb:1", false],
+    ["layout_juiced.rb", true],
+    ["lumen.rb", true],
+    ["app/layout.rb:3:in rect", true],
+    ["app/main.rb:3:in tick", false],
+    ["objects.rb", false],
+    ["", false],
+    [nil, false],
   ].each do |entry, framework|
-    assert.equal! $top_level.__velk_ruby_string_contains_source_file_path__?(entry), framework, entry
+    assert.equal! $top_level.__velk_ruby_string_contains_source_file_path__?(entry), framework, entry.inspect
   end
   assert.equal! nil.__velk_ruby_source_files__, []
   # Values that hold no instance variables answer the same four names.
-  names = ["core/object.rb", "outputs/layout.rb", "layout_juiced.rb", "lumen.rb"]
+  names = ["object.rb", "layout.rb", "layout_juiced.rb", "lumen.rb"]
   [5, 2.5, :sym, "text", [1], true, Object.new].each do |value|
     assert.equal! value.__velk_ruby_source_files__, names, value.inspect
   end

@@ -204,7 +204,9 @@ def test_a_large_state_still_saves_with_a_warning args, assert
   assert.equal! (read_root("logs/log.txt") || "")[small_before.length..-1], ""
 end
 
-def test_a_repeated_exception_is_dumped_once args, assert
+# Each failing tick gets its own dump, the same exception again too, as
+# the log line before the export announces.
+def test_each_failing_tick_gets_its_own_dump args, assert
   state = $velk.args.state
   saved_tick = state.tick_count
   e = error_in { raise "the same fault every tick" }
@@ -212,9 +214,10 @@ def test_a_repeated_exception_is_dumped_once args, assert
     state.tick_count = tick
     $velk.pretty_print_exception_and_export!(e)
   end
-  assert.true! read_root("exceptions/game_state_81.txt").include?("the same fault every tick")
-  assert.nil! read_root("exceptions/game_state_82.txt")
-  assert.nil! read_root("exceptions/game_state_83.txt")
+  [81, 82, 83].each do |tick|
+    dump = read_root("exceptions/game_state_#{tick}.txt")
+    assert.true! dump && dump.include?("the same fault every tick"), "tick #{tick}"
+  end
   assert.true! read_root("exceptions/current.txt").include?("the same fault every tick")
   state.tick_count = 84
   other = error_in { raise "another fault" }

@@ -1,6 +1,7 @@
 // Screenshots read back from the canvas and written as PNG files into the
 // game directory, and frames queued faster than the main thread draws them.
 #include <filesystem>
+#include "render/render_draw.h"
 #include "render/render_frame.h"
 #include "render/render_ops.h"
 #include "render/textures.h"
@@ -167,6 +168,48 @@ TEST_F(ScreenshotTest, QueuedFramesAllTakeEffectInOrder) {
   run_render_frame(rc);
   EXPECT_FALSE(fs::exists(game_path("frame2.png")));
   EXPECT_EQ(screen_pixel(160, 90), colours[2]);
+}
+
+// A rectangle far larger than the canvas: the canvas's pixels where the
+// canvas lies, every other pixel transparent black before the colour key
+// (which may make it opaque), and a side past the limit writes no file.
+TEST_F(ScreenshotTest, RectangleFarLargerThanTheCanvas) {
+  struct key_case {
+    rgba key;
+    rgba off_canvas;
+  };
+  const key_case cases[] = {{{255, 255, 255, 0}, TRANSPARENT}, {{0, 0, 0, 255}, {0, 0, 0, 255}}};
+  int n = 0;
+  for (const key_case &c : cases) {
+    message_buffer *b = scene_frame(BLUE);
+    std::string path = "large" + std::to_string(n++) + ".png";
+    // Logical (-1000, -500) to (1320, 680): the canvas lies at columns
+    // 1000 to 1319 and rows 500 to 679 of the picture.
+    put_screenshot(b, path.c_str(), -1000, -500, 2320, 1180, 0, c.key);
+    run(b);
+    std::vector<uint8_t> pixels;
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(shot(path, &pixels, &w, &h)) << path;
+    ASSERT_EQ(w, 2320u);
+    ASSERT_EQ(h, 1180u);
+    EXPECT_EQ(pixel_at(pixels, w, 1100, 550), BLUE);
+    EXPECT_EQ(pixel_at(pixels, w, 1005, 675), (rgba{10, 10, 10, 255}));
+    EXPECT_EQ(pixel_at(pixels, w, 1025, 675), (rgba{250, 0, 0, 255}));
+    EXPECT_EQ(pixel_at(pixels, w, 1319, 500), BLUE);
+    for (unsigned y = 0; y < h; y++) {
+      for (unsigned x = 0; x < w; x++) {
+        bool canvas = x >= 1000 && x < 1320 && y >= 500 && y < 680;
+        if (!canvas) ASSERT_EQ(pixel_at(pixels, w, x, y), c.off_canvas) << path << " " << x << ", " << y;
+      }
+    }
+  }
+
+  message_buffer *b = scene_frame();
+  put_screenshot(b, "too_wide.png", 0, 0, SCREENSHOT_MAX_SIDE + 1.0f, 10, 0, BLACK);
+  put_screenshot(b, "too_high.png", 0, 0, 10, SCREENSHOT_MAX_SIDE + 1.0f, 0, BLACK);
+  run(b);
+  EXPECT_FALSE(fs::exists(game_path("too_wide.png")));
+  EXPECT_FALSE(fs::exists(game_path("too_high.png")));
 }
 
 }  // namespace
