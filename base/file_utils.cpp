@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "base/file_modes.h"
+#include "base/log.h"
 
 namespace {
 
@@ -26,6 +27,11 @@ int write_in(const char *directory, int append, const char *path, const void *by
   int ok = write_dir_select(directory) &&
            (append ? write_file(1, path, bytes, length) : replace_file(path, bytes, length));
   write_dir_unlock();
+  if (!ok) {
+    PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
+    host_log("FILES", "writing %s failed%s%s", path ? path : "(no name)", code ? ": " : "",
+             code ? PHYSFS_getErrorByCode(code) : "");
+  }
   return ok;
 }
 
@@ -41,12 +47,25 @@ bool native_path_missing(const char *native_path) {
   return native_path && lstat(native_path, &info) != 0 && errno == ENOENT;
 }
 
-// One level at a time, so each folder this creates gets the mode a new
-// folder has (PhysicsFS makes them private); PhysicsFS still judges every
-// level ("..", symbolic links).
-void make_directories(const char *directory) {
-  char *level = SDL_strdup(directory);
-  if (!level) return;
+// The folder part of a path ("a/b" of "a/b/c.txt"), "" when it has none;
+// NULL without memory.
+char *folder_of(const char *path) {
+  char *folder = SDL_strdup(path);
+  if (!folder) return NULL;
+  char *slash = SDL_strrchr(folder, '/');
+  *(slash ? slash : folder) = '\0';
+  return folder;
+}
+
+// Makes the missing folders of `folder` one level at a time, so each gets
+// the mode a new folder has (PhysicsFS makes them private); PhysicsFS
+// still judges every level ("..", symbolic links). Answers the length of
+// the shallowest level it made, 0 when it made none, so that a write that
+// fails can take them away again.
+size_t make_directories(const char *folder) {
+  char *level = SDL_strdup(folder);
+  if (!level) return 0;
+  size_t made_from = 0;
   for (char *cursor = level;; cursor++) {
     char ending = *cursor;
     if (ending != '/' && ending != '\0') continue;
@@ -54,28 +73,39 @@ void make_directories(const char *directory) {
     // An empty level ("/a", "a//b") names no new folder.
     if (cursor > level && cursor[-1] != '/') {
       char *native = native_write_path(level);
-      if (native_path_missing(native) && PHYSFS_mkdir(level)) widen_new_folder(native);
+      if (native_path_missing(native) && PHYSFS_mkdir(level)) {
+        widen_new_folder(native);
+        if (made_from == 0) made_from = (size_t)(cursor - level);
+      }
       SDL_free(native);
     }
     *cursor = ending;
     if (ending == '\0') break;
   }
   SDL_free(level);
+  return made_from;
 }
 
-// With `widen_new`, a file this creates gets the mode a new file has.
-int write_bytes(int append, const char *path, const void *bytes, uint64_t length, bool widen_new) {
-  if (!path) return 0;
-  char *directory = SDL_strdup(path);
-  if (!directory) return 0;
-  char *slash = SDL_strrchr(directory, '/');
-  if (slash) {
+// Takes away the folders make_directories made for `folder`: the deepest
+// first, up to the shallowest one it made, each only while empty.
+void remove_new_directories(const char *folder, size_t made_from) {
+  if (made_from == 0) return;
+  char *level = SDL_strdup(folder);
+  if (!level) return;
+  while (SDL_strlen(level) >= made_from) {
+    if (level[SDL_strlen(level) - 1] != '/') PHYSFS_delete(level);
+    char *slash = SDL_strrchr(level, '/');
+    if (!slash) break;
     *slash = '\0';
-    make_directories(directory);
   }
-  SDL_free(directory);
+  SDL_free(level);
+}
 
-  char *native = widen_new ? native_write_path(path) : NULL;
+// Writes into a path whose folders exist. With `widen_new`, a file this
+// creates gets the mode a new file has. A file this creates is taken away
+// again when the write fails.
+int write_bytes(int append, const char *path, const void *bytes, uint64_t length, bool widen_new) {
+  char *native = native_write_path(path);
   bool created = native_path_missing(native);
   PHYSFS_File *file = append ? PHYSFS_openAppend(path) : PHYSFS_openWrite(path);
   if (!file) {
@@ -85,9 +115,29 @@ int write_bytes(int append, const char *path, const void *bytes, uint64_t length
   PHYSFS_sint64 written = 0;
   if (length > 0) written = PHYSFS_writeBytes(file, bytes, length);
   int closed = PHYSFS_close(file);
-  if (created) widen_new_file(native);
+  int ok = written >= 0 && static_cast<uint64_t>(written) == length && closed ? 1 : 0;
+  if (created && !ok) {
+    PHYSFS_delete(path);
+  } else if (created && widen_new) {
+    widen_new_file(native);
+  }
   SDL_free(native);
-  return written >= 0 && static_cast<uint64_t>(written) == length && closed ? 1 : 0;
+  return ok;
+}
+
+// A path that names a folder ("a/", "") is no file to write.
+bool names_a_file(const char *path) {
+  size_t length = path ? SDL_strlen(path) : 0;
+  return length > 0 && path[length - 1] != '/';
+}
+
+// True when PhysicsFS takes the path as a name (no ".", "..", ":" or "\\"
+// in it, no symbolic link on the way): the partial file beside it was
+// judged with the same folders, but the file's own name is judged here, as
+// it is joined onto the native path for the rename.
+bool acceptable_name(const char *path) {
+  PHYSFS_Stat info;
+  return PHYSFS_stat(path, &info) || PHYSFS_getLastErrorCode() == PHYSFS_ERR_NOT_FOUND;
 }
 
 void sync_parent_directory(const char *native_path) {
@@ -151,13 +201,30 @@ char *read_file(const char *path, uint64_t *length_out) {
 }
 
 int write_file(int append, const char *path, const void *bytes, uint64_t length) {
-  return write_bytes(append, path, bytes, length, true);
+  if (!names_a_file(path)) return 0;
+  char *folder = folder_of(path);
+  if (!folder) return 0;
+  size_t made_from = make_directories(folder);
+  int ok = write_bytes(append, path, bytes, length, true);
+  if (!ok) remove_new_directories(folder, made_from);
+  SDL_free(folder);
+  return ok;
 }
 
 int replace_file(const char *path, const void *bytes, uint64_t length) {
-  if (!path) return 0;
-  char *partial = str_printf("%s.partial", path);
-  if (!partial) return 0;
+  if (!names_a_file(path) || !acceptable_name(path)) return 0;
+  char *folder = folder_of(path);
+  if (!folder) return 0;
+  // A short name of its own beside the file: the file's name with an
+  // ending added could pass the longest name the file system takes.
+  // Writes are one at a time under the write-directory lock, so one name
+  // per process is enough.
+  char *partial = str_printf("%s%s.lumenforge-%d.partial", folder, *folder ? "/" : "", (int)getpid());
+  if (!partial) {
+    SDL_free(folder);
+    return 0;
+  }
+  size_t made_from = make_directories(folder);
   // Closing a written file syncs it to the disk (PhysicsFS flushes with
   // fsync), so it is whole before it takes the old one's place.
   // The partial file stays private until it has the mode the file will keep.
@@ -181,10 +248,12 @@ int replace_file(const char *path, const void *bytes, uint64_t length) {
     sync_parent_directory(native_final);
   } else {
     PHYSFS_delete(partial);
+    remove_new_directories(folder, made_from);
   }
   SDL_free(native_partial);
   SDL_free(native_final);
   SDL_free(partial);
+  SDL_free(folder);
   return ok;
 }
 

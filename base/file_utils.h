@@ -10,17 +10,19 @@ char *str_printf(const char *format, ...);
 char *read_file(const char *path, uint64_t *length_out);
 
 // Writes into the current write directory; 1 when every byte was written.
-// Files and folders it creates get 0666 and 0777 less the umask.
+// Files and folders it creates get 0666 and 0777 less the umask; a write
+// that fails takes away the file and folders it created.
 int write_file(int append, const char *path, const void *bytes, uint64_t length);
-// Replaces the file whole in the current write directory: written to
-// "<path>.partial" beside it, synced, then renamed over it. 1 on success; on
-// failure the old file is untouched and the partial one removed. The file
-// keeps the permissions it had.
+// Replaces the file whole in the current write directory: written to a
+// file of a short name of its own beside it (".lumenforge-<process
+// id>.partial"), synced, then renamed over it. 1 on success; on failure the
+// old file is untouched, and the partial file and the folders made for it
+// are removed. The file keeps the permissions it had.
 int replace_file(const char *path, const void *bytes, uint64_t length);
 
 // Select `directory` as the write directory and replace (or append to) the
 // file under the write-directory lock. 0, writing nothing, when the switch
-// fails.
+// fails. A write that fails is logged ("FILES: writing <path> failed").
 int write_file_in(const char *directory, const char *path, const void *bytes, uint64_t length);
 int append_file_in(const char *directory, const char *path, const void *bytes, uint64_t length);
 

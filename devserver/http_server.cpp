@@ -120,30 +120,33 @@ bool client_waiting(void) {
   return poll(&listener, 1, 0) > 0 && (listener.revents & POLLIN) != 0;
 }
 
-// The connection still being read that has gone longest without sending a
-// byte (its idle deadline comes first); the oldest of equals. NULL when
-// none is being read.
-http_connection **slowest_sender(void) {
-  http_connection **slowest = NULL;
+// The connection that has gone longest without moving a byte, sending its
+// request or taking its answer (its idle deadline comes first); the oldest
+// of equals. NULL when none is receiving or sending.
+http_connection **least_progress(void) {
+  http_connection **found = NULL;
   for (http_connection **link = &server.connections; *link; link = &(*link)->next) {
     http_connection *c = *link;
-    if (c->state != HTTP_CONN_READ_HEADER && c->state != HTTP_CONN_READ_BODY) continue;
-    if (!slowest || (int64_t)(c->deadline - (*slowest)->deadline) <= 0) slowest = link;
+    if (c->state != HTTP_CONN_READ_HEADER && c->state != HTTP_CONN_READ_BODY && c->state != HTTP_CONN_SENDING) {
+      continue;
+    }
+    if (!found || (int64_t)(c->deadline - (*found)->deadline) <= 0) found = link;
   }
-  return slowest;
+  return found;
 }
 
-// Makes room for a new connection when the cap is reached: the slowest
-// sender is dropped, so clients that trickle bytes cannot fill every slot;
-// when every connection has been read, the request that has waited longest
-// for the framework is answered 503. Only for a client that waits to be
+// Makes room for a new connection when the cap is reached: the connection
+// that has made the least progress for longest is dropped, so clients that
+// trickle their requests or never read their answers cannot fill every
+// slot; when every connection waits for the framework, the request that has
+// waited longest is answered 503. Only for a client that waits to be
 // accepted. False when no slot is free yet.
 bool make_room(void) {
   if (server.connection_count < limits.max_connections) return true;
   if (!client_waiting()) return false;
-  if (http_connection **slowest = slowest_sender()) {
-    http_connection *dropped = *slowest;
-    *slowest = dropped->next;
+  if (http_connection **stalled = least_progress()) {
+    http_connection *dropped = *stalled;
+    *stalled = dropped->next;
     close(dropped->socket);
     free_connection(dropped);
     return true;

@@ -14,6 +14,8 @@
   X(ffi_file_binding)                \
   X(ffi_misc_text_binding)           \
   X(ffi_misc_reader_binding)         \
+  X(ffi_misc_float_text_binding)     \
+  X(ffi_misc_replay_line_binding)    \
   X(ffi_misc_http_binding)           \
   X(ffi_misc_extension_binding)      \
   X(ffi_misc_http_server_binding)    \

@@ -102,7 +102,7 @@ module Velk
           result = @ffi_mrb.parse(text)
           raise "  ** Failed to reload #{file}.\n  #{result}\n\n" unless result == "Syntax OK"
         end
-        if file.include?("mailbox.rb")
+        if file == Hotload::MAILBOX
           code = (read_file(file) || "").strip
           return __process_mailbox__(file, code) unless code.empty?
         else

@@ -7,6 +7,10 @@ module Velk
       # FRAMEWORK_FILES, the framework's sources in the order the image
       # loads them, is generated from lumen/load_order.txt at build time.
 
+      # The one file outside tools drop code into; a game's own files whose
+      # names merely end the same way are ordinary sources.
+      MAILBOX = "app/mailbox.rb"
+
       CORE_FILES = ["repl.rb", "app/main.rb", "app/repl.rb", "app/tests.rb", "app/test.rb",
                     "app/stdin.rb"]
 
@@ -17,12 +21,12 @@ module Velk
         @handled_stamps = {}
         @suppress_mailbox = true
         files_to_reload.each { |file| init_mtimes file }
-        init_mtimes "app/mailbox.rb"
+        init_mtimes MAILBOX
       end
 
-      # Any write of a mailbox makes the next tick look at the mailbox.
+      # A write of the mailbox makes the next tick look at it.
       def hotload_on_write_file file_name
-        return nil unless file_name.to_s.include?("mailbox.rb")
+        return nil unless file_name.to_s == MAILBOX
         @mailbox_if_needed = :force
       end
 
@@ -65,14 +69,14 @@ module Velk
 
       def check_mailbox
         if @mailbox_if_needed == :force
-          reload_if_needed "app/mailbox.rb", true
+          reload_if_needed MAILBOX, true
           @mailbox_if_needed = 1
           return nil
         end
         @mailbox_if_needed += 1
         return nil unless @mailbox_if_needed.mod_zero?(mailbox_timeout)
         @mailbox_if_needed = 1
-        reload_if_needed "app/mailbox.rb"
+        reload_if_needed MAILBOX
       end
 
       def hotload_if_needed

@@ -31,7 +31,8 @@ module Velk
         @ignore_tick_count = Kernel.tick_count + 1800
       end
 
-      # Sent from this machine: the routes that run code or write files
+      # Sent from this machine: the routes that change the running game
+      # (run code, edit files, reset, record, replay, show the console)
       # answer only these.
       def loopback?
         @peer_address.is_a?(String) && @peer_address.start_with?("127.")

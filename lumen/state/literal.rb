@@ -45,6 +45,24 @@ module Velk
         text.length > EXCERPT_LENGTH ? "#{text[0, EXCERPT_LENGTH]}... (#{text.length} characters)" : text
       end
 
+      # A float's text with the fewest digits that read back as the same
+      # float. The host's C library chooses and reads the digits; a bare
+      # interpreter (no host) has only its own text and reader.
+      def float_text(value)
+        (ffi = __ffi_misc__) ? ffi.float_to_text(value) : value.inspect
+      end
+
+      def float_from_text(text)
+        (ffi = __ffi_misc__) ? ffi.float_from_text(text) : text.to_f
+      end
+
+      def __ffi_misc__
+        return @ffi_misc if @ffi_misc
+        return nil unless Object.const_defined?(:FFI) && FFI.const_defined?(:Misc)
+        return nil unless FFI::Misc.method_defined?(:float_to_text)
+        @ffi_misc = FFI::Misc.new
+      end
+
       def __write__(value, out, open, keys)
         if value.nil? || value == true || value == false || value.is_a?(Integer) || value.is_a?(String) ||
            value.is_a?(Symbol)
@@ -53,7 +71,7 @@ module Velk
           if (value - value) != 0.0
             __refuse__ keys, "the number #{value}, which a save cannot hold: only finite numbers can be read back"
           end
-          out << value.inspect
+          out << float_text(value)
         elsif value.is_a?(Hash) || value.is_a?(Array)
           __write_container__ value, value, out, open, keys
         elsif (hash = __entity_hash__(value))
@@ -352,8 +370,8 @@ module Velk
       c = @text[@at]
       __fail__ "#{(text + c).inspect}", start if c && __word_char__?(c)
       if float
-        value = text.to_f
-        __fail__ "a number too large to hold (#{text})", start if (value - value) != 0.0
+        value = Literal.float_from_text(text)
+        __fail__ "a number too large to hold (#{text})", start if value.nil? || (value - value) != 0.0
         value
       else
         begin

@@ -29,6 +29,19 @@ module Velk
       right_analog_x_player_2: [:stick], right_analog_y_player_2: [:stick]
     }.freeze
 
+    # The callbacks by name as a replay file writes them (":mouse_move"):
+    # a Hash finds a name faster than a String becomes a Symbol.
+    REPLAYABLE_NAMES = REPLAYABLE_CALLBACKS.keys.each_with_object({}) do |name, names|
+      names[":#{name}"] = name
+      names[name.to_s] = name
+    end.freeze
+
+    # Reading a replay makes garbage faster than the incremental collector
+    # sweeps it: left alone, 100,000 lines grew the heap to ten times what
+    # their events hold, and half the reading went into new heap pages. A
+    # full collection every so many lines keeps the heap near its live size.
+    LINES_PER_COLLECTION = 5000
+
     # The host's ranges: SDL's 32-bit key codes and 16-bit modifiers, its
     # stick axes; a mouse button is a bit of a 64-bit Integer.
     KEY_CODES = 0..2_147_483_647
@@ -115,11 +128,7 @@ module Velk
         __prompt__ "$recording.start"
         return nil
       end
-      text = "#{REPLAY_VERSION}\n" \
-             "stopped_at #{@tick_count}\n" \
-             "seed #{@seed_number}\n" \
-             "recorded_at #{Time.now}\n"
-      @input_history.each { |event| text += "#{event}\n" }
+      text = __replay_text__
       unless __write__(file_name, text)
         log "* ERROR:\nThe recording could not be saved to #{file_name}. It is still running;\n" \
             "save it under another name with $recording.stop FILE_NAME.\n"
@@ -216,64 +225,162 @@ module Velk
 
     # ---- The replay file ----
 
+    # The file of the running recording. Its lines are joined once: adding
+    # each to a growing text copied the whole text per event.
+    def __replay_text__
+      lines = [REPLAY_VERSION, "stopped_at #{@tick_count}", "seed #{@seed_number}", "recorded_at #{Time.now}"]
+      @input_history.each { |event| lines << event.to_s }
+      lines << ""
+      lines.join("\n")
+    end
+
     # The replay data of a file's text, or nil (with the reason logged).
+    #
+    # A replay may hold hundreds of thousands of lines, so reading one line
+    # calls no method that takes a block (in this interpreter each such
+    # call walks the list of heap pages when it returns, which made reading
+    # grow with the square of the lines: 45 s for 100,000) and makes few
+    # objects: lines are taken from the text one at a time rather than split
+    # into a list, which the collector would go through again and again.
     def __parse_replay__ file_name, text
-      lines = text.split("\n")
-      unless lines[0] && lines[0].strip == REPLAY_VERSION
+      size = text.bytesize
+      first_end = text.byteindex("\n") || size
+      unless text.byteslice(0, first_end).strip == REPLAY_VERSION
         log "* ERROR:\nThe replay file #{file_name} is not compatible with this version of Lumenforge. " \
             "Please recreate the replay (sorry).\n"
         return nil
       end
       data = { input_history: {} }
-      lines.each_with_index do |line, index|
-        problem = __parse_replay_line__(line, data)
-        next unless problem
-        log "* ERROR:\nReplay data seems corrupt. I don't know how to parse #{line}\n. " \
-            "(#{file_name}, line #{index + 1}: #{problem})\n"
-        return nil
+      reader = __line_reader__
+      at = 0
+      number = 1
+      while at < size
+        ends = text.byteindex("\n", at) || size
+        line = text.byteslice(at, ends - at)
+        problem = __parse_replay_line__(line, data, reader)
+        if problem
+          log "* ERROR:\nReplay data seems corrupt. I don't know how to parse #{line}\n. " \
+              "(#{file_name}, line #{number}: #{problem})\n"
+          return nil
+        end
+        at = ends + 1
+        number += 1
+        GC.start if number % LINES_PER_COLLECTION == 0
       end
       unless data[:seed]
         log "* ERROR:\nReplay data seems corrupt. #{file_name} has no seed line.\n"
         return nil
       end
-      data[:input_history].each_value { |events| events.sort! { |a, b| a[:id] <=> b[:id] } }
+      data[:input_history].each_value { |events| __sort_by_id__ events }
       data
     end
 
+    # Events are written in id order; only a file put together by hand
+    # needs sorting.
+    def __sort_by_id__ events
+      index = 1
+      while index < events.length
+        if events[index - 1][:id] > events[index][:id]
+          events.sort! { |a, b| a[:id] <=> b[:id] }
+          return events
+        end
+        index += 1
+      end
+      events
+    end
+
+    # The host's reader of event lines whose values are whole numbers
+    # (FFI::Misc#replay_event_line); nil in a bare interpreter.
+    def __line_reader__
+      return nil unless Object.const_defined?(:FFI) && FFI.const_defined?(:Misc)
+      FFI::Misc.method_defined?(:replay_event_line) ? FFI::Misc.new : nil
+    end
+
     # Adds one line to the data; answers what is wrong with it, or nil.
-    def __parse_replay_line__ line, data
+    def __parse_replay_line__ line, data, reader = nil
+      written = __read_written_event__(line, data, reader)
+      return written unless written == false
       stripped = line.strip
       return nil if stripped.empty? || stripped.start_with?("replay_version")
       if stripped.start_with?("recorded_at")
         data[:recorded_at] = stripped.split(" ")[1..-1].join(" ")
         return nil
       end
-      [[:seed, "seed"], [:stopped_at, "stopped_at"]].each do |key, prefix|
-        next unless stripped.start_with?(prefix)
+      if stripped.start_with?("seed")
+        key = :seed
+        prefix = "seed"
+      elsif stripped.start_with?("stopped_at")
+        key = :stopped_at
+        prefix = "stopped_at"
+      end
+      if key
         value = __integer_text__(stripped.split(" ").last)
         return "#{prefix} needs a whole number" unless value
         data[key] = value
         return nil
       end
       return "no line of a replay file starts this way" unless stripped.start_with?("[")
-      fields = stripped.gsub("[", "").gsub("]", "").split(",").map(&:strip)
+      fields = stripped.delete("[]").split(",")
       return "an event has six values" unless fields.length == 6
-      name = fields[0].gsub(":", "").to_sym
-      return "#{name} is not an input callback" unless REPLAYABLE_CALLBACKS.key?(name)
-      value_1 = __number_text__(fields[1])
-      value_2 = __number_text__(fields[2])
-      count = __integer_text__(fields[3])
-      id = __integer_text__(fields[4])
-      tick = __integer_text__(fields[5])
+      name_text = fields[0].strip.delete(":")
+      name = REPLAYABLE_NAMES[name_text]
+      return "#{name_text} is not an input callback" unless name
+      value_1 = __number_text__(fields[1].strip)
+      value_2 = __number_text__(fields[2].strip)
       return "the values must be numbers" unless value_1 && value_2
+      __add_event__ data, name, value_1, value_2, __integer_text__(fields[3].strip),
+                    __integer_text__(fields[4].strip), __integer_text__(fields[5].strip)
+    end
+
+    # An event line as the writer writes it, "[:mouse_move, 320, 180.5, 2,
+    # 7, 42]", read by the host when its values are whole numbers, else with
+    # a few of the interpreter's own methods; false for a line in any other
+    # form (blanks or brackets put in by hand), which the general reading
+    # above takes, with the same answer for this form.
+    def __read_written_event__ line, data, reader = nil
+      if reader && (fields = reader.replay_event_line(line))
+        name = REPLAYABLE_NAMES[fields[0]]
+        return false unless name
+        return __add_event__(data, name, fields[1], fields[2], fields[3], fields[4], fields[5])
+      end
+      return false unless line.start_with?("[") && line.end_with?("]")
+      fields = line.byteslice(1, line.bytesize - 2).split(", ")
+      return false unless fields.length == 6
+      name = REPLAYABLE_NAMES[fields[0]]
+      return false unless name
+      value_1 = __written_number__(fields[1])
+      value_2 = __written_number__(fields[2])
+      return false unless value_1 && value_2
+      count = __written_integer__(fields[3])
+      id = __written_integer__(fields[4])
+      tick = __written_integer__(fields[5])
+      return false unless count && id && tick
+      __add_event__ data, name, value_1, value_2, count, id, tick
+    end
+
+    def __written_integer__ text
+      return nil if text.bytesize > 18
+      value = text.to_i
+      value.to_s == text ? value : nil
+    end
+
+    # The number a value's text holds when the text is that number's own
+    # (as inspect writes it), else nil.
+    def __written_number__ text
+      return __written_integer__(text) unless text.include?(".")
+      value = text.to_f
+      value.to_s == text ? value : nil
+    end
+
+    # Checks one event's values and adds it; answers what is wrong, or nil.
+    def __add_event__ data, name, value_1, value_2, count, id, tick
       return "the value count must be 1 or 2" unless count == 1 || count == 2
       return "the id and the tick must be whole numbers" unless id && tick && tick >= 0
       kinds = REPLAYABLE_CALLBACKS[name]
       return "#{name} takes #{kinds.length} value(s)" unless count == kinds.length
-      [value_1, value_2].take(count).zip(kinds).each do |value, kind|
-        problem = __value_problem__(kind, value)
-        return problem if problem
-      end
+      problem = __value_problem__(kinds[0], value_1)
+      problem ||= __value_problem__(kinds[1], value_2) if count == 2
+      return problem if problem
       (data[:input_history][tick] ||= []) << { id: id, name: name, value_1: value_1, value_2: value_2,
                                               value_count: count }
       nil
@@ -282,6 +389,7 @@ module Velk
     # What is wrong with a value its callback would be called with, or nil.
     def __value_problem__ kind, value
       return "#{value} is not a finite number" if value.is_a?(Float) && !value.finite?
+      return nil if kind == :finite
       case kind
       when :key_code
         "#{value} is not a key code" unless __whole_in__?(value, KEY_CODES)
@@ -291,7 +399,7 @@ module Velk
         "#{value} is not a mouse button" unless __whole_in__?(value, MOUSE_BUTTONS)
       when :controller_key
         slots = Velk::Runtime::CBridge::RAW_CONTROLLER_KEY_LOOKUP.keys
-        "#{value} is not a controller key" unless slots.any? { |slot| slot == value }
+        "#{value} is not a controller key" unless slots.include?(value)
       when :stick
         "#{value} is not a stick's value" unless STICK_VALUES.include?(value)
       end
@@ -311,8 +419,7 @@ module Velk
     def __integer_text__ text
       return nil unless text
       digits = text.start_with?("-") ? text[1..-1] : text
-      return nil if digits.empty? || digits.length > 18
-      return nil unless digits.each_char.all? { |c| c >= "0" && c <= "9" }
+      return nil if digits.empty? || digits.bytesize > 18 || !__digits__?(digits)
       text.to_i
     end
 
@@ -322,9 +429,21 @@ module Velk
       mantissa = mantissa.to_s
       whole, fraction = mantissa.split(".", 2)
       return nil unless mantissa.include?(".") && !whole.to_s.empty? && !fraction.to_s.empty?
-      return nil unless (whole + fraction).each_char.all? { |c| c >= "0" && c <= "9" }
+      return nil unless __digits__?(whole) && __digits__?(fraction)
       return nil if exponent && !__integer_text__(exponent.start_with?("+") ? exponent[1..-1] : exponent)
       text.to_f
+    end
+
+    # True when every byte is a decimal digit.
+    def __digits__? text
+      index = 0
+      length = text.bytesize
+      while index < length
+        byte = text.getbyte(index)
+        return false if byte < 48 || byte > 57
+        index += 1
+      end
+      true
     end
 
     # ---- Around the runtime ----

@@ -232,6 +232,49 @@ TEST(DevServer, ListeningWideStillRunsCodeOnlyForThisMachine) {
   EXPECT_EQ(curl("--data-urlencode 'code=$result = 6 * 7' " + g.base + "/lumen/eval/").body, "42");
 }
 
+// Listening wide, another machine may read pages and post to the log (the
+// remote hotload client does), but every route that changes the running
+// game answers only this machine; from here the same posts work.
+TEST(DevServer, ListeningWideOnlyThisMachineChangesTheGame) {
+  std::string address = outside_address();
+  if (address.empty()) GTEST_SKIP() << "no network interface besides loopback";
+  served_game g({"--server_all_interfaces"});
+  std::string outside = "http://" + address + ":" + std::to_string(g.port);
+  const char *const changing[] = {"/lumen/eval/",   "/lumen/console/", "/lumen/show_console/",
+                                  "/lumen/reset/",  "/lumen/record/",  "/lumen/record_stop/",
+                                  "/lumen/replay/", "/lumen/code/update/?file=app/main.rb"};
+  for (const char *route : changing) {
+    curl_answer answer = curl("-X POST --data 'code=1' '" + outside + route + "'");
+    EXPECT_EQ(answer.status, 403) << route;
+    EXPECT_EQ(answer.body, "This route answers only requests from this machine.\n") << route;
+  }
+  const std::string probe = "--data-urlencode 'code=$result = [$recording.is_recording?, $velk.console.visible?]' ";
+  EXPECT_EQ(curl(probe + g.base + "/lumen/eval/").body, "[false, false]");
+  EXPECT_EQ(curl("--data 'from afar' " + outside + "/lumen/log/").status, 200);
+  EXPECT_EQ(curl(outside + "/lumen/control_panel/").status, 200);
+  EXPECT_EQ(curl("-X POST " + g.base + "/lumen/record/").status, 200);
+  EXPECT_EQ(curl("-X POST " + g.base + "/lumen/show_console/").status, 200);
+  EXPECT_EQ(curl(probe + g.base + "/lumen/eval/").body, "[true, true]");
+}
+
+// A post to the log is one request, held to the server's request limit
+// (head and body, 512 KB): a larger one is closed unanswered and logs
+// nothing; one within it is logged whole.
+TEST(DevServer, APostToTheLogIsHeldToTheRequestLimit) {
+  served_game g;
+  std::string body_file = make_temp_dir("log_post") + "/body.txt";
+  write_text_file(body_file, std::string(600000, 'x'));
+  curl_answer refused = curl("--data-binary @" + body_file + " " + g.base + "/lumen/log/");
+  EXPECT_EQ(refused.status, 0);
+  write_text_file(body_file, std::string(500000, 'y') + "end of the post");
+  EXPECT_EQ(curl("--data-binary @" + body_file + " " + g.base + "/lumen/log/").body, "ok");
+  std::string log = curl(g.base + "/lumen/log/").body;
+  EXPECT_EQ(log.find("xxxxxxxxxx"), std::string::npos);
+  EXPECT_NE(log.find(std::string(1000, 'y')), std::string::npos);
+  EXPECT_NE(log.find("end of the post"), std::string::npos);
+  remove_tree(body_file.substr(0, body_file.rfind('/')));
+}
+
 TEST(DevServer, ByDefaultOnlyLoopbackListens) {
   std::string address = outside_address();
   if (address.empty()) GTEST_SKIP() << "no network interface besides loopback";

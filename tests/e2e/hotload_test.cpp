@@ -238,6 +238,36 @@ TEST(Hotload, AnEditedFrameworkFileInASubfolderIsReloaded) {
   remove_tree(r.game);
 }
 
+// Only app/mailbox.rb is the mailbox: the game's own files whose names merely
+// end in "mailbox.rb" are loaded like any other and keep their code, through
+// more than one mailbox poll and a write of each.
+TEST(Hotload, FilesNamedLikeTheMailboxAreTheGamesOwn) {
+  const std::string ui = "$ui_loads = ($ui_loads || 0) + 1\n";
+  const std::string player = "$player_loads = ($player_loads || 0) + 1\n";
+  hotload_run r = run_editing_game(
+      R"RB(require 'app/ui/mailbox.rb'
+require 'app/player_mailbox.rb'
+def tick args
+  t = Kernel.tick_count
+  $velk.write_file 'app/notes/mailbox.rb.txt', "not code\n" if t == 10
+  $velk.write_file 'app/ui/mailbox.rb', "$ui_loads = ($ui_loads || 0) + 1\n" if t == 20
+  if t == 150
+    puts "loads: #{$ui_loads.inspect} #{$player_loads.inspect}"
+    $velk.request_quit
+  end
+end
+)RB",
+      {{"app/ui/mailbox.rb", ui}, {"app/player_mailbox.rb", player}});
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+  EXPECT_EQ(read_text_file(r.game + "/app/ui/mailbox.rb"), ui);
+  EXPECT_EQ(read_text_file(r.game + "/app/player_mailbox.rb"), player);
+  EXPECT_FALSE(file_exists_at(r.game + "/app/ui/mailbox-processed")) << names_in(r.game + "/app/ui");
+  EXPECT_TRUE(names_in(r.game + "/app").find("mailbox-processed") == std::string::npos) << names_in(r.game + "/app");
+  // Each loaded at start; the rewritten one once more.
+  EXPECT_EQ(reported_line(r.run.out, "loads"), "2 1") << r.run.out;
+  remove_tree(r.game);
+}
+
 }  // namespace
 
 // A tick that raises shows the console for the exception and pauses the

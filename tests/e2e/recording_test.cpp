@@ -31,6 +31,17 @@ game_run run_in(const std::string &game, std::vector<std::string> args) {
   return run_game(options);
 }
 
+// Ruby for a fixture game: `cpu_seconds` is the processor time the whole
+// process has used so far (user and system, from /proc/self/stat), so a
+// bound on it holds on a busy machine as it does on an idle one.
+const char *const CPU_SECONDS_RB = R"RB(
+def cpu_seconds
+  stat = File.read("/proc/self/stat")
+  fields = stat[(stat.rindex(")") + 2)..-1].split(" ")
+  (fields[11].to_i + fields[12].to_i) / 100.0
+end
+)RB";
+
 TEST(Recording, AReplayGivesTheRecordedStateTickForTick) {
   // Input arrives where the host delivers it: before the runtime's tick.
   std::string game = make_game(fixture_text("recording/scripted_input.rb"));
@@ -131,6 +142,89 @@ end
     EXPECT_TRUE(contains(run.out, c.message)) << run.out;
     EXPECT_TRUE(contains(run.out, "still ticking, replaying=false data=nil\n")) << run.out;
   }
+}
+
+// Stopping a long recording builds its file in time linear in its events:
+// 100,000 events are saved well within two seconds, in order.
+TEST(Recording, ALongRecordingIsSavedQuickly) {
+  std::string game = make_game(std::string(CPU_SECONDS_RB) +
+      R"RB(def tick args
+  if !$started
+    $started = true
+    $recording.start_recording 7
+  elsif !$stopped
+    $stopped = true
+    100_000.times do |i|
+      $recording.record_input_history :mouse_move, 320 + i % 7, 180.5, 2
+      $recording.tick if i % 4 == 3
+    end
+    started = Time.now
+    cpu = cpu_seconds
+    $recording.stop_recording "long.txt"
+    puts "saved in: #{cpu_seconds - cpu}"
+    puts "saved in wall-clock seconds: #{Time.now - started}"
+    $velk.request_quit
+  end
+end
+)RB");
+  game_run run = run_in(game, {});
+  std::string saved = read_text_file(game + "/long.txt");
+  remove_tree(game);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  std::string seconds = reported_line(run.out, "saved in");
+  ASSERT_NE(seconds, "<missing>") << run.out;
+  EXPECT_LT(std::stod(seconds), 2 * time_scale()) << run.out;
+  // The recording clock stood at 1 when the events began.
+  EXPECT_EQ(saved.rfind("replay_version 2.0\nstopped_at 25001\nseed 7\nrecorded_at ", 0), 0u) << saved.substr(0, 200);
+  EXPECT_EQ(count_of(saved, "\n"), 100004u);
+  EXPECT_TRUE(contains(saved, "\n[:mouse_move, 320, 180.5, 2, 1, 1]\n[:mouse_move, 321, 180.5, 2, 2, 1]\n"));
+  const std::string last = "\n[:mouse_move, 324, 180.5, 2, 100000, 25000]\n";
+  EXPECT_TRUE(saved.size() > last.size() && saved.substr(saved.size() - last.size()) == last)
+      << saved.substr(saved.size() - 100);
+}
+
+// Reading a long replay file takes time linear in its lines: a replay of
+// 100,000 events plays its first tick within two seconds of start (of the
+// processor's time, so that a busy machine does not fail it).
+TEST(Recording, ALongReplayStartsQuickly) {
+  std::string text = "replay_version 2.0\nstopped_at 50000\nseed 7\nrecorded_at 2026-01-01 10:00:00 +0000\n";
+  // Mouse moves and keys, as the host reports them in whole numbers, and
+  // every tenth event a wheel turn in fractions.
+  for (int i = 0; i < 100000; i++) {
+    std::string id_and_tick = std::to_string(i + 1) + ", " + std::to_string(i / 2) + "]\n";
+    if (i % 10 == 0) {
+      text += "[:mouse_wheel, " + std::to_string(i % 9) + ".5, -0.25, 2, " + id_and_tick;
+    } else if (i % 2 == 0) {
+      text += "[:mouse_move, " + std::to_string(320 + i % 9) + ", 180, 2, " + id_and_tick;
+    } else {
+      text += "[:key_down_raw, 97, 0, 2, " + id_and_tick;
+    }
+  }
+  std::string game = make_game(std::string(CPU_SECONDS_RB) +
+      R"RB(def tick args
+  return unless $recording.is_replaying?
+  events = $replay_data[:input_history]
+  # The process's age, from its start time (field 22 of its stat line, in
+  # hundredths of a second since boot) and the machine's uptime.
+  stat = File.read("/proc/self/stat")
+  started = stat[(stat.rindex(")") + 2)..-1].split(" ")[19].to_i / 100.0
+  puts "first tick after: #{cpu_seconds}"
+  puts "first tick after wall-clock seconds: #{File.read("/proc/uptime").split(" ")[0].to_f - started}"
+  puts "first tick: #{events.size} ticks, #{events[0].inspect}, #{events[49_999].map { |e| e[:id] }.inspect}"
+  $velk.request_quit
+end
+)RB");
+  write_text_file(game + "/long.txt", text);
+  game_run run = run_in(game, {"--replay", "long.txt"});
+  remove_tree(game);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(reported_line(run.out, "first tick"),
+            "50000 ticks, [{:id=>1, :name=>:mouse_wheel, :value_1=>0.5, :value_2=>-0.25, :value_count=>2}, "
+            "{:id=>2, :name=>:key_down_raw, :value_1=>97, :value_2=>0, :value_count=>2}], [99999, 100000]")
+      << run.out;
+  std::string first_tick = reported_line(run.out, "first tick after");
+  ASSERT_NE(first_tick, "<missing>") << run.out;
+  EXPECT_LT(std::stod(first_tick), 2 * time_scale()) << run.out;
 }
 
 // A press and its release before one tick show both in that tick, live and

@@ -148,3 +148,35 @@ TEST(StateFiles, BadSavesAreRefusedAndThePlainHashIsLoaded) {
   EXPECT_TRUE(contains(run.out, "next tick score=5")) << run.out;
   EXPECT_EQ(count_of(run.out, "* EXCEPTION"), 0u) << run.out;
 }
+
+// A legal file name of 255 characters takes a save and a written file; a
+// name that cannot be a file fails, leaves no folder behind and says so in
+// the log.
+TEST(StateFiles, TheLongestFileNamesAreWrittenAndAFailedWriteLeavesNothing) {
+  std::string game = make_game(R"RB(def tick args
+  long = "s" * 251 + ".txt"
+  args.state.score = 12.5
+  $velk.serialize_state long, args.state
+  puts "loaded: #{$velk.deserialize_state(long).score}"
+  $velk.write_file "w" * 251 + ".txt", "written"
+  puts "written: #{$velk.ffi_file.write("v" * 251 + ".txt", "x")}"
+  puts "folder name: #{$velk.ffi_file.write("ts.txt/", "x")}"
+  $velk.request_quit
+end
+)RB");
+  game_run run = run_in(game);
+  std::vector<std::string> saves = files_starting_with(game, "sss");
+  std::string written = read_text_file(game + "/" + std::string(251, 'w') + ".txt");
+  std::vector<std::string> partial = files_starting_with(game, ".");
+  bool folder_left = file_exists_at(game + "/ts.txt");
+  remove_tree(game);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(reported_line(run.out, "loaded"), "12.5") << run.out;
+  EXPECT_EQ(reported_line(run.out, "written"), "true") << run.out;
+  EXPECT_EQ(reported_line(run.out, "folder name"), "false") << run.out;
+  EXPECT_TRUE(contains(run.out + run.err, "FILES: writing ts.txt/ failed")) << run.out << run.err;
+  EXPECT_EQ(saves.size(), 1u);
+  EXPECT_EQ(written, "written");
+  EXPECT_EQ(partial.size(), 2u);  // "." and ".."
+  EXPECT_FALSE(folder_left);
+}

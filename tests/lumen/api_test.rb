@@ -132,7 +132,8 @@ end
 
 def test_code_running_routes_answer_only_this_machine args, assert
   [["POST", "/lumen/eval/", "code=%24result+%3D+1"], ["POST", "/lumen/console/", "code=1"],
-   ["POST", "/lumen/reset/", ""], ["POST", "/lumen/record_stop/", ""], ["POST", "/lumen/code/update/?file=app/main.rb", "code=x"]].each do |method, uri, body|
+   ["POST", "/lumen/reset/", ""], ["POST", "/lumen/record_stop/", ""], ["POST", "/lumen/code/update/?file=app/main.rb", "code=x"],
+   ["POST", "/lumen/record/", ""], ["POST", "/lumen/replay/", ""], ["POST", "/lumen/show_console/", ""]].each do |method, uri, body|
     answer = answer_of(method, uri, body, "192.168.1.20")
     assert.equal! [uri, answer[:status]], [uri, 403]
   end

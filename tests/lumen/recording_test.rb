@@ -152,3 +152,32 @@ def test_a_replay_file_takes_every_value_its_callbacks_take args, assert
     assert.equal!([$replay_data[:seed], $replay_data[:input_history][0].length], [-4, 10])
   end
 end
+
+# Lines as the writer writes them and the same events spaced or written by
+# hand read alike; a recording's own file reads back as recorded.
+def test_replay_lines_read_alike_as_written_and_by_hand args, assert
+  with_stand_in_runtime do |runtime, recording|
+    recording.start_recording 3
+    [[:mouse_move, 320.5, -180, 2], [:mouse_wheel, 1.0e+20, -0.25, 2], [:key_down_raw, 1073741906, 65535, 2],
+     [:mouse_button_up, 3, 0, 1], [:left_analog_x_player_1, -32768, 0, 1]].each_with_index do |event, i|
+      recording.record_input_history(*event)
+      recording.tick if i.odd?
+    end
+    recording.stop_recording "written.txt"
+    written = runtime.files["written.txt"]
+    assert.true! recording.start_replay("written.txt")
+    as_written = $replay_data[:input_history]
+    recording.stop_replay
+    assert.equal! as_written[0][0], { id: 1, name: :mouse_move, value_1: 320.5, value_2: -180, value_count: 2 }
+    assert.equal! as_written[0][1][:value_1], 1.0e+20
+    assert.equal! as_written[2][0], { id: 5, name: :left_analog_x_player_1, value_1: -32768, value_2: 0,
+                                     value_count: 1 }
+    by_hand = written.gsub(", ", " ,  ").gsub("[:", " [ :").gsub("]", " ]\r").gsub("320.5", "0320.50")
+                     .gsub(" 0 ,", " -0 ,").gsub(":mouse_wheel", "mouse:_wheel")
+    assert.true! by_hand != written
+    runtime.files["by_hand.txt"] = by_hand
+    assert.true! recording.start_replay("by_hand.txt"), by_hand
+    assert.equal! $replay_data[:input_history], as_written
+    recording.stop_replay
+  end
+end

@@ -255,3 +255,32 @@ def test_a_load_error_quotes_only_an_excerpt args, assert
   assert.true! e.message.length < 1000, e.message.length
   assert.true! e.message.include?("(300006 characters)"), e.message
 end
+
+# Floats load back as saved: each is written with the fewest digits that
+# read back as the same float (17 at most). Float::MAX written with 15
+# digits rounded up past the largest float, and the whole save failed.
+def test_saved_floats_load_back_equal args, assert
+  srand 36
+  randoms = (1..20_000).map { [rand(0x100000000), rand(0x100000000)].pack("NN").unpack("G")[0] }
+  randoms = randoms.select { |f| (f - f) == 0.0 }
+  edges = [0.1 + 0.2, Float::MAX, -Float::MAX, Float::MIN, 1.0 / 3, 1e23, 123456789012345.6, 5e-324,
+           2.0**53 + 2, 0.1, -0.0]
+  state = { edges: edges, randoms: randoms }
+  text = $velk.serialize_state(state)
+  loaded = $velk.deserialize_state(text)
+  changed = (edges + randoms).zip(loaded[:edges] + loaded[:randoms]).reject { |a, b| a == b }
+  assert.equal! changed.size, 0, "changed: #{changed[0, 5].inspect}"
+  assert.true! randoms.size > 19_000, randoms.size
+  longest = text.tr("[]", "  ").split(" ").map { |n| significant_digits(n) }.max
+  assert.true! longest <= 17, longest
+  assert.true! text.start_with?("{:edges=>["), text[0, 40]
+  assert.true! text.include?(", 0.1, -0.0], :randoms=>["), text[0, 400]
+end
+
+# Digits of a number's mantissa without the zeros at either end.
+def significant_digits number
+  digits = number.split("e")[0].delete("^0-9")
+  digits = digits[1..-1] while digits.start_with?("0")
+  digits = digits[0..-2] while digits.end_with?("0")
+  digits.length
+end

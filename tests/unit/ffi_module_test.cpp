@@ -64,6 +64,9 @@ const bound_method binding_table[] = {
     {"FFI::Misc", "parse_xml", "'<a/>', true"},
     {"FFI::Misc", "parse_json_file", "'a.json'"},
     {"FFI::Misc", "parse_json", "'1'"},
+    {"FFI::Misc", "float_to_text", "0.1"},
+    {"FFI::Misc", "float_from_text", "'0.1'"},
+    {"FFI::Misc", "replay_event_line", "'[:mouse_move, 1, 2, 2, 1, 0]'"},
     {"FFI::Misc", "set_window_title", "'title'"},
     {"FFI::Misc", "http_get", "Object.new, 'ftp://x', nil"},
     {"FFI::Misc", "http_head", "Object.new, 'ftp://x', ['A: b']"},
@@ -131,9 +134,9 @@ TEST_F(FfiModuleTest, ClassesHoldExactlyTheirTableMethods) {
             ":path_exists, :read, :write, :write_root]");
   EXPECT_EQ(ruby("FFI::Misc.instance_methods(false).sort"),
             "[:add_controller_config, :calcstringbox, :close_raw_joystick, :convert_rawjoystick_to_controller, "
-            ":device_size, :exit_code=, :get_local_ip_address, :getclipboard, :http_get, :http_head, :http_post, "
-            ":http_put, :http_request_peer, :http_respond, :httpserver_init, :parse_json, :parse_json_file, "
-            ":parse_xml, :parse_xml_file, :run_command, :set_window_title, :velk_dlopen]");
+            ":device_size, :exit_code=, :float_from_text, :float_to_text, :get_local_ip_address, :getclipboard, "
+            ":http_get, :http_head, :http_post, :http_put, :http_request_peer, :http_respond, :httpserver_init, :parse_json, :parse_json_file, "
+            ":parse_xml, :parse_xml_file, :replay_event_line, :run_command, :set_window_title, :velk_dlopen]");
   EXPECT_EQ(ruby("FFI::MRB.instance_methods(false).sort"), "[:eval, :parse]");
   EXPECT_EQ(ruby("FFI::CPtr.instance_methods(false)"), "[:initialize]");
   EXPECT_EQ(ruby("FFI::Compiler.instance_methods(false)"), "[:dump_codegen]");

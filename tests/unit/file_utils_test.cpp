@@ -12,6 +12,7 @@
 #include "fs_test_support.h"
 #include <physfs.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -20,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -30,6 +32,16 @@ namespace {
 class FileUtilsTest : public TempFileSystemTest {
  protected:
 };
+
+// The names in a folder, sorted, each followed by a line end.
+std::string names_in(const fs::path &folder) {
+  std::vector<std::string> names;
+  for (const auto &entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::string text;
+  for (const std::string &name : names) text += name + "\n";
+  return text;
+}
 
 TEST_F(FileUtilsTest, ReadFileReturnsWholeFilePlusNul) {
   spit(root / "data.bin", std::string("hello\0world", 11));
@@ -293,6 +305,65 @@ TEST_F(FileUtilsTest, FailedReplaceLeavesTheOldFileUntouched) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the write should have failed";
   EXPECT_EQ(slurp(root / "game_state.txt"), "{:good=>1}");
   EXPECT_FALSE(fs::exists(root / "game_state.txt.partial"));
+  EXPECT_EQ(names_in(root), "game_state.txt\n");
+}
+
+// A legal name of up to 255 bytes is written and replaced whole (the
+// partial file's name does not grow with it), and nothing else stays beside.
+TEST_F(FileUtilsTest, TheLongestLegalNamesAreWritten) {
+  std::string expected;
+  for (size_t length : {247u, 248u, 251u, 255u}) {
+    std::string name = std::string(length - 4, 'n') + ".txt";
+    ASSERT_EQ(name.size(), length);
+    ASSERT_EQ(write_file_in(root.c_str(), name.c_str(), "first", 5), 1) << length;
+    ASSERT_EQ(write_file_in(root.c_str(), name.c_str(), "second", 6), 1) << length;
+    ASSERT_EQ(write_file_in(root.c_str(), ("deep/" + name).c_str(), "x", 1), 1) << length;
+    EXPECT_EQ(slurp(root / name), "second");
+    EXPECT_EQ(slurp(root / "deep" / name), "x");
+    expected += name + "\n";
+  }
+  EXPECT_EQ(names_in(root), "deep\n" + expected);
+  EXPECT_EQ(names_in(root / "deep"), expected);
+}
+
+// Log lines SDL is given while the object lives.
+class log_capture {
+ public:
+  log_capture() {
+    SDL_LogGetOutputFunction(&previous, &previous_data);
+    SDL_LogSetOutputFunction(collect, this);
+  }
+  ~log_capture() { SDL_LogSetOutputFunction(previous, previous_data); }
+  std::string text;
+
+ private:
+  static void collect(void *self, int, SDL_LogPriority, const char *message) {
+    static_cast<log_capture *>(self)->text += std::string(message) + "\n";
+  }
+  SDL_LogOutputFunction previous = nullptr;
+  void *previous_data = nullptr;
+};
+
+// A write that fails leaves nothing behind: no folder made for it, no
+// file, no partial file; and it says so in the log.
+TEST_F(FileUtilsTest, AFailedWriteLeavesNothingAndIsLogged) {
+  const std::string too_long(256, 'n');
+  const std::string paths[] = {"ts.txt/", "new/dir/", "new/dir/" + too_long, "made/" + too_long, too_long, ""};
+  for (const std::string &path : paths) {
+    for (int append : {0, 1}) {
+      log_capture log;
+      int ok = append ? append_file_in(root.c_str(), path.c_str(), "x", 1)
+                      : write_file_in(root.c_str(), path.c_str(), "x", 1);
+      EXPECT_EQ(ok, 0) << path;
+      EXPECT_EQ(names_in(root), "") << path << (append ? " (append)" : "");
+      EXPECT_EQ(log.text.rfind("FILES: writing " + path + " failed", 0), 0u) << log.text;
+    }
+  }
+  // Folders that were there before stay.
+  fs::create_directories(root / "kept");
+  EXPECT_EQ(write_file_in(root.c_str(), ("kept/new/" + too_long).c_str(), "x", 1), 0);
+  EXPECT_EQ(names_in(root), "kept\n");
+  EXPECT_EQ(names_in(root / "kept"), "");
 }
 
 }  // namespace

@@ -343,6 +343,58 @@ TEST_F(HttpServerTest, AtTheConnectionCapTheSlowestSenderIsDropped) {
   EXPECT_STREQ(requests.back()->path, "/slow");
 }
 
+// Clients that never read their answers cannot fill every slot either: at
+// the cap the connection that has gone longest without moving a byte,
+// reading or sending, is dropped for the newcomer.
+TEST_F(HttpServerTest, AtTheConnectionCapAConnectionStuckSendingIsDropped) {
+  http_server_limits limits;
+  limits.max_connections = 3;
+  start(limits);
+  const std::string big(2 * 1024 * 1024, 'x');
+  std::vector<int> stuck;
+  for (int i = 0; i < 2; i++) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int small = 1024;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, (sockaddr *)&address, sizeof(address)), 0);
+    fcntl(fd, F_SETFL, O_NONBLOCK);
+    clients.push_back(fd);
+    stuck.push_back(fd);
+    send_text(fd, "GET /lumen/log/ HTTP/1.0\r\n" + host_line + "\r\n");
+    ASSERT_TRUE(poll_until_requests((size_t)i + 1));
+    ASSERT_TRUE(respond_text(requests.back(), 200, big));
+    poll_for(30);
+  }
+  // A slow sender of its request, which moved a byte after both got stuck.
+  int slow = connect_client();
+  send_text(slow, "POST /slow HTTP/1.0\r\n" + host_line + "Content-Length: 10\r\n\r\n");
+  poll_for(30);
+  send_text(slow, "x");
+  poll_for(30);
+  // Three slots taken: each newcomer, held by the framework meanwhile,
+  // makes the stuck connection that has waited longest go.
+  std::vector<int> newcomers;
+  for (int i = 0; i < 2; i++) {
+    newcomers.push_back(connect_client());
+    send_text(newcomers.back(), "GET /newcomer HTTP/1.0\r\n" + host_line + "\r\n");
+    ASSERT_TRUE(poll_until_requests((size_t)i + 3));
+  }
+  EXPECT_LT(read_answer(stuck[0]).size(), big.size());
+  EXPECT_LT(read_answer(stuck[1]).size(), big.size());
+  for (int i = 0; i < 2; i++) {
+    ASSERT_TRUE(respond_text(requests[(size_t)i + 2], 200, "ok"));
+    EXPECT_NE(read_answer(newcomers[(size_t)i]).find("\r\n\r\nok"), std::string::npos);
+  }
+  // The slow sender is still there and finishes its request.
+  send_text(slow, "123456789");
+  ASSERT_TRUE(poll_until_requests(5));
+  EXPECT_STREQ(requests.back()->path, "/slow");
+}
+
 TEST_F(HttpServerTest, StopAnswersHeldRequestsAndLateOnesWith503) {
   int held = connect_client();
   send_text(held, "GET /held HTTP/1.0\r\n\r\n");

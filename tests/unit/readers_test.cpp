@@ -8,8 +8,10 @@
 #include "fs_test_support.h"
 #include <mruby.h>
 #include <mruby/compile.h>
+#include <mruby/array.h>
 #include <mruby/string.h>
 #include <mruby/variable.h>
+#include <cjson/cJSON.h>
 
 #include <string>
 
@@ -222,7 +224,7 @@ TEST_F(ReadersTest, JsonBecomesPlainValues) {
       {"{\"a\": 1, \"b\": 2, \"a\": 3}", "{\"a\"=>3, \"b\"=>2}"},
       {"[-9223372036854775808, 9223372036854775807, 1e400, -1e400, 1e18]",
        "[-9223372036854775808, 9.22337203685478e+18, Infinity, -Infinity, 1000000000000000000]"},
-      {"\"a\\u0000b\"", "\"a\""},
+      {"\"a\\u0000b\"", "\"a\\x00b\""},
       {"\"\\u00e9\"", "\"\\xc3\\xa9\""},
       {"false", "false"},
   };
@@ -235,6 +237,52 @@ TEST_F(ReadersTest, JsonBecomesPlainValues) {
             "998");
   EXPECT_EQ(ruby("$r.parse_json_file('deep.json')"), "nil");
   EXPECT_EQ(ruby("$r.parse_json_file('missing.json')"), "nil");
+}
+
+// An escaped NUL is a character like any other: strings and keys keep it
+// and what follows it (cJSON alone ended them there, and two keys that
+// differed after it became one).
+TEST_F(ReadersTest, JsonStringsKeepEscapedNuls) {
+  const json_case cases[] = {
+      {"[\"a\\u0000b\"]", "[\"a\\x00b\"]"},
+      {"{\"id\\u0000x\":1,\"id\\u0000y\":2}", "{\"id\\x00x\"=>1, \"id\\x00y\"=>2}"},
+      {"\"\\u0000\"", "\"\\x00\""},
+      {"{\"k\": [\"\\u0000\\u0000\", {\"\\u0000\": \"\\\\u0000\"}], \"x\": \"\\\"\\u0000\\\"\"}",
+       "{\"k\"=>[\"\\x00\\x00\", {\"\\x00\"=>\"\\\\u0000\"}], \"x\"=>\"\\\"\\x00\\\"\"}"},
+  };
+  for (const json_case &c : cases) {
+    mrb_value text = mrb_str_new_cstr(mrb, c.text);
+    mrb_gv_set(mrb, mrb_intern_lit(mrb, "$text"), text);
+    EXPECT_EQ(ruby("$r.parse_json($text)"), c.expected) << c.text;
+  }
+}
+
+// Strings decoded from the text are cJSON's own, byte for byte, wherever
+// cJSON keeps them whole: escapes, surrogate pairs, raw UTF-8, keys.
+TEST_F(ReadersTest, JsonStringsReadAsCJsonReadsThem) {
+  const char *const pieces[] = {"a", "\\u00e9", "\\uD83D\\uDE00", "\\u20AC", "\xC3\xA9", "\\n", "\\t", "\\\\",
+                                "\\/", "\\\"", "\\b\\f\\r", "\\u001f", "\\u0041", "\\ud7ff", "\\uE000", " ", "\x7f"};
+  const size_t count = sizeof(pieces) / sizeof(pieces[0]);
+  uint32_t seed = 36;
+  for (int round = 0; round < 300; round++) {
+    std::string inner;
+    for (int i = 0; i < round % 12; i++) {
+      seed = seed * 1103515245u + 12345u;
+      inner += pieces[(seed >> 16) % count];
+    }
+    std::string text = "{\"" + inner + "\": [\"" + inner + "\", \"" + inner + inner + "\"]}";
+    cJSON *tree = cJSON_Parse(text.c_str());
+    ASSERT_NE(tree, nullptr) << text;
+    mrb_value expected = mrb_ary_new(mrb);
+    mrb_ary_push(mrb, expected, mrb_str_new_cstr(mrb, tree->child->string));
+    mrb_ary_push(mrb, expected, mrb_str_new_cstr(mrb, tree->child->child->valuestring));
+    mrb_ary_push(mrb, expected, mrb_str_new_cstr(mrb, tree->child->child->next->valuestring));
+    cJSON_Delete(tree);
+    mrb_gv_set(mrb, mrb_intern_lit(mrb, "$expected"), expected);
+    mrb_gv_set(mrb, mrb_intern_lit(mrb, "$text"), mrb_str_new(mrb, text.data(), text.size()));
+    ASSERT_EQ(ruby("v = $r.parse_json($text); [v.keys[0], *v.values[0]] == $expected ? 1 : v.inspect"), "1")
+        << text;
+  }
 }
 
 // Network data may hold NUL bytes: they make bad text like any other (nil

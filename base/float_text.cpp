@@ -1,0 +1,67 @@
+// Floats as text that reads back exactly (see float_text.h). Any thread.
+#include "base/float_text.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+size_t float_to_text(double value, char out[FLOAT_TEXT_SIZE], float_kept_fn kept, void *context) {
+  out[0] = '\0';
+  if (!std::isfinite(value)) return 0;
+  // 17 significant digits always identify a double. For a normal number
+  // kept whole, when any text of 15 digits or fewer reads back, %.15g is
+  // that text (its trailing zeros dropped). A subnormal number holds fewer
+  // digits, and a reader that keeps fewer bits takes shorter texts as the
+  // same float: there every precision is tried.
+  const double next_to_one = 1.0 + DBL_EPSILON;
+  bool whole = !kept || kept(context, next_to_one) == next_to_one;
+  int precision = whole && std::fabs(value) >= DBL_MIN ? 15 : 1;
+  char digits[FLOAT_TEXT_SIZE];
+  for (; precision < 17; precision++) {
+    std::snprintf(digits, sizeof digits, "%.*g", precision, value);
+    double read = std::strtod(digits, nullptr);
+    if ((kept ? kept(context, read) : read) == value) break;
+  }
+  if (precision == 17) std::snprintf(digits, sizeof digits, "%.17g", value);
+  // %g leaves out a fraction the literal form has: "1e+20" is "1.0e+20",
+  // "100" is "100.0".
+  const char *exponent = std::strchr(digits, 'e');
+  size_t mantissa = exponent ? static_cast<size_t>(exponent - digits) : std::strlen(digits);
+  bool has_point = std::memchr(digits, '.', mantissa) != nullptr;
+  int written = std::snprintf(out, FLOAT_TEXT_SIZE, "%.*s%s%s", static_cast<int>(mantissa), digits,
+                              has_point ? "" : ".0", exponent ? exponent : "");
+  return written > 0 ? static_cast<size_t>(written) : 0;
+}
+
+bool float_from_text(const char *text, size_t length, double *value) {
+  // Digits only, so strtod's other forms (blanks, hexadecimal, "inf",
+  // "nan") never count.
+  if (!text || length == 0) return false;
+  size_t at = 0;
+  if (text[at] == '-' || text[at] == '+') at++;
+  size_t digits = 0;
+  while (at < length && text[at] >= '0' && text[at] <= '9') at++, digits++;
+  if (at < length && text[at] == '.') {
+    at++;
+    while (at < length && text[at] >= '0' && text[at] <= '9') at++, digits++;
+  }
+  if (digits == 0) return false;
+  if (at < length && (text[at] == 'e' || text[at] == 'E')) {
+    at++;
+    if (at < length && (text[at] == '-' || text[at] == '+')) at++;
+    size_t exponent_digits = 0;
+    while (at < length && text[at] >= '0' && text[at] <= '9') at++, exponent_digits++;
+    if (exponent_digits == 0) return false;
+  }
+  if (at != length) return false;
+  // strtod needs the terminating NUL the caller's text may lack.
+  char *copy = static_cast<char *>(std::malloc(length + 1));
+  if (!copy) return false;
+  std::memcpy(copy, text, length);
+  copy[length] = '\0';
+  *value = std::strtod(copy, nullptr);
+  std::free(copy);
+  return true;
+}
