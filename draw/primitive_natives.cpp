@@ -109,10 +109,14 @@ const captured_name CAPTURED_NAMES[] = {
 };
 
 // Per kind: the runtime's drawing method, and FFI::Draw's it ends in.
-const char *const RUNTIME_DRAW_NAMES[PRIMITIVE_KIND_COUNT] = {"draw_solid", "draw_sprite", "draw_label", "draw_line",
-                                                              "draw_border"};
-const char *const FFI_DRAW_NAMES[PRIMITIVE_KIND_COUNT] = {"draw_solid", "draw_sprite_3", "draw_label", "draw_line",
-                                                          "draw_border"};
+#define RUNTIME_DRAW_NAME(ID, name, marker_owner, collection, opcode, runtime_draw, ffi_draw, record, chain) \
+  #runtime_draw,
+#define FFI_DRAW_NAME(ID, name, marker_owner, collection, opcode, runtime_draw, ffi_draw, record, chain) #ffi_draw,
+const char *const RUNTIME_DRAW_NAMES[] = PRIMITIVE_KIND_COLUMN(RUNTIME_DRAW_NAME);
+const char *const FFI_DRAW_NAMES[] = PRIMITIVE_KIND_COLUMN(FFI_DRAW_NAME);
+#undef RUNTIME_DRAW_NAME
+#undef FFI_DRAW_NAME
+static_assert(one_per_kind(RUNTIME_DRAW_NAMES) && one_per_kind(FFI_DRAW_NAMES), "one name per kind");
 
 // FlatArray's own steps of <<.
 const char *const FLAT_STEPS[] = {"add_dwim",         "resolve_collection",    "resolved?",
