@@ -10,6 +10,7 @@
 
 #include "draw/draw_values.h"
 #include "draw/primitive_natives.h"
+#include "base/ffi_class.h"
 #include "base/host_state.h"
 #include "base/symbol_cache.h"
 #include "render/render_commands.h"
@@ -308,8 +309,11 @@ mrb_value draw_pass_natively(mrb_state *mrb, mrb_value self) {
   return mrb_true_value();
 }
 
+const ffi_method draw_walk_methods[] = {
+    {"__draw_pass_natively__", draw_pass_natively, MRB_ARGS_REQ(1)},
+};
+
 }  // namespace
 
-void bind_draw_walk(mrb_state *mrb) {
-  mrb_define_method(mrb, g_natives.runtime_draw, "__draw_pass_natively__", draw_pass_natively, MRB_ARGS_REQ(1));
-}
+extern const ffi_class_binding framework_draw_walk_binding =
+    ffi_framework_class("Velk::Runtime::Draw", draw_walk_methods, primitive_natives_captured);
