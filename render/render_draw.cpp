@@ -13,7 +13,8 @@
 
 uint32_t label_pixel_height(float size) {
   float doubled = static_cast<float>(TEXT_PIXELS_PER_STEP) * size;
-  // trunc(doubled) + 22 outside 0-254 (or NaN) is 255: below -23 or from 233.
+  // trunc(doubled) + 22 outside 0-254 (or NaN) is 255: doubled at -23 or
+  // below, or at 233 or above.
   constexpr float below = -static_cast<float>(TEXT_PIXEL_HEIGHT_AT_STEP_0 + 1);
   constexpr float from = static_cast<float>(255 - TEXT_PIXEL_HEIGHT_AT_STEP_0);
   if (!(doubled > below) || doubled >= from) return 255;
