@@ -2,6 +2,8 @@
 // into library buffers shared by every source of the same path.
 // Simulation thread; emptied on the main thread at shutdown.
 #include <SDL.h>
+// The decoder itself is in libstb, which the build links: the header only declares it.
+#define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
 #include <climits>

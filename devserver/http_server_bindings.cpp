@@ -8,7 +8,7 @@
 #include <mruby/string.h>
 
 #include "devserver/http_server.h"
-#include "extensions/cptr.h"
+#include "base/cptr.h"
 #include "base/ffi_class.h"
 #include "base/host_calls.h"
 #include "base/host_state.h"

@@ -197,7 +197,7 @@ const ffi_method draw_methods[] = {
 
 // The native draw path checks FFI::Draw's methods, so it starts once they
 // are defined.
-static void draw_class_bound(host_state *state, RClass *klass) { bind_primitive_natives(state); }
+static void draw_class_bound(host_state *state, RClass *klass) { capture_primitive_natives(state); }
 
 extern const ffi_class_binding ffi_draw_binding =
     ffi_class("Draw", draw_methods, &host_state::draw_class, draw_class_bound);

@@ -10,10 +10,11 @@
 
 #include "draw/draw_values.h"
 #include "draw/primitive_natives.h"
+#include "base/ffi_class.h"
 #include "base/host_state.h"
 #include "base/symbol_cache.h"
 #include "render/render_commands.h"
-#include "render/render_ops.h"
+#include "render/primitive_kinds.h"
 
 namespace {
 
@@ -90,6 +91,9 @@ bool position_size_or_colour(int key) {
 }
 
 // The fields one draw call of a kind reads, as the primitive answers them.
+// A kind added to render/primitive_kinds.h needs its reading in each of
+// hash_values, array_values, attr_values and write_kind.
+static_assert(PRIMITIVE_KIND_COUNT == 5, "every kind's reading is written below");
 struct kind_values {
   mrb_value v[PRIMITIVE_KEY_COUNT];
   record_text text, font;  // labels: text and font; sprites: path in text
@@ -188,8 +192,7 @@ void write_kind(message_buffer *frame, int kind, const kind_values &values) {
     bool line = kind == PRIMITIVE_LINE;
     fill_rect_command(record, v[KEY_X], v[KEY_Y], line ? v[KEY_X2] : v[KEY_W], line ? v[KEY_Y2] : v[KEY_H],
                      v[KEY_R], v[KEY_G], v[KEY_B], v[KEY_A]);
-    uint32_t opcode = kind == PRIMITIVE_SOLID ? RENDER_OP_SOLID : line ? RENDER_OP_LINE : RENDER_OP_BORDER;
-    write_rect_command(frame, opcode, record);
+    write_rect_command(frame, PRIMITIVE_KIND_OPCODES[kind], record);
   } else if (kind == PRIMITIVE_LABEL) {
     label_command record;
     fill_label_command(record, v[KEY_X], v[KEY_Y], mrb_nil_value(), v[KEY_SIZE_ENUM], v[KEY_ALIGNMENT_ENUM],
@@ -306,8 +309,11 @@ mrb_value draw_pass_natively(mrb_state *mrb, mrb_value self) {
   return mrb_true_value();
 }
 
+const ffi_method draw_walk_methods[] = {
+    {"__draw_pass_natively__", draw_pass_natively, MRB_ARGS_REQ(1)},
+};
+
 }  // namespace
 
-void bind_draw_walk(mrb_state *mrb) {
-  mrb_define_method(mrb, g_natives.runtime_draw, "__draw_pass_natively__", draw_pass_natively, MRB_ARGS_REQ(1));
-}
+extern const ffi_class_binding framework_draw_walk_binding =
+    ffi_framework_class("Velk::Runtime::Draw", draw_walk_methods, primitive_natives_captured);

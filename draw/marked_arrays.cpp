@@ -47,9 +47,13 @@ const field_owner LABEL_OWNERS[] = {
 
 // Per kind: the chain constant the framework marks with, and the module
 // that answers its marker.
-const char *const CHAIN_NAMES[PRIMITIVE_KIND_COUNT] = {"SOLID_CHAIN", "SPRITE_CHAIN", "LABEL_CHAIN", "LINE_CHAIN",
-                                                      "BORDER_CHAIN"};
-const char *const MARKER_OWNERS[PRIMITIVE_KIND_COUNT] = {"Solid", "Sprite", "Label", "Line", "Border"};
+#define CHAIN_NAME(ID, name, marker_owner, collection, opcode, runtime_draw, ffi_draw, record, chain) #ID "_CHAIN",
+#define MARKER_OWNER(ID, name, marker_owner, collection, opcode, runtime_draw, ffi_draw, record, chain) #marker_owner,
+const char *const CHAIN_NAMES[] = PRIMITIVE_KIND_COLUMN(CHAIN_NAME);
+const char *const MARKER_OWNERS[] = PRIMITIVE_KIND_COLUMN(MARKER_OWNER);
+#undef CHAIN_NAME
+#undef MARKER_OWNER
+static_assert(one_per_kind(CHAIN_NAMES) && one_per_kind(MARKER_OWNERS), "one chain and marker owner per kind");
 
 bool owner_holds(mrb_state *mrb, RClass *sc, const field_owner &owner) {
   RClass *module = framework_class_under(mrb, g_natives.primitive_module, owner.module);
@@ -67,7 +71,9 @@ bool owners_hold(mrb_state *mrb, RClass *sc, const field_owner (&owners)[N]) {
   return true;
 }
 
-// The native readers follow the modules that answer today.
+// The native readers follow the modules that answer today. A kind added to
+// render/primitive_kinds.h needs its fields' owners here.
+static_assert(PRIMITIVE_KIND_COUNT == 5, "every kind's field owners are listed below");
 bool kind_owners_hold(mrb_state *mrb, RClass *sc, int kind) {
   if (kind == PRIMITIVE_SOLID || kind == PRIMITIVE_BORDER || kind == PRIMITIVE_SPRITE) {
     if (!owners_hold(mrb, sc, RECT_OWNERS)) return false;

@@ -9,6 +9,7 @@
 #include <mruby/hash.h>
 #include <mruby/variable.h>
 
+#include "base/ffi_class.h"
 #include "draw/primitive_natives.h"
 
 namespace {
@@ -217,11 +218,21 @@ mrb_value mark_fresh_natively(mrb_state *mrb, mrb_value self) {
   return mrb_bool_value(mark_fresh_array(mrb, self, kind));
 }
 
+void intern_marker_keys(host_state *state, RClass *) {
+  static const char *const keys[4] = {"primitive_marker", "text", "path", "x2"};
+  for (int i = 0; i < 4; i++) marker_keys[i] = mrb_intern_cstr(state->mrb, keys[i]);
+}
+
+const ffi_method flat_array_methods[] = {
+    {"__push_natively__", push_natively, MRB_ARGS_REQ(1)},
+};
+const ffi_method conversion_methods[] = {
+    {"__mark_fresh_natively__", mark_fresh_natively, MRB_ARGS_REQ(1)},
+};
+
 }  // namespace
 
-void bind_outputs_push(mrb_state *mrb) {
-  static const char *const keys[4] = {"primitive_marker", "text", "path", "x2"};
-  for (int i = 0; i < 4; i++) marker_keys[i] = mrb_intern_cstr(mrb, keys[i]);
-  mrb_define_method(mrb, g_natives.flat_array, "__push_natively__", push_natively, MRB_ARGS_REQ(1));
-  mrb_define_method(mrb, g_natives.conversion, "__mark_fresh_natively__", mark_fresh_natively, MRB_ARGS_REQ(1));
-}
+extern const ffi_class_binding framework_flat_array_binding =
+    ffi_framework_class("Velk::FlatArray", flat_array_methods, primitive_natives_captured, intern_marker_keys);
+extern const ffi_class_binding framework_conversion_binding = ffi_framework_class(
+    "Velk::Primitive::ConversionCapabilities", conversion_methods, primitive_natives_captured);

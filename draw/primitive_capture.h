@@ -5,17 +5,14 @@
 #pragma once
 #include <mruby.h>
 
+#include "base/ffi_class.h"
 #include "draw/primitive_natives.h"
 
 // A method as an identity (NULL: undefined).
 const void *method_identity(mrb_method_t method);
 
-// The class or module `outer` holds as `name`; NULL when missing or no class.
-RClass *framework_class_under(mrb_state *mrb, RClass *outer, const char *name);
-
-// The class or module at a constant path such as "Velk::Primitive::Sprite";
-// NULL when any part is missing or no class.
-RClass *framework_class(mrb_state *mrb, const char *path);
+// Framework classes by constant path: framework_class and
+// framework_class_under (base/ffi_class.h).
 
 // `klass` must keep answering `mid` as it does now for the native paths to
 // stay on (see primitive_methods_unchanged).

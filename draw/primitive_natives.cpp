@@ -109,10 +109,14 @@ const captured_name CAPTURED_NAMES[] = {
 };
 
 // Per kind: the runtime's drawing method, and FFI::Draw's it ends in.
-const char *const RUNTIME_DRAW_NAMES[PRIMITIVE_KIND_COUNT] = {"draw_solid", "draw_sprite", "draw_label", "draw_line",
-                                                              "draw_border"};
-const char *const FFI_DRAW_NAMES[PRIMITIVE_KIND_COUNT] = {"draw_solid", "draw_sprite_3", "draw_label", "draw_line",
-                                                          "draw_border"};
+#define RUNTIME_DRAW_NAME(ID, name, marker_owner, collection, opcode, runtime_draw, ffi_draw, record, chain) \
+  #runtime_draw,
+#define FFI_DRAW_NAME(ID, name, marker_owner, collection, opcode, runtime_draw, ffi_draw, record, chain) #ffi_draw,
+const char *const RUNTIME_DRAW_NAMES[] = PRIMITIVE_KIND_COLUMN(RUNTIME_DRAW_NAME);
+const char *const FFI_DRAW_NAMES[] = PRIMITIVE_KIND_COLUMN(FFI_DRAW_NAME);
+#undef RUNTIME_DRAW_NAME
+#undef FFI_DRAW_NAME
+static_assert(one_per_kind(RUNTIME_DRAW_NAMES) && one_per_kind(FFI_DRAW_NAMES), "one name per kind");
 
 // FlatArray's own steps of <<.
 const char *const FLAT_STEPS[] = {"add_dwim",         "resolve_collection",    "resolved?",
@@ -187,29 +191,6 @@ const void *method_identity(mrb_method_t m) {
   return (const void *)MRB_METHOD_PROC(m);
 }
 
-RClass *framework_class_under(mrb_state *mrb, RClass *outer, const char *name) {
-  mrb_sym sym = mrb_intern_cstr(mrb, name);
-  if (!outer || !mrb_const_defined(mrb, mrb_obj_value(outer), sym)) return NULL;
-  mrb_value value = mrb_const_get(mrb, mrb_obj_value(outer), sym);
-  if (mrb->exc || !(mrb_type(value) == MRB_TT_MODULE || mrb_type(value) == MRB_TT_CLASS)) return NULL;
-  return mrb_class_ptr(value);
-}
-
-RClass *framework_class(mrb_state *mrb, const char *path) {
-  RClass *klass = mrb->object_class;
-  char part[64];
-  while (klass && *path) {
-    const char *end = strstr(path, "::");
-    size_t length = end ? (size_t)(end - path) : strlen(path);
-    if (length >= sizeof(part)) return NULL;
-    memcpy(part, path, length);
-    part[length] = '\0';
-    klass = framework_class_under(mrb, klass, part);
-    path += length + (end ? 2 : 0);
-  }
-  return klass;
-}
-
 void add_method_check(mrb_state *mrb, RClass *klass, mrb_sym mid) {
   if (check_count >= MAX_CHECKS) {
     checks_overflowed = true;
@@ -241,7 +222,7 @@ void primitive_natives_force_reference(bool on) { g_natives.force_reference = on
 
 bool primitive_natives_enabled(void) { return g_natives.ready && !g_natives.force_reference; }
 
-void bind_primitive_natives(host_state *state) {
+void capture_primitive_natives(host_state *state) {
   mrb_state *mrb = state->mrb;
   primitive_natives_state &n = g_natives;
   n.ready = false;
@@ -269,6 +250,6 @@ void bind_primitive_natives(host_state *state) {
     return;
   }
   n.ready = true;
-  bind_draw_walk(mrb);
-  bind_outputs_push(mrb);
 }
+
+bool primitive_natives_captured(host_state *state) { return g_natives.ready; }

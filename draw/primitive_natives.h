@@ -28,15 +28,15 @@ constexpr int ATTR_SPRITE_FIELD_COUNT = SPRITE_VALUE_COUNT;
 static_assert((int)KEY_TEXT == (int)SPRITE_VALUE_COUNT, "the sprite keys are the sprite slots");
 
 // Set up after the framework image has loaded and FFI::Draw is bound:
-// captures the framework's methods and defines the native methods the
-// framework's Ruby asks first. Without the framework it does nothing.
-void bind_primitive_natives(host_state *state);
+// captures the framework's methods the native methods stand on. Without
+// the framework it does nothing (and the native methods stay unbound).
+void capture_primitive_natives(host_state *state);
 
-// The native methods themselves, defined once the captures hold: the draw
+// True once the captures hold: the native methods themselves, the draw
 // walk (draw_walk_bindings.cpp) and the output-collection pushes
-// (outputs_push_bindings.cpp).
-void bind_draw_walk(mrb_state *mrb);
-void bind_outputs_push(mrb_state *mrb);
+// (outputs_push_bindings.cpp), are then bound onto the framework's classes
+// (host/ffi_module.cpp's list, right after FFI::Draw).
+bool primitive_natives_captured(host_state *state);
 
 // Forces the Ruby reference path everywhere (differential tests); the
 // environment variable LUMENFORGE_REFERENCE_DRAW does the same from start-up.

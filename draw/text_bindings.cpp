@@ -20,8 +20,7 @@ mrb_value ffi_misc_calcstringbox(mrb_state *mrb, mrb_value self) {
   if (f) {
     // The pixel height wraps as an unsigned 32-bit number, as the host has
     // always measured it.
-    uint32_t px = static_cast<uint32_t>(size_enum) * 2u + 22u;
-    text_measure(f, text, px, &width, &height);
+    text_measure(f, text, text_pixel_height(static_cast<uint32_t>(size_enum)), &width, &height);
   }
   mrb_value result = mrb_ary_new_capa(mrb, 2);
   mrb_ary_push(mrb, result, mrb_float_value(mrb, width));

@@ -1,5 +1,6 @@
-// Module FFI and the one list of everything bound into it, in binding order.
-// Main thread at start-up; the bound methods run on the simulation thread.
+// Module FFI and the one list of everything bound into it (and into the
+// framework's own classes), in binding order. Main thread at start-up; the
+// bound methods run on the simulation thread.
 #include "host/ffi_module.h"
 
 #include <mruby.h>
@@ -9,7 +10,9 @@
 
 // Every binding table, in binding order. A new FFI class (or a file adding
 // methods to one) is one line here; its file defines the named
-// ffi_class_binding.
+// ffi_class_binding. Last, after FFI::Draw, whose binding captures what the
+// native draw paths check: the natives the host adds to the framework's own
+// classes, the only ones it adds outside FFI and Array.
 #define FFI_BINDINGS(X)              \
   X(ffi_file_binding)                \
   X(ffi_misc_text_binding)           \
@@ -28,7 +31,11 @@
   X(ffi_cptr_binding)                \
   X(ffi_compiler_binding)            \
   X(ffi_array_binding)               \
-  X(ffi_draw_binding)
+  X(ffi_draw_binding)                \
+  X(framework_draw_walk_binding)     \
+  X(framework_flat_array_binding)    \
+  X(framework_conversion_binding)    \
+  X(framework_bench_binding)
 
 #define FFI_DECLARE_BINDING(binding) extern const ffi_class_binding binding;
 FFI_BINDINGS(FFI_DECLARE_BINDING)
@@ -36,12 +43,22 @@ FFI_BINDINGS(FFI_DECLARE_BINDING)
 static const ffi_class_binding *const ffi_bindings[] = {FFI_BINDINGS(FFI_LIST_BINDING)};
 
 // Looks the class up and reuses it (the framework image may have opened it
-// already); a constant of that name with another superclass raises.
+// already); a constant of that name with another superclass raises. A
+// framework class is only looked up: NULL when the framework has none.
 static RClass *binding_class(mrb_state *mrb, RClass *ffi_module, const ffi_class_binding &binding) {
   int arena = mrb_gc_arena_save(mrb);
-  RClass *klass = binding.owner == FFI_CLASS_CORE
-                      ? mrb_class_get(mrb, binding.name)
-                      : mrb_define_class_under(mrb, ffi_module, binding.name, mrb->object_class);
+  RClass *klass = NULL;
+  switch (binding.owner) {
+    case FFI_CLASS_UNDER_FFI:
+      klass = mrb_define_class_under(mrb, ffi_module, binding.name, mrb->object_class);
+      break;
+    case FFI_CLASS_CORE:
+      klass = mrb_class_get(mrb, binding.name);
+      break;
+    case FFI_CLASS_FRAMEWORK:
+      klass = framework_class(mrb, binding.name);
+      break;
+  }
   mrb_gc_arena_restore(mrb, arena);
   return klass;
 }
@@ -54,7 +71,9 @@ void bind_ffi_module(host_state *state) {
   mrb_gc_arena_restore(mrb, arena);
 
   for (const ffi_class_binding *binding : ffi_bindings) {
+    if (binding->wanted && !binding->wanted(state)) continue;
     RClass *klass = binding_class(mrb, state->ffi_module, *binding);
+    if (!klass) continue;
     if (binding->slot) state->*binding->slot = klass;
     ffi_define_methods(mrb, klass, binding->methods, binding->method_count);
     if (binding->bound) binding->bound(state, klass);

@@ -4,6 +4,7 @@
 #include "base/host_state.h"
 
 // Binds every row of the binding list into module FFI (and the core classes
-// the framework extends) and starts the native draw path. The bound
+// the framework extends), starts the native draw path and adds the natives
+// of the framework's own classes. The bound
 // functions read `state` through ffi_host_state().
 void bind_ffi_module(host_state *state);

@@ -15,7 +15,6 @@
 #include <cstdlib>
 
 #include "audio/audio_engine.h"
-#include "host/bench_bindings.h"
 #include "host/collector_settings.h"
 #include "host/ffi_module.h"
 #include "base/file_utils.h"
@@ -212,7 +211,6 @@ void boot(int argc, char **argv) {
 
   current_frame_buffer = buffer_acquire();
   create_runtime(&g_host, argc, argv);
-  bind_bench_game_tick(mrb, g_host.runtime_object);
   mrb_load_string(mrb, "def tick args; end;");
   host_log_pending_exception(mrb);
 

@@ -6,11 +6,11 @@
 #include <mruby.h>
 #include <mruby/string.h>
 
+#include "base/event_batch.h"
 #include "base/host_calls.h"
 #include "base/host_state.h"
 #include "input/controllers.h"
 #include "input/input_state.h"
-#include "render/event_batch.h"
 #include "render/render_context.h"
 
 static mrb_value int_value(int64_t n) { return mrb_int_value(g_host.mrb, n); }

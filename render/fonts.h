@@ -148,5 +148,18 @@ int skyline_find(skyline_node **head, uint32_t page_width, uint32_t page_height,
 int skyline_place(skyline_node **head, skyline_node **link, uint32_t x, uint32_t y, uint32_t need_w,
                   uint32_t need_h);
 
-// Width and line height of the text in pixels; never rasterises. Any thread.
+// Text sizes: a size step's pixel height is 22 at step 0 and two pixels
+// more per step, written down here once. Measuring (calcstringbox) takes a
+// whole step and lets the height wrap as an unsigned 32-bit number; label
+// drawing takes trunc(2 x step) and limits the height to 255
+// (label_pixel_height); the framework's calcstringbox scales by the same
+// rule (lumen/runtime/draw.rb). Tests hold the three together.
+constexpr uint32_t TEXT_PIXEL_HEIGHT_AT_STEP_0 = 22;
+constexpr uint32_t TEXT_PIXELS_PER_STEP = 2;
+constexpr uint32_t text_pixel_height(uint32_t size_step) {
+  return size_step * TEXT_PIXELS_PER_STEP + TEXT_PIXEL_HEIGHT_AT_STEP_0;
+}
+
+// Width and line height of the text in pixels: whole-pixel advances plus
+// kerning; never rasterises. Any thread.
 void text_measure(font *f, const char *text, uint32_t px, float *width_out, float *height_out);

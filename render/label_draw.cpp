@@ -8,9 +8,6 @@
 #include "render/render_ops.h"
 #include "render/utf8.h"
 
-namespace {
-
-// Width of the text as drawn: unrounded advances plus kerning.
 float label_width(font *f, const char *text, uint32_t px, float scale) {
   float width = 0.0f;
   const char *cursor = text;
@@ -24,6 +21,8 @@ float label_width(font *f, const char *text, uint32_t px, float scale) {
   }
   return width;
 }
+
+namespace {
 
 uint32_t limit_height(int64_t px) {
   return (px < 0 || px >= 255) ? 255u : static_cast<uint32_t>(px);

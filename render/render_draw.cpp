@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include "render/fonts.h"
 #include "render/images.h"
 #include "render/quad_batch.h"
 #include "render/render_context.h"
@@ -11,10 +12,13 @@
 #include "render/textures.h"
 
 uint32_t label_pixel_height(float size) {
-  float doubled = 2.0f * size;
-  // trunc(doubled) + 22 outside 0-254 (or NaN) is 255.
-  if (!(doubled > -23.0f) || doubled >= 233.0f) return 255;
-  return static_cast<uint32_t>(static_cast<int32_t>(doubled) + 22);
+  float doubled = static_cast<float>(TEXT_PIXELS_PER_STEP) * size;
+  // trunc(doubled) + 22 outside 0-254 (or NaN) is 255: doubled at -23 or
+  // below, or at 233 or above.
+  constexpr float below = -static_cast<float>(TEXT_PIXEL_HEIGHT_AT_STEP_0 + 1);
+  constexpr float from = static_cast<float>(255 - TEXT_PIXEL_HEIGHT_AT_STEP_0);
+  if (!(doubled > below) || doubled >= from) return 255;
+  return static_cast<uint32_t>(static_cast<int32_t>(doubled) + static_cast<int32_t>(TEXT_PIXEL_HEIGHT_AT_STEP_0));
 }
 
 void grid_transform_point(const render_context *rc, float *x, float *y) {

@@ -31,8 +31,14 @@ inline SDL_Color clamped_colour(uint32_t r, uint32_t g, uint32_t b, uint32_t a) 
   return SDL_Color{clamp_colour(r), clamp_colour(g), clamp_colour(b), clamp_colour(a)};
 }
 // Label pixel height for a size step: trunc(2 x size) + 22, 255 at most (a
-// negative result counts as too large).
+// negative result counts as too large); text_pixel_height's rule
+// (render/fonts.h) for whole steps.
 uint32_t label_pixel_height(float size);
+// The text's width as label drawing advances: each glyph's unrounded
+// advance plus kerning, rasterising missing glyphs. text_measure takes whole
+// pixels instead and never rasterises: for text whose every glyph exists the
+// two differ by the advances' fractions, under a pixel a glyph.
+float label_width(font *f, const char *text, uint32_t px, float scale);
 
 // The rectangle in the target's pixels, with a positive width and height.
 // Inline: every sprite and solid takes one.

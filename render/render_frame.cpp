@@ -4,7 +4,7 @@
 #include "render/render_frame.h"
 
 #include "base/bench_timing.h"
-#include "render/event_batch.h"
+#include "base/event_batch.h"
 #include "render/render_context.h"
 #include "render/render_interpreter.h"
 

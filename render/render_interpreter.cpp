@@ -4,39 +4,39 @@
 #include "render/render_context.h"
 #include "render/render_draw.h"
 #include "render/render_commands.h"
+#include "render/primitive_kinds.h"
 #include "render/quad_batch.h"
 #include "render/textures.h"
 
 namespace {
 
-// Reads one primitive (opcodes 1-5) and draws it unless `skip_draw`.
+// One primitive's record drawn by its kind's drawing function.
+void draw_solid_record(render_context *rc, const rect_command &box, bool) {
+  draw_solid(rc, box.x, box.y, box.w, box.h, box.r, box.g, box.b, box.a);
+}
+void draw_border_record(render_context *rc, const rect_command &box, bool) {
+  draw_border(rc, box.x, box.y, box.w, box.h, box.r, box.g, box.b, box.a);
+}
+void draw_line_record(render_context *rc, const rect_command &line, bool) {
+  draw_line(rc, line.x, line.y, line.w, line.h, line.r, line.g, line.b, line.a);
+}
+void draw_sprite_record(render_context *rc, const sprite_command &sprite, bool) { draw_sprite(rc, &sprite); }
+void draw_label_record(render_context *rc, const label_command &label, bool on_screen) {
+  draw_label(rc, &label, on_screen);
+}
+
+// Reads one primitive (an opcode of render/primitive_kinds.h) with its
+// kind's record reader and draws it unless `skip_draw`.
 void execute_primitive(render_context *rc, message_buffer *buf, uint32_t op, bool skip_draw, bool on_screen) {
   switch (op) {
-    case RENDER_OP_SOLID: {
-      rect_command box = read_rect_command(buf);
-      if (!skip_draw) draw_solid(rc, box.x, box.y, box.w, box.h, box.r, box.g, box.b, box.a);
-      break;
-    }
-    case RENDER_OP_BORDER: {
-      rect_command box = read_rect_command(buf);
-      if (!skip_draw) draw_border(rc, box.x, box.y, box.w, box.h, box.r, box.g, box.b, box.a);
-      break;
-    }
-    case RENDER_OP_LINE: {
-      rect_command line = read_rect_command(buf);
-      if (!skip_draw) draw_line(rc, line.x, line.y, line.w, line.h, line.r, line.g, line.b, line.a);
-      break;
-    }
-    case RENDER_OP_SPRITE: {
-      sprite_command sprite = read_sprite_command(buf);
-      if (!skip_draw) draw_sprite(rc, &sprite);
-      break;
-    }
-    case RENDER_OP_LABEL: {
-      label_command label = read_label_command(buf);
-      if (!skip_draw) draw_label(rc, &label, on_screen);
-      break;
-    }
+#define EXECUTE_KIND(ID, name, marker_owner, collection, opcode, runtime_draw, ffi_draw, record, chain) \
+  case opcode: {                                                                                        \
+    record##_command command = read_##record##_command(buf);                                            \
+    if (!skip_draw) draw_##name##_record(rc, command, on_screen);                                       \
+    break;                                                                                              \
+  }
+    PRIMITIVE_KINDS(EXECUTE_KIND)
+#undef EXECUTE_KIND
     default:
       break;
   }
@@ -143,7 +143,7 @@ bool execute_passes(render_context *rc, message_buffer *buf, render_mode mode) {
           quad_batch_flush(rc);
           break;
         }
-        if (op >= RENDER_OP_SOLID && op <= RENDER_OP_BORDER) {
+        if (render_op_is_primitive(op)) {
           execute_primitive(rc, buf, op, skip_draw, current == NULL);
         }
         // Any other opcode is skipped as a single word.

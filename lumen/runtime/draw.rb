@@ -368,7 +368,8 @@ module Velk
       end
 
       # Measured once at a large size and scaled, so small sizes keep the
-      # proportions of the large glyphs.
+      # proportions of the large glyphs. 22 + 2 x size is the host's pixel
+      # height of a size (text_pixel_height, render/fonts.h): size 40 is 102.
       def calcstringbox(str, size_enum = 0, font = "font.ttf")
         target_points = 22 + 2 * size_enum
         w, h = @ffi_misc.calcstringbox(str, 40, font)

@@ -342,3 +342,14 @@ def test_draw_calcstringbox_scales_from_one_measure args, assert
   assert.equal!($velk.calcstringbox("abc", 40), [(w + 0.6).ceil, h.ceil])
   assert.equal!($velk.calcstringbox("abc", 40).map(&:class), [Integer, Integer])
 end
+
+# The framework scales its one measure by 22 + 2 x size, which must be the
+# host's own pixel height for the size: the scaled height is then the host's
+# height at that size, rounded up.
+def test_draw_calcstringbox_scales_to_the_hosts_pixel_height args, assert
+  [-5, 0, 1, 3, 10, 40, 100].each do |size|
+    _, host_h = $velk.ffi_misc.calcstringbox("abc", size, "font.ttf")
+    _, h = $velk.calcstringbox("abc", size)
+    assert.true!(h - host_h > -0.001 && h - host_h < 1.001, "size #{size}: #{h} against the host's #{host_h}")
+  end
+end

@@ -8,7 +8,7 @@ cd "$1" || exit 1
 
 # Level of each room, lowest first. base/ is below everything; host/ (start-up,
 # main loop, tick driver, the binding list) is on top.
-LEVELS="base=0 render=1 draw=2 extensions=3 input=4 audio=4 services=4 devserver=4 host=5"
+LEVELS="base=0 render=1 draw=2 extensions=4 input=4 audio=4 services=4 devserver=4 host=5"
 
 rooms=""
 for pair in $LEVELS; do

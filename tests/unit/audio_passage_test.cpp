@@ -11,7 +11,7 @@
 #include "audio/audio_passage.h"
 #include "audio/audio_state.h"
 #include "audio_test_support.h"
-#include "extensions/cptr.h"
+#include "base/cptr.h"
 #include "host/ffi_module.h"
 
 namespace {

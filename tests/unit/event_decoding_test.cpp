@@ -11,7 +11,7 @@
 #include "base/host_state.h"
 #include "input/event_decoding.h"
 #include "input/input_state.h"
-#include "render/event_batch.h"
+#include "base/event_batch.h"
 
 namespace {
 

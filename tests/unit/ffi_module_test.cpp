@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "extensions/cptr.h"
+#include "base/cptr.h"
 #include "host/ffi_module.h"
 
 namespace {

@@ -6,12 +6,14 @@
 #include <mruby/compile.h>
 #include <mruby/string.h>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <thread>
 #include <filesystem>
 #include <fstream>
 #include "base/host_state.h"
 #include "render/fonts.h"
+#include "render/render_draw.h"
 #include "render/render_ops.h"
 #include "render/utf8.h"
 #include "host/ffi_module.h"
@@ -270,4 +272,32 @@ TEST_F(FontsTest, KeptKerningIsTheLibrarysInEitherOrder) {
     }
   }
   EXPECT_GE(kerned, 4) << "the table must hold pairs that kern";
+}
+
+// Label drawing advances by each glyph's unrounded advance, measuring by its
+// whole pixels, and both add the same kerning: for text whose every glyph
+// exists, the drawn width is the measured one plus the advances' fractions.
+TEST_F(FontsTest, DrawnWidthIsTheMeasuredWidthPlusTheAdvancesFractions) {
+  font *f = rc->default_font;
+  const char *const texts[] = {"A", "AV", "Lumen forge", "Wolf, Ta!", "\xC3\xA9t\xC3\xA9"};
+  for (uint32_t px : {22u, 40u, 102u}) {
+    float scale = font_pixel_scale(f, static_cast<float>(px));
+    for (const char *text : texts) {
+      float measured = -1.0f;
+      text_measure(f, text, px, &measured, nullptr);
+      float drawn = label_width(f, text, px, scale);
+      float fractions = 0.0f;
+      int glyphs = 0;
+      const char *cursor = text;
+      for (uint32_t cp = utf8codepoint(&cursor); cp != 0; cp = utf8codepoint(&cursor)) {
+        glyph *g = glyph_get(f, cp, px);
+        ASSERT_NE(g, nullptr) << cp;
+        fractions += g->advance - std::trunc(g->advance);
+        glyphs++;
+      }
+      EXPECT_NEAR(drawn - measured, fractions, 1e-3) << text << " at " << px;
+      EXPECT_GE(drawn - measured, 0.0f) << text << " at " << px;
+      EXPECT_LT(drawn - measured, static_cast<float>(glyphs)) << text << " at " << px;
+    }
+  }
 }

@@ -16,7 +16,7 @@
 #include "base/message_buffer.h"
 #include "input/controllers.h"
 #include "input/event_decoding.h"
-#include "render/event_batch.h"
+#include "base/event_batch.h"
 
 extern "C" const uint8_t lumen_image[];
 

@@ -22,6 +22,18 @@ TEST(LabelPixelHeightTest, SizeStepsToPixelHeights) {
   for (const size_case &c : cases) EXPECT_EQ(label_pixel_height(c.size), c.px) << c.size;
 }
 
+// Whole size steps draw at the height calcstringbox measures at; drawing
+// stops at 255 where measuring goes on (and wraps below step -11).
+TEST(LabelPixelHeightTest, WholeStepsDrawAtTheMeasuredHeight) {
+  for (int step = -11; step <= 116; step++) {
+    EXPECT_EQ(label_pixel_height(static_cast<float>(step)), text_pixel_height(static_cast<uint32_t>(step))) << step;
+  }
+  EXPECT_EQ(label_pixel_height(117), 255u);
+  EXPECT_EQ(text_pixel_height(117), 256u);
+  EXPECT_EQ(label_pixel_height(-12), 255u);
+  EXPECT_EQ(text_pixel_height(static_cast<uint32_t>(-12)), 0xFFFFFFFEu);
+}
+
 // Coordinates truncate toward zero; beyond the 32-bit range they saturate,
 // and NaN is 0.
 TEST(TruncationTest, TowardZeroSaturatingAndNaNIsZero) {

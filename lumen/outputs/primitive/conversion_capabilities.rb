@@ -4,12 +4,10 @@
 module Velk
   module Primitive
     module ConversionCapabilities
-      # Each kind's modules, searched first to last once marked.
-      SOLID_CHAIN = [Rect, Point, Color, Solid, Common]
-      BORDER_CHAIN = [Rect, Point, Color, Border, Common]
-      LINE_CHAIN = [Color, Line, Point, Common]
-      LABEL_CHAIN = [Point, Label, Common]
-      SPRITE_CHAIN = [Rect, Point, Sprite, Common]
+      # Each kind's modules, searched first to last once marked, are the
+      # constants SOLID_CHAIN, SPRITE_CHAIN and so on: the build makes them
+      # from the host's list of kinds (render/primitive_kinds.h) and loads
+      # them right after this file.
 
       def point
         mark_as_point!

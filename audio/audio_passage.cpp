@@ -12,8 +12,8 @@
 #include <climits>
 #include <cstring>
 
-#include "extensions/cptr.h"
 #include "base/bench_timing.h"
+#include "base/cptr.h"
 #include "base/host_calls.h"
 #include "base/script_values.h"
 #include "base/symbol_cache.h"

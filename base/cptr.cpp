@@ -1,6 +1,6 @@
 // FFI::CPtr: wraps native records (audio sources, server requests) for the
 // script without owning them. Simulation thread.
-#include "extensions/cptr.h"
+#include "base/cptr.h"
 
 #include <mruby.h>
 #include <mruby/class.h>
