@@ -547,3 +547,36 @@ def test_interpreter_whole_table_in_generational_mode args, assert
 ensure
   GC.generational_mode = false
 end
+
+# Every way of emptying a long-lived collection before refilling it lets
+# the collector free what it held, in the game's incremental mode (as the
+# clear and refill case above): 300 rounds of 1,000 new Hashes, one in 200
+# kept. Unbounded before, the heap grew to 300,000 slots.
+def test_interpreter_every_way_of_emptying_frees_the_old_contents args, assert
+  grown = {}
+  [
+    [[], "shift", ->(c) { c.shift until c.empty? }], [[], "shift(n)", ->(c) { c.shift(c.size) }],
+    [[], "pop", ->(c) { c.pop until c.empty? }], [[], "slice!", ->(c) { c.slice!(0, c.size) }],
+    [[], "delete_if", ->(c) { c.delete_if { true } }], [[], "reject!", ->(c) { c.reject! { true } }],
+    [[], "keep_if", ->(c) { c.keep_if { false } }], [[], "select!", ->(c) { c.select! { false } }],
+    [[], "replace", ->(c) { c.replace([]) }], [[], "clear", ->(c) { c.clear }],
+    [{}, "shift", ->(c) { c.shift until c.empty? }], [{}, "delete", ->(c) { c.keys.each { |k| c.delete(k) } }],
+    [{}, "delete_if", ->(c) { c.delete_if { true } }], [{}, "reject!", ->(c) { c.reject! { true } }],
+    [{}, "keep_if", ->(c) { c.keep_if { false } }], [{}, "replace", ->(c) { c.replace({}) }],
+    [{}, "clear", ->(c) { c.clear }],
+  ].each do |empty, name, emptying|
+    keep = []
+    c = empty.dup
+    300.times do
+      emptying.call(c)
+      1000.times do |j|
+        h = { x: j }
+        keep << h if j % 200 == 0
+        c.is_a?(Hash) ? c[j] = h : c << h
+      end
+    end
+    slots = ObjectSpace.count_objects[:TOTAL]
+    grown["#{empty.class}##{name}"] = slots if slots > 150_000
+  end
+  assert.equal!(grown, {}, "heap slots after 300 rounds (1,500 Hashes live)")
+end

@@ -1,5 +1,5 @@
-// Clearing a long-lived Array or Hash and refilling it with new objects lets the collector free the old ones:
-// the interpreter's own clear, as patched by interpreter/patches/collection-clear-gray.patch.
+// Emptying a long-lived Array or Hash, in any way, and refilling it with new objects lets the collector free the old
+// ones: the interpreter's write barrier, as patched by interpreter/patches/collector-grays-written-collections.patch.
 #include <gtest/gtest.h>
 #include <mruby.h>
 #include <mruby/array.h>
@@ -41,6 +41,39 @@ TEST(CollectionClear, RefilledCollectionsDoNotKeepTheirOldContentsAlive) {
     interp.run(game);
     // Bounded by a few rounds' worth of objects, not by 300 rounds' worth.
     EXPECT_LT(interp.mrb->gc.live, 20000u) << game;
+  }
+}
+
+// Every way a game empties a long-lived collection before refilling it, in the game's incremental mode: 300 rounds
+// of 1,000 new Hashes (one in 200 kept) stay bounded by a few rounds' worth of objects.
+TEST(CollectionClear, EveryWayOfEmptyingLetsTheCollectorFinish) {
+  const char *const emptyings[][2] = {
+      {"[]", "c.clear"},
+      {"[]", "c.shift until c.empty?"},
+      {"[]", "c.shift(c.size)"},
+      {"[]", "c.pop until c.empty?"},
+      {"[]", "c.slice!(0, c.size)"},
+      {"[]", "c.delete_if { true }"},
+      {"[]", "c.reject! { true }"},
+      {"[]", "c.keep_if { false }"},
+      {"[]", "c.select! { false }"},
+      {"[]", "c.replace([])"},
+      {"{}", "c.clear"},
+      {"{}", "c.shift until c.empty?"},
+      {"{}", "c.keys.each { |k| c.delete(k) }"},
+      {"{}", "c.delete_if { true }"},
+      {"{}", "c.reject! { true }"},
+      {"{}", "c.keep_if { false }"},
+      {"{}", "c.select! { false }"},
+      {"{}", "c.replace({})"},
+  };
+  for (const auto &emptying : emptyings) {
+    Interpreter interp;
+    std::string game = std::string("GC.generational_mode = false; keep = []; c = ") + emptying[0] +
+                       "; 300.times { " + emptying[1] +
+                       "; 1000.times { |j| h = { x: j }; keep << h if j % 200 == 0; c.is_a?(Hash) ? c[j] = h : c << h } }";
+    interp.run(game);
+    EXPECT_LT(interp.mrb->gc.live, 30000u) << emptying[0] << " " << emptying[1];
   }
 }
 
