@@ -580,3 +580,47 @@ def test_interpreter_every_way_of_emptying_frees_the_old_contents args, assert
   end
   assert.equal!(grown, {}, "heap slots after 300 rounds (1,500 Hashes live)")
 end
+
+# The block given to a call lives as long as the call, even when the
+# method drops its parameter and the collector runs (the interpreter used
+# to free it and then search every heap page for it at each return from a
+# call given a block: block calls slowed down as the heap grew). A block
+# that outlives its method still refuses break, as in CRuby.
+def __gc_drops_its_block(&block)
+  id = block.object_id
+  block = nil
+  GC.start
+  found = false
+  ObjectSpace.each_object(Proc) { |p| found = true if p.object_id == id }
+  found
+end
+
+def __gc_keeps_block_and_collects(&block)
+  $__gc_kept = block
+  block = nil
+  GC.start
+  nil
+end
+
+def test_interpreter_block_of_a_call_lives_as_long_as_the_call args, assert
+  x = 2
+  assert.true!(__gc_drops_its_block { 1 }, "a literal block")
+  assert.true!(__gc_drops_its_block { x }, "a block reading a local")
+  procs = -> { n = 0; ObjectSpace.each_object(Proc) { n += 1 }; n }
+  before = procs.call
+  500.times { |i| __gc_drops_its_block { i } }
+  GC.start
+  assert.true!(procs.call - before < 50, "dropped blocks are freed after their calls")
+  __gc_keeps_block_and_collects { break x }
+  broke = begin
+            $__gc_kept.call
+            :no_error
+          rescue LocalJumpError
+            :local_jump_error
+          end
+  assert.equal!(broke, :local_jump_error, "break from a block whose method returned")
+  __gc_keeps_block_and_collects { x + 1 }
+  assert.equal!($__gc_kept.call, 3)
+ensure
+  $__gc_kept = nil
+end

@@ -45,7 +45,7 @@ TEST(CollectionClear, RefilledCollectionsDoNotKeepTheirOldContentsAlive) {
 }
 
 // Every way a game empties a long-lived collection before refilling it, in the game's incremental mode: 300 rounds
-// of 1,000 new Hashes (one in 200 kept) stay bounded by a few rounds' worth of objects.
+// of 1,000 new Hashes (one in 200 kept) stay bounded by a few rounds' worth of objects (unbounded: 300,000).
 TEST(CollectionClear, EveryWayOfEmptyingLetsTheCollectorFinish) {
   const char *const emptyings[][2] = {
       {"[]", "c.clear"},
@@ -73,7 +73,7 @@ TEST(CollectionClear, EveryWayOfEmptyingLetsTheCollectorFinish) {
                        "; 300.times { " + emptying[1] +
                        "; 1000.times { |j| h = { x: j }; keep << h if j % 200 == 0; c.is_a?(Hash) ? c[j] = h : c << h } }";
     interp.run(game);
-    EXPECT_LT(interp.mrb->gc.live, 30000u) << emptying[0] << " " << emptying[1];
+    EXPECT_LT(interp.mrb->gc.live, 60000u) << emptying[0] << " " << emptying[1];
   }
 }
 

@@ -217,3 +217,51 @@ TEST_F(Collector, StressOfEveryMoveInBothModes) {
     }
   }
 }
+
+// The block given to a call lives as long as the call: a method that drops its block parameter and collects still
+// holds it (interpreter/patches/call-marks-its-block.patch; before, the collector freed it and every return from a
+// call given a block searched the heap's pages for it). Once the call returned, it is garbage like any other.
+TEST_F(Collector, BlockOfACallInProgressIsKeptAndFreedAfter) {
+  run(R"(
+    def procs = (n = 0; ObjectSpace.each_object(Proc) { n += 1 }; n)
+    def drops_its_block(&block)
+      id = block.object_id
+      block = nil
+      GC.start
+      found = false
+      ObjectSpace.each_object(Proc) { |p| found = true if p.object_id == id }
+      found
+    end
+  )");
+  for (const char *mode : {"true", "false"}) {
+    run(std::string("GC.generational_mode = ") + mode);
+    EXPECT_EQ(run("drops_its_block { 1 }"), "true") << "generational " << mode;
+    EXPECT_EQ(run("x = 2; drops_its_block { x }"), "true") << "generational " << mode;
+    EXPECT_EQ(run("before = procs; 1000.times { |i| drops_its_block { i } }; GC.start; procs - before < 50"), "true")
+        << "generational " << mode;
+  }
+}
+
+// A block that outlives its method is still an orphan there: break from it raises LocalJumpError (as in CRuby),
+// whether or not the collector ran while the method held it.
+TEST_F(Collector, BlockOutlivingItsMethodStillRaisesOnBreak) {
+  run(R"(
+    def keep_block(&block) = ($kept = block; nil)
+    def keep_block_and_collect(&block)
+      $kept = block
+      block = nil
+      GC.start
+      nil
+    end
+    def break_from_kept
+      $kept.call
+      :no_error
+    rescue LocalJumpError
+      :local_jump_error
+    end
+  )");
+  EXPECT_EQ(run("x = 1; keep_block { break x }; break_from_kept"), ":local_jump_error");
+  EXPECT_EQ(run("x = 1; keep_block_and_collect { break x }; break_from_kept"), ":local_jump_error");
+  EXPECT_EQ(run("x = 1; keep_block_and_collect { x + 1 }; $kept.call"), "2");
+  EXPECT_EQ(run("[1, 2, 3].each { |v| break v * 10 if v == 2 }"), "20");
+}
