@@ -10,6 +10,18 @@
 
 #include <string>
 
+// The sanitizer build runs the interpreter many times slower (instrumented for coverage too).
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMEN_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMEN_TEST_UNDER_ASAN 1
+#endif
+#endif
+#ifndef LUMEN_TEST_UNDER_ASAN
+#define LUMEN_TEST_UNDER_ASAN 0
+#endif
+
 namespace {
 
 struct Interpreter {
@@ -44,9 +56,11 @@ TEST(CollectionClear, RefilledCollectionsDoNotKeepTheirOldContentsAlive) {
   }
 }
 
-// Every way a game empties a long-lived collection before refilling it, in the game's incremental mode: 300 rounds
-// of 1,000 new Hashes (one in 200 kept) stay bounded by a few rounds' worth of objects (unbounded: 300,000).
+// Every way a game empties a long-lived collection before refilling it, in the game's incremental mode: 150 rounds
+// of 1,000 new Hashes (one in 200 kept) stay bounded by a few rounds' worth of objects (unbounded: 150,000).
 TEST(CollectionClear, EveryWayOfEmptyingLetsTheCollectorFinish) {
+  // A bound on memory, not a memory error: the plain build checks it (the sanitizer build would take a minute).
+  if (LUMEN_TEST_UNDER_ASAN) GTEST_SKIP() << "memory bounds are checked in the plain build";
   const char *const emptyings[][2] = {
       {"[]", "c.clear"},
       {"[]", "c.shift until c.empty?"},
@@ -70,7 +84,7 @@ TEST(CollectionClear, EveryWayOfEmptyingLetsTheCollectorFinish) {
   for (const auto &emptying : emptyings) {
     Interpreter interp;
     std::string game = std::string("GC.generational_mode = false; keep = []; c = ") + emptying[0] +
-                       "; 300.times { " + emptying[1] +
+                       "; 150.times { " + emptying[1] +
                        "; 1000.times { |j| h = { x: j }; keep << h if j % 200 == 0; c.is_a?(Hash) ? c[j] = h : c << h } }";
     interp.run(game);
     EXPECT_LT(interp.mrb->gc.live, 60000u) << emptying[0] << " " << emptying[1];

@@ -12,7 +12,23 @@
 
 #include <string>
 
+// The sanitizer build runs the interpreter many times slower (instrumented for coverage too).
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMEN_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMEN_TEST_UNDER_ASAN 1
+#endif
+#endif
+#ifndef LUMEN_TEST_UNDER_ASAN
+#define LUMEN_TEST_UNDER_ASAN 0
+#endif
+
 namespace {
+
+// Rounds of the stress: enough in the plain build to meet a minor collection between a copy and its check many
+// times; the sanitizer build checks the same paths for memory errors in fewer.
+constexpr int STRESS_ROUNDS = LUMEN_TEST_UNDER_ASAN ? 60 : 300;
 
 // The collector's colour of a scanned (or, in generational mode, old) object: GC_BLACK in src/gc.c.
 constexpr unsigned SCANNED = 4;
@@ -193,13 +209,13 @@ TEST_F(Collector, IncrementalMarkingKeepsWhatAScannedCollectionWasGiven) { expec
 // round, garbage between, a long-lived graph beside.
 TEST_F(Collector, StressOfEveryMoveInBothModes) {
   run(R"(
-    def stress(generational, empty, kind, move)
+    def stress(rounds, generational, empty, kind, move)
       GC.generational_mode = generational
       # A small heap collects often in generational mode; a large graph spreads incremental marking over steps.
       graph = Array.new(generational ? 0 : 5_000) { |i| [i, "node"] }
       live = empty
       lost = 0
-      300.times do |round|
+      rounds.times do |round|
         give_fresh(live, kind, move)
         200.times { |i| "garbage #{i}" }
         lost += 1 unless intact?(live, entries(kind, 1))
@@ -212,7 +228,8 @@ TEST_F(Collector, StressOfEveryMoveInBothModes) {
   )");
   for (const char *generational : {"true", "false"}) {
     for (const Move &m : MOVES) {
-      std::string call = std::string("stress(") + generational + ", " + m.empty + ", " + m.kind + ", " + m.move + ")";
+      std::string call = "stress(" + std::to_string(STRESS_ROUNDS) + ", " + generational + ", " + m.empty + ", " +
+                         m.kind + ", " + m.move + ")";
       EXPECT_EQ(run(call), "true") << m.name << ", generational " << generational;
     }
   }
