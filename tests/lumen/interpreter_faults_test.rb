@@ -418,3 +418,209 @@ def test_interpreter_empty_integer_ranges_to_a args, assert
     assert.equal!(got, expected, "case #{i}")
   end
 end
+
+# The collector keeps what a long-lived collection holds, whatever C
+# method put it there, in both collector modes (the game runs incremental,
+# a game may switch to generational). Each round makes fresh entries in a
+# helper (no register keeps them), moves them into the long-lived `live`,
+# drops every other reference, makes garbage so the collector runs, and
+# reads the entries back: a freed entry reads as another object or a wrong
+# text. CRuby keeps every entry in every round.
+def __gc_texts(round) = (0...20).map { |i| "r#{round}-#{i}" }
+
+def __gc_fresh_hash(round)
+  hash = {}
+  __gc_texts(round).each_with_index { |text, i| hash[i] = text }
+  hash
+end
+
+def __gc_fill(collection, round)
+  if collection.is_a?(Hash)
+    __gc_texts(round).each_with_index { |text, i| collection[i] = text }
+  else
+    __gc_texts(round).each { |text| collection << text }
+  end
+  nil
+end
+
+def __gc_wrong?(collection, round)
+  collection = collection.to_a if collection.is_a?(Struct)
+  return true unless collection.size == 20
+  pairs = collection.is_a?(Hash) ? collection.to_a : collection.each_with_index.map { |text, i| [i, text] }
+  pairs.any? { |i, text| !text.is_a?(String) || text != "r#{round}-#{i}" }
+end
+
+# How each method moves fresh entries into `live`; it answers the
+# collection that holds them (`live`, or a copy kept in live[0]).
+GC_COPIES = {
+  "Hash#replace" => [{}, ->(live, round) { live.replace(__gc_fresh_hash(round)) }],
+  "Hash#initialize_copy" => [{}, ->(live, round) { live.send(:initialize_copy, __gc_fresh_hash(round)) }],
+  "Hash#transform_keys!" => [{}, lambda { |live, round|
+    live.replace(__gc_fresh_hash(round).transform_keys { |k| k - 100 })
+    live.transform_keys! { |k| k + 100 }
+  }],
+  "Hash#select!" => [{}, ->(live, round) { live.clear; live.merge!(__gc_fresh_hash(round).merge(-1 => 0)); live.select! { |k, _| k >= 0 }; live }],
+  "Hash#merge!" => [{}, ->(live, round) { live.clear; live.merge!(__gc_fresh_hash(round)) }],
+  "Hash#update" => [{}, ->(live, round) { live.clear; live.update(__gc_fresh_hash(round)) }],
+  "Hash#dup" => [[], ->(live, round) { live[0] = __gc_fresh_hash(round).dup }],
+  "Hash#clone" => [[], ->(live, round) { source = __gc_fresh_hash(round); def source.tag = 1; live[0] = source.clone }],
+  "Array#replace" => [[], ->(live, round) { live.replace(__gc_texts(round)) }],
+  "Array#concat" => [[], ->(live, round) { live.clear; live.concat(__gc_texts(round)) }],
+  "Array#push(*)" => [[], ->(live, round) { live.clear; live.push(*__gc_texts(round)) }],
+  "Array#unshift(*)" => [[], ->(live, round) { live.clear; live.unshift(*__gc_texts(round)) }],
+  "Array#insert" => [[], ->(live, round) { live.clear; live.insert(0, *__gc_texts(round)) }],
+  "Array#[]= range" => [[], ->(live, round) { live[0..-1] = __gc_texts(round); live }],
+  "Array#dup" => [[nil], ->(live, round) { live[0] = __gc_texts(round).dup }],
+  "Struct#dup" => [[nil], ->(live, round) { live[0] = GC_STRUCT.new(*__gc_texts(round)).dup }],
+}
+GC_STRUCT = Struct.new(*(0...20).map { |i| :"m#{i}" })
+
+def __gc_count_lost_rounds(generational, rounds)
+  GC.generational_mode = generational
+  GC.start
+  wrong = 0
+  rounds.times do |round|
+    wrong += 1 if __gc_wrong?(yield(round), round)
+  end
+  wrong
+ensure
+  GC.generational_mode = false
+end
+
+def test_interpreter_collector_keeps_what_copies_put_into_a_live_collection args, assert
+  lost = {}
+  [true, false].each do |generational|
+    GC_COPIES.each do |name, (empty, move)|
+      live = empty.dup
+      count = __gc_count_lost_rounds(generational, 400) do |round|
+        held = move.call(live, round)
+        300.times { |i| "garbage #{i}" }
+        held
+      end
+      lost["#{name}, generational #{generational}"] = count if count > 0
+    end
+  end
+  assert.equal!(lost, {}, "rounds with lost entries, of 400")
+end
+
+# A double buffer: `back` is filled with fresh entries, `front` takes them
+# and `back` is emptied, with garbage between, beside a large long-lived
+# graph (so marking spans many steps). `front` keeps every entry.
+def test_interpreter_collector_keeps_a_double_buffer_whole args, assert
+  graph = Array.new(20_000) { |i| [i, "node #{i}"] }
+  lost = {}
+  [true, false].each do |generational|
+    [{}, []].each do |empty|
+      front = empty.dup
+      back = empty.dup
+      count = __gc_count_lost_rounds(generational, 1500) do |round|
+        __gc_fill(back, round)
+        150.times { |i| "garbage #{i}" }
+        front.replace(back)
+        back.clear
+        150.times { |i| "garbage #{i}" }
+        front
+      end
+      lost["#{empty.class}, generational #{generational}"] = count if count > 0
+    end
+  end
+  assert.equal!(graph.size, 20_000)
+  assert.equal!(lost, {}, "rounds with lost entries, of 1,500")
+end
+
+# Every case of this file holds in the collector's generational mode too
+# (the runner runs them in the game's incremental mode): each other test
+# here runs again with generational mode on. The collector tests above
+# switch modes themselves.
+GC_TESTS_WITH_THEIR_OWN_MODES = %i[
+  test_interpreter_collector_keeps_what_copies_put_into_a_live_collection
+  test_interpreter_collector_keeps_a_double_buffer_whole
+  test_interpreter_whole_table_in_generational_mode
+]
+
+def test_interpreter_whole_table_in_generational_mode args, assert
+  names = Object.methods.select { |m| m.to_s.start_with?("test_interpreter_") }.sort - GC_TESTS_WITH_THEIR_OWN_MODES
+  GC.generational_mode = true
+  names.each { |name| send(name, args, assert) }
+  assert.true!(GC.generational_mode, "the cases left generational mode on")
+  assert.true!(names.size >= 8, "#{names.size} cases ran")
+ensure
+  GC.generational_mode = false
+end
+
+# Every way of emptying a long-lived collection before refilling it lets
+# the collector free what it held, in the game's incremental mode (as the
+# clear and refill case above): 300 rounds of 1,000 new Hashes, one in 200
+# kept. Unbounded before, the heap grew to 300,000 slots.
+def test_interpreter_every_way_of_emptying_frees_the_old_contents args, assert
+  grown = {}
+  [
+    [[], "shift", ->(c) { c.shift until c.empty? }], [[], "shift(n)", ->(c) { c.shift(c.size) }],
+    [[], "pop", ->(c) { c.pop until c.empty? }], [[], "slice!", ->(c) { c.slice!(0, c.size) }],
+    [[], "delete_if", ->(c) { c.delete_if { true } }], [[], "reject!", ->(c) { c.reject! { true } }],
+    [[], "keep_if", ->(c) { c.keep_if { false } }], [[], "select!", ->(c) { c.select! { false } }],
+    [[], "replace", ->(c) { c.replace([]) }], [[], "clear", ->(c) { c.clear }],
+    [{}, "shift", ->(c) { c.shift until c.empty? }], [{}, "delete", ->(c) { c.keys.each { |k| c.delete(k) } }],
+    [{}, "delete_if", ->(c) { c.delete_if { true } }], [{}, "reject!", ->(c) { c.reject! { true } }],
+    [{}, "keep_if", ->(c) { c.keep_if { false } }], [{}, "replace", ->(c) { c.replace({}) }],
+    [{}, "clear", ->(c) { c.clear }],
+  ].each do |empty, name, emptying|
+    keep = []
+    c = empty.dup
+    300.times do
+      emptying.call(c)
+      1000.times do |j|
+        h = { x: j }
+        keep << h if j % 200 == 0
+        c.is_a?(Hash) ? c[j] = h : c << h
+      end
+    end
+    slots = ObjectSpace.count_objects[:TOTAL]
+    grown["#{empty.class}##{name}"] = slots if slots > 150_000
+  end
+  assert.equal!(grown, {}, "heap slots after 300 rounds (1,500 Hashes live)")
+end
+
+# The block given to a call lives as long as the call, even when the
+# method drops its parameter and the collector runs (the interpreter used
+# to free it and then search every heap page for it at each return from a
+# call given a block: block calls slowed down as the heap grew). A block
+# that outlives its method still refuses break, as in CRuby.
+def __gc_drops_its_block(&block)
+  id = block.object_id
+  block = nil
+  GC.start
+  found = false
+  ObjectSpace.each_object(Proc) { |p| found = true if p.object_id == id }
+  found
+end
+
+def __gc_keeps_block_and_collects(&block)
+  $__gc_kept = block
+  block = nil
+  GC.start
+  nil
+end
+
+def test_interpreter_block_of_a_call_lives_as_long_as_the_call args, assert
+  x = 2
+  assert.true!(__gc_drops_its_block { 1 }, "a literal block")
+  assert.true!(__gc_drops_its_block { x }, "a block reading a local")
+  procs = -> { n = 0; ObjectSpace.each_object(Proc) { n += 1 }; n }
+  before = procs.call
+  500.times { |i| __gc_drops_its_block { i } }
+  GC.start
+  assert.true!(procs.call - before < 50, "dropped blocks are freed after their calls")
+  __gc_keeps_block_and_collects { break x }
+  broke = begin
+            $__gc_kept.call
+            :no_error
+          rescue LocalJumpError
+            :local_jump_error
+          end
+  assert.equal!(broke, :local_jump_error, "break from a block whose method returned")
+  __gc_keeps_block_and_collects { x + 1 }
+  assert.equal!($__gc_kept.call, 3)
+ensure
+  $__gc_kept = nil
+end

@@ -1,5 +1,5 @@
-// Clearing a long-lived Array or Hash and refilling it with new objects lets the collector free the old ones:
-// the interpreter's own clear, as patched by interpreter/patches/collection-clear-gray.patch.
+// Emptying a long-lived Array or Hash, in any way, and refilling it with new objects lets the collector free the old
+// ones: the interpreter's write barrier, as patched by interpreter/patches/collector-grays-written-collections.patch.
 #include <gtest/gtest.h>
 #include <mruby.h>
 #include <mruby/array.h>
@@ -9,6 +9,18 @@
 #include <mruby/string.h>
 
 #include <string>
+
+// The sanitizer build runs the interpreter many times slower (instrumented for coverage too).
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMEN_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMEN_TEST_UNDER_ASAN 1
+#endif
+#endif
+#ifndef LUMEN_TEST_UNDER_ASAN
+#define LUMEN_TEST_UNDER_ASAN 0
+#endif
 
 namespace {
 
@@ -41,6 +53,41 @@ TEST(CollectionClear, RefilledCollectionsDoNotKeepTheirOldContentsAlive) {
     interp.run(game);
     // Bounded by a few rounds' worth of objects, not by 300 rounds' worth.
     EXPECT_LT(interp.mrb->gc.live, 20000u) << game;
+  }
+}
+
+// Every way a game empties a long-lived collection before refilling it, in the game's incremental mode: 150 rounds
+// of 1,000 new Hashes (one in 200 kept) stay bounded by a few rounds' worth of objects (unbounded: 150,000).
+TEST(CollectionClear, EveryWayOfEmptyingLetsTheCollectorFinish) {
+  // A bound on memory, not a memory error: the plain build checks it (the sanitizer build would take a minute).
+  if (LUMEN_TEST_UNDER_ASAN) GTEST_SKIP() << "memory bounds are checked in the plain build";
+  const char *const emptyings[][2] = {
+      {"[]", "c.clear"},
+      {"[]", "c.shift until c.empty?"},
+      {"[]", "c.shift(c.size)"},
+      {"[]", "c.pop until c.empty?"},
+      {"[]", "c.slice!(0, c.size)"},
+      {"[]", "c.delete_if { true }"},
+      {"[]", "c.reject! { true }"},
+      {"[]", "c.keep_if { false }"},
+      {"[]", "c.select! { false }"},
+      {"[]", "c.replace([])"},
+      {"{}", "c.clear"},
+      {"{}", "c.shift until c.empty?"},
+      {"{}", "c.keys.each { |k| c.delete(k) }"},
+      {"{}", "c.delete_if { true }"},
+      {"{}", "c.reject! { true }"},
+      {"{}", "c.keep_if { false }"},
+      {"{}", "c.select! { false }"},
+      {"{}", "c.replace({})"},
+  };
+  for (const auto &emptying : emptyings) {
+    Interpreter interp;
+    std::string game = std::string("GC.generational_mode = false; keep = []; c = ") + emptying[0] +
+                       "; 150.times { " + emptying[1] +
+                       "; 1000.times { |j| h = { x: j }; keep << h if j % 200 == 0; c.is_a?(Hash) ? c[j] = h : c << h } }";
+    interp.run(game);
+    EXPECT_LT(interp.mrb->gc.live, 60000u) << emptying[0] << " " << emptying[1];
   }
 }
 
