@@ -187,9 +187,9 @@ def test_interpreter_clear_and_refill_frees_the_old_contents args, assert
 end
 
 # Floats as text: to_s (inspect, interpolation) shows 15 significant digits
-# rounded from the exact value ("8.1", not "8.09999999999999"), and format
-# rounds exactly and pads signed numbers and numbers beginning with 9 with
-# zeros whole.
+# rounded from the exact value ("8.1", not "8.09999999999999"), or 16 or 17
+# where 15 would read back as another float, and format rounds exactly and
+# pads signed numbers and numbers beginning with 9 with zeros whole.
 def test_interpreter_floats_print_their_shortest_decimals args, assert
   [10, 100].each do |scale|
     (1..2000).each do |k|
@@ -204,7 +204,7 @@ def test_interpreter_floats_print_their_shortest_decimals args, assert
   [
     [8.1.to_s, "8.1"], [9.1.inspect, "9.1"], ["#{-8.03}", "-8.03"], [[64.01, 0.1].inspect, "[64.01, 0.1]"],
     [9.09999.round(1).to_s, "9.1"], [-0.0.to_s, "-0.0"], [100.0.to_s, "100.0"], [1e20.to_s, "1.0e+20"],
-    [1.5e-7.to_s, "1.5e-07"], [123456789012345.6.to_s, "123456789012346.0"], [(1.0 / 3).to_s, "0.333333333333333"],
+    [1.5e-7.to_s, "1.5e-07"], [123456789012345.6.to_s, "123456789012345.6"], [(1.0 / 3).to_s, "0.3333333333333333"],
     [format("%.2f", 8.14), "8.14"], [format("%.1f", 0.25), "0.2"], [format("%.3e", 9.25), "9.250e+00"],
     [format("%g", 9.1), "9.1"], [format("%+.1f", 9.25), "+9.2"], [format("%#.0f", 9.0), "9."],
     [format("%.17g", 0.5), "0.5"], [format("%.1f", -1.0 / 0), "-Inf"], [format("%f", 0.0 / 0), "NaN"],
@@ -227,6 +227,9 @@ def test_interpreter_floats_keep_every_bit args, assert
     [{ 0.1 + 0.2 => 1 }[0.30000000000000004], 1], [3.3.floor(1), 3.3], [8.1.floor(1), 8.1], [(-3.3).ceil(1), -3.3],
     [3.3.truncate(1), 3.3], [1.15.round(1), 1.2],
     [(1..999).count { |k| ((k / 10.0) * 10).to_i != k }, 0],
+    [(0.1 + 0.2).to_s, "0.30000000000000004"], [(1..1000).count { |k| x = k * 0.1 + 0.2; x.to_s.to_f != x }, 0],
+    [(1..1000).count { |k| x = k / 7.0; x.inspect.to_f != x || "#{x}".to_f != x }, 0],
+    [$velk.deserialize_state($velk.serialize_state({ x: 0.1 + 0.2, y: 1.0 / 3 })), { x: 0.1 + 0.2, y: 1.0 / 3 }],
   ].each_with_index do |(got, expected), i|
     assert.equal!(got, expected, "case #{i}")
   end
