@@ -2,6 +2,14 @@
 // interpreter).
 #include "base/script_values.h"
 
+// Floats are read as whole doubles and Integers as 64 bits: the interpreter
+// keeps a value in two words (MRB_NO_BOXING, interpreter/mruby.cmake). Word
+// boxing would cut a Float's two lowest bits, NaN boxing Integers to 32.
+static_assert(sizeof(mrb_float) == 8 && sizeof(mrb_int) == 8, "64-bit Floats and Integers");
+#ifndef MRB_NO_BOXING
+#error "the interpreter must be built with MRB_NO_BOXING (see interpreter/mruby.cmake)"
+#endif
+
 int32_t script_value_to_i32(mrb_value value, int32_t fallback) {
   if (mrb_integer_p(value)) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(mrb_integer(value))));

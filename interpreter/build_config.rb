@@ -12,6 +12,9 @@ MRuby::Lockfile.disable
 MRuby::Build.new do |conf|
   conf.toolchain :gcc
 
+  # Two-word values: Floats whole, Integers 64-bit (interpreter/mruby.cmake).
+  conf.defines << 'MRB_NO_BOXING'
+
   conf.gem core: 'mruby-compiler'
   # A second build of the same source (the sanitizer build) takes the first
   # build's compiler for its own Ruby parts: the same bytecode, and no second

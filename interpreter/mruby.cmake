@@ -17,6 +17,10 @@ set(MRUBY_ORIG_SHA256 53088367e3d7657eb722ddfacb938f74aed1f8538b3717fe0b6eb8f584
 # includes its headers must see, or struct layouts disagree. The rational
 # and complex gems define these; build_config.rb stops on any difference.
 set(MRUBY_DEFINES MRB_USE_RATIONAL MRB_USE_COMPLEX)
+# Values are two words (a payload and its type), so a Float keeps all 64
+# bits and an Integer stays 64-bit and inline (word boxing cut a Float's two
+# lowest bits: (0.1 * 10).to_i was 0). build_config.rb sets it.
+list(APPEND MRUBY_DEFINES MRB_NO_BOXING)
 
 set(LUMEN_MRUBY_DOWNLOAD_DIR ${CMAKE_BINARY_DIR}/mruby-download CACHE PATH
     "Where Debian's mruby source package is fetched to and kept")

@@ -186,11 +186,10 @@ def test_interpreter_clear_and_refill_frees_the_old_contents args, assert
   end
 end
 
-# Floats as text. A float is kept with its lowest bits cut, so the literal
-# 8.1 is kept as 8.0999999999999943: to_s (inspect, interpolation) shows
-# the shortest decimal kept as the same float, not "8.09999999999999", and
-# format rounds the kept value exactly and pads signed numbers and numbers
-# beginning with 9 with zeros whole.
+# Floats as text: to_s (inspect, interpolation) shows 15 significant digits
+# rounded from the exact value ("8.1", not "8.09999999999999"), or 16 or 17
+# where 15 would read back as another float, and format rounds exactly and
+# pads signed numbers and numbers beginning with 9 with zeros whole.
 def test_interpreter_floats_print_their_shortest_decimals args, assert
   [10, 100].each do |scale|
     (1..2000).each do |k|
@@ -205,7 +204,7 @@ def test_interpreter_floats_print_their_shortest_decimals args, assert
   [
     [8.1.to_s, "8.1"], [9.1.inspect, "9.1"], ["#{-8.03}", "-8.03"], [[64.01, 0.1].inspect, "[64.01, 0.1]"],
     [9.09999.round(1).to_s, "9.1"], [-0.0.to_s, "-0.0"], [100.0.to_s, "100.0"], [1e20.to_s, "1.0e+20"],
-    [1.5e-7.to_s, "1.5e-07"], [123456789012345.6.to_s, "123456789012346.0"], [(1.0 / 3).to_s, "0.333333333333333"],
+    [1.5e-7.to_s, "1.5e-07"], [123456789012345.6.to_s, "123456789012345.6"], [(1.0 / 3).to_s, "0.3333333333333333"],
     [format("%.2f", 8.14), "8.14"], [format("%.1f", 0.25), "0.2"], [format("%.3e", 9.25), "9.250e+00"],
     [format("%g", 9.1), "9.1"], [format("%+.1f", 9.25), "+9.2"], [format("%#.0f", 9.0), "9."],
     [format("%.17g", 0.5), "0.5"], [format("%.1f", -1.0 / 0), "-Inf"], [format("%f", 0.0 / 0), "NaN"],
@@ -623,4 +622,90 @@ def test_interpreter_block_of_a_call_lives_as_long_as_the_call args, assert
   assert.equal!($__gc_kept.call, 3)
 ensure
   $__gc_kept = nil
+end
+
+# Floats keep all their bits: one operation gives the double Ruby gives.
+# Kept in one word beside their type they lost the two lowest bits, and
+# (0.1 * 10).to_i was 0.
+def test_interpreter_floats_keep_every_bit args, assert
+  [
+    [(0.1 * 10).to_i, 1], [(60 * (1.0 / 60)).to_i, 1], [(0.7 * 10).to_i, 7], [2.5 * 0.4 == 1.0, true],
+    [1.05.round(1), 1.1], [(1.0 / 3) * 3 == 1.0, true], [(0.1 + 0.2) - 0.3, 5.551115123125783e-17],
+    [1.0 + 2.0**-52 > 1.0, true], [2.0**-1074 > 0, true], [[0.1 + 0.2].pack("E").unpack("C*"), [52, 51, 51, 51, 51, 51, 211, 63]],
+    [{ 0.1 + 0.2 => 1 }[0.30000000000000004], 1], [3.3.floor(1), 3.3], [8.1.floor(1), 8.1], [(-3.3).ceil(1), -3.3],
+    [3.3.truncate(1), 3.3], [1.15.round(1), 1.2],
+    [(1..999).count { |k| ((k / 10.0) * 10).to_i != k }, 0],
+    [(0.1 + 0.2).to_s, "0.30000000000000004"], [(1..1000).count { |k| x = k * 0.1 + 0.2; x.to_s.to_f != x }, 0],
+    [(1..1000).count { |k| x = k / 7.0; x.inspect.to_f != x || "#{x}".to_f != x }, 0],
+    [$velk.deserialize_state($velk.serialize_state({ x: 0.1 + 0.2, y: 1.0 / 3 })), { x: 0.1 + 0.2, y: 1.0 / 3 }],
+  ].each_with_index do |(got, expected), i|
+    assert.equal!(got, expected, "case #{i}")
+  end
+end
+
+# Decimal text reads as the nearest double, as the C library's strtod reads
+# it (parse_json reads numbers with it): String#to_f, Float() and literals.
+def test_interpreter_decimal_text_reads_to_the_nearest_double args, assert
+  random = Random.new(35)
+  texts = Array.new(2000) do
+    "#{random.rand(9) + 1}.#{random.rand(10**16).to_s.rjust(16, "0")}e#{random.rand(41) - 20}"
+  end
+  parsed = $velk.parse_json("[#{texts.join(',')}]")
+  texts.each_with_index do |text, i|
+    assert.true!(text.to_f == parsed[i], "#{text}.to_f")
+    assert.true!(Float(text) == parsed[i], "Float(#{text})")
+  end
+  [
+    [1.7142857142857142 == 12.0 / 7, true], ["1.7142857142857142".to_f == 12.0 / 7, true],
+    [Float("1.7142857142857142") == 12.0 / 7, true], [-0.1 == -1.0 / 10, true], ["4.9e-324".to_f > 0, true],
+    ["1_000.5".to_f, 1000.5], ["  12.5abc".to_f, 12.5], [".5".to_f, 0.5], ["1e".to_f, 1.0], ["_1".to_f, 0.0],
+    ["0x1A".to_f, 0.0], [Float("0x1A"), 26.0], ["1e400".to_f, Float::INFINITY], ["-0.0".to_f.to_s, "-0.0"],
+    [Float(" 1.5 "), 1.5], [123456789.123456789, 123456789.12345679],
+  ].each_with_index do |(got, expected), i|
+    assert.equal!(got, expected, "case #{i}")
+  end
+end
+
+# format's '+' and ' ' flags give every base its sign, as in Ruby.
+def test_interpreter_format_signs_every_base args, assert
+  [
+    ["%+x", 255, "+ff"], ["%+x", -255, "-ff"], ["% x", 255, " ff"], ["% x", -255, "-ff"], ["%+#x", 255, "+0xff"],
+    ["%+#o", 8, "+010"], ["%+o", -8, "-10"], ["%+b", -5, "-101"], ["%+08x", 255, "+00000ff"], ["%-+6x", 255, "+ff   "],
+    ["%+.4x", 255, "+00ff"], ["%+X", -255, "-FF"], ["%+x", 0, "+0"], ["% #X", -255, "-0XFF"], ["%+B", 5, "+101"],
+    ["%x", -255, "..f01"], ["%+d", 255, "+255"],
+  ].each do |fmt, value, expected|
+    assert.equal!(format(fmt, value), expected, "format(#{fmt.inspect}, #{value})")
+  end
+end
+
+# Division, rounding to digits and comparison answer as Ruby's do.
+def test_interpreter_numbers_answer_as_ruby args, assert
+  nan = 0.0 / 0
+  error = ->(&blk) { begin; blk.call; rescue Exception => e; e.class; end }
+  [
+    [7.divmod(2.0), [3, 1.0]], [(-7).divmod(2.0), [-4, 1.0]], [7.divmod(-2.0), [-4, -1.0]], [-7.divmod(2.5), [-3, 0.5]],
+    [10.0.div(2.5), 4], [10.div(2.5), 4], [7.0.div(0.25), 28], [7.0.div(-0.25), -28], [(-7.5).div(2), -4],
+    [error.call { 7.0.div(0) }, ZeroDivisionError], [error.call { 7.div(0.0) }, ZeroDivisionError],
+    [error.call { nan.div(2) }, FloatDomainError], [error.call { 0 % 0 }, ZeroDivisionError], [0 % 2.5, 0.0],
+    [0.29.floor(2), 0.29], [1.005.round(2), 1.01], [2.675.round(2), 2.68], [12.34.round(1), 12.3],
+    [1.0e-20.floor(2), 0.0], [-1.0e-20.floor(2), -0.01], [1.0e-20.round(2), 0.0], [123.456.round(20), 123.456],
+    [1.23456789012345e+300.floor(3), 1.23456789012345e+300], [12345.678.floor(-2), 12300], [12345.678.ceil(-2), 12400],
+    [9007199254740993 <=> 9007199254740992, 1], [9007199254740993 <=> 9007199254740992.0, 1],
+    [9007199254740992.0 <=> 9007199254740993, -1], [1 <=> 1.5, -1], [[2**62, 2**62 - 1].sort, [2**62 - 1, 2**62]],
+    [[3, 2**62, 2**62 - 1, 1].max, 2**62], [(2**62).dup, 2**62], [9223372036854775807.clone, 9223372036854775807],
+    [nan == nan, false], [(nan <=> nan).inspect, "nil"], [(1 <=> nan).inspect, "nil"], [nan <= nan, false],
+    [nan < 1.0, false], [error.call { [nan, 1.0].sort }, ArgumentError],
+  ].each_with_index do |(got, expected), i|
+    assert.equal!(got, expected, "case #{i}")
+  end
+end
+
+# object_id keeps values of different kinds apart (a value kept in two
+# words once got its payload XOR its type as id: 5 and true shared one).
+def test_interpreter_object_ids_by_kind args, assert
+  values = [0, 1, 2, 3, 4, 5, 6, -1, 2**62, 9223372036854775807, 0.0, 1.0, 5.0, -0.5, true, false, nil, :a, :b, :entity_id, :hp, "5", [5], {}]
+  ids = values.map(&:object_id)
+  assert.equal!(ids.uniq.size, values.size, "#{values.zip(ids).group_by { |_, id| id }.select { |_, v| v.size > 1 }.values}")
+  assert.equal!([5.object_id == 5.object_id, true.object_id == true.object_id, :a.object_id == :a.object_id,
+                 2.5.object_id == 2.5.object_id, nil.object_id == nil.object_id], [true] * 5)
 end
