@@ -237,11 +237,9 @@ module Velk
     # The replay data of a file's text, or nil (with the reason logged).
     #
     # A replay may hold hundreds of thousands of lines, so reading one line
-    # calls no method that takes a block (in this interpreter each such
-    # call walks the list of heap pages when it returns, which made reading
-    # grow with the square of the lines: 45 s for 100,000) and makes few
-    # objects: lines are taken from the text one at a time rather than split
-    # into a list, which the collector would go through again and again.
+    # makes few objects: lines are taken from the text one at a time rather
+    # than split into a list, which the collector would go through again
+    # and again.
     def __parse_replay__ file_name, text
       size = text.bytesize
       first_end = text.byteindex("\n") || size
