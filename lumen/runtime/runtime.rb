@@ -407,6 +407,23 @@ module Velk
       @slowmo_factor_debounce = nil
     end
 
+    # ---- Nil coercion (lumen/core/nil_class_false_class.rb) ----
+
+    # Turns the coercion off for good. Both arms are taken down before the
+    # methods go: an armed method_missing calling an undefined
+    # __check_thrash__! would recurse without end.
+    def disable_nil_coersion!
+      return nil if $disable_nil_coersion
+      $disable_nil_coersion = true
+      nil.unassign_method_missing
+      false.unassign_method_missing
+      methods = NilClassFalseClass.instance_methods(false)
+      [NilClass, FalseClass].each do |klass|
+        methods.each { |m| klass.send(:undef_method, m) }
+      end
+      nil
+    end
+
     # ---- Reset ----
 
     def reset rng_override = nil, seed: @seed
@@ -481,19 +498,6 @@ module Velk
     end
   end
 end
-
-# Global variables for the development tools. Installed once per process,
-# so the interpreter's method is never reached through an earlier copy.
-unless $object_global_variables_method_defined
-  class Object
-    def global_variables
-      list = super
-      list.reject! { |name| name == :$__g__ || name == :$object_global_variables_method_defined }
-      list
-    end
-  end
-end
-$object_global_variables_method_defined = true
 
 module Velk
   class Runtime

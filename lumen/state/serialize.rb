@@ -1,5 +1,6 @@
 # Turning framework objects into plain Hashes for exception dumps and the
-# console, and the fallbacks every other object answers. Simulation thread.
+# console (the fallbacks every other object answers are in
+# lumen/core/object/serialization.rb). Simulation thread.
 module Velk
   module Serialize
     # One entry per instance variable that holds something; values that are
@@ -42,24 +43,6 @@ module Velk
       end
       ordered + (present - ordered).sort_by(&:to_s)
     end
-  end
-end
-
-class Object
-  alias_method :__interpreter_inspect__, :inspect unless method_defined?(:__interpreter_inspect__)
-
-  def serialize
-    klass = self.class
-    unless klass.name.to_s.include?("Velk::")
-      Velk::Serialize.__help_once__(klass, klass.name.to_s.to_sym)
-    end
-    nil
-  end
-
-  def inspect
-    klass = self.class
-    Velk::Serialize.__help_once__(klass) unless klass.name.to_s.include?("Velk::")
-    __interpreter_inspect__
   end
 end
 
