@@ -471,8 +471,7 @@ class Integer
 
   def ==(other)
     return true if __original_eq_eq__(other)
-    # The entity class arrives later in the load order.
-    return false unless Velk.const_defined?(:OpenEntity) && other.is_a?(Velk::OpenEntity)
+    return false unless other.is_a?(Velk::OpenEntity)
     __original_eq_eq__(other.entity_id)
   end
 

@@ -245,7 +245,7 @@ class Object
   # prompt. The name is quoted as a literal so that it stays a search term.
   def __offer_grep_source__(name)
     console = $velk && $velk.console
-    return nil unless console && console.respond_to?(:set_command)
+    return nil unless console
     console.set_command "$velk.grep_source [#{".#{name}".inspect}, '']"
   rescue Exception
     nil

@@ -8,8 +8,8 @@ module Velk
     # console: the errors below point the developer at the lines to change.
     def self.set_grep_command(*pairs)
       runtime = $velk
-      console = runtime && runtime.respond_to?(:console) && runtime.console
-      return nil unless console && console.respond_to?(:set_command)
+      console = runtime && runtime.console
+      return nil unless console
       command = "$velk.grep_source #{pairs.map(&:inspect).join(", ")}"
       console.set_command(command.gsub("\n", " ").split(" ").reject(&:empty?).join(" "))
     end

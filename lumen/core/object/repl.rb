@@ -5,7 +5,7 @@ class Object
   def repl(&block)
     BareDefinitionsContainer.new.instance_eval(&block) if block
     console = $velk && $velk.console
-    console.set_command "$velk.console.close", :repl_rb if console && console.respond_to?(:set_command)
+    console.set_command "$velk.console.close", :repl_rb if console
     nil
   end
 
