@@ -1,15 +1,10 @@
-# The names offered for completion and the source searches behind
-# did-you-mean hints: the runtime's completion query over a source text and
-# its grep methods (Object#autocomplete_methods is in
-# lumen/core/object/completion.rb). Simulation thread.
-
+# Velk::Runtime::Autocomplete, included by Velk::Runtime: the names offered
+# for completion and the source searches behind did-you-mean hints, the
+# runtime's completion query over a source text and its grep methods
+# (Object#autocomplete_methods is in lumen/core/object/completion.rb,
+# Velk::Args#autocomplete_methods in lumen/runtime/args.rb). Simulation
+# thread.
 module Velk
-  class Args
-    def autocomplete_methods
-      [:inputs, :outputs, :velk, :state, :geometry, :audio, :grid, :layout, :fn]
-    end
-  end
-
   class Runtime
     module Autocomplete
       ENTITY_NOISE = ["def", "end", "entity_keys_by_ref", "entity_name", "as_hash", "clear!", "created_at_elapsed",

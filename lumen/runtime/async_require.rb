@@ -1,7 +1,8 @@
-# The reload queue and its handshake with the host: the framework lists the
-# files, the host loads them between two ticks and reports back. A game's
-# `require` (lumen/core/object/require.rb) queues here instead of loading.
-# Simulation thread.
+# Velk::Runtime::AsyncRequire, included by Velk::Runtime: the reload queue and
+# its handshake with the host: the framework lists the files, the host loads
+# them between two ticks and reports back. A game's `require`
+# (lumen/core/object/require.rb) queues here instead of loading. Simulation
+# thread.
 module Velk
   class Runtime
     module AsyncRequire

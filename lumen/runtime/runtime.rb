@@ -1,11 +1,18 @@
-# The framework's central object: one instance, made by the host at start-up
-# through TopLevelView, called by the host by method name every tick.
+# Velk::Runtime, the framework's central object: one instance, made by the
+# host at start-up through TopLevelView, called by the host by method name
+# every tick. Its roles are modules of their own (the include list below),
+# each in its own file.
 # Constructed on the main thread; every other call but quit! comes on the
 # simulation thread.
 module Velk
   class Runtime
-    # The runtime's own roles, kept in files of their own, in the order
-    # they take part.
+    # The runtime's roles, each in a file of its own (Velk::Runtime::<Role>,
+    # Velk::Backup), in the order they take part: a later one comes first in
+    # the method lookup.
+    include Readers
+    include HTTPClient
+    include Audio
+    include DevServer
     include CBridge
     include Deprecated
     include Hotload
@@ -496,11 +503,9 @@ module Velk
     def __log_once__ id, text
       log_once id, text
     end
-  end
-end
 
-module Velk
-  class Runtime
+    # ---- Development tools ----
+
     # The text of a global's value. Only a name that global_variables lists
     # is looked up: the name is put into code that is evaluated.
     define_method(:__global_variable_get__) do |name|
