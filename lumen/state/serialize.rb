@@ -43,17 +43,7 @@ module Velk
       end
       ordered + (present - ordered).sort_by(&:to_s)
     end
-  end
-end
 
-class Class
-  def serialize
-    name.to_s
-  end
-end
-
-module Velk
-  module Serialize
     # Shows the help on giving a class its own serialize, once. Logging may
     # inspect objects itself, so a nested call is dropped.
     def self.__help_once__(klass, *ids)
