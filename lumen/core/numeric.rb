@@ -1,6 +1,7 @@
-# Numbers as game code uses them: ticks and time, easing entry points,
-# degrees, ranges, and operators that take a nil right-hand side softly.
-# Runs on the simulation thread (and again on reload).
+# Extends Numeric, Integer and Float: numbers as game code uses them: ticks
+# and time, easing entry points, degrees, ranges, and operators that take a
+# nil right-hand side softly. Runs on the simulation thread (and again on
+# reload).
 class Numeric
   include ValueType
   include NumericDeprecated

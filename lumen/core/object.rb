@@ -1,5 +1,9 @@
-# Markers every framework file can rely on, and Object-wide helpers.
-# Runs on the simulation thread (and again on reload).
+# Extends Object with its own helpers (the feature-owned rest is under
+# lumen/core/object/), Class with alias_method_once and Exception with
+# __backtrace_to_org__, and defines the markers every framework file can rely
+# on. Frames of this file are left out of the developer's backtraces (see
+# __velk_ruby_source_files__). Runs on the simulation thread (and again on
+# reload).
 
 # Marker of plain values: serialisation and the output collections tell a
 # value from an object with is_a?(ValueType).
