@@ -1,5 +1,5 @@
-# General Array helpers, and an Array#+ that explains a wrong operand.
-# Runs on the simulation thread (and again on reload).
+# Extends Array: general helpers, and an Array#+ that explains a wrong
+# operand. Runs on the simulation thread (and again on reload).
 module ArrayDeprecated
   def any_intersects_rect?(*args)
     raise "* ERROR:\n~Array#any_intersects_rect?~ (with an \"s\") has been removed.\nUse ~Array#any_intersect_rect?~ instead (remove the \"s\").\n\n* NOTE:\nRuby's naming convention is to *never* include the \"s\" for\ninterrogative method names (methods that end with a ?). It\ndoesn't sound grammatically correct, but that has been the\nrule for a long time (and why intersects_rect? has been deprecated).\n"

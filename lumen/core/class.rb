@@ -1,5 +1,6 @@
-# The text of a class wherever one is interpolated: its superclass chain and
-# included modules, nested. Simulation thread (and again on reload).
+# Extends Class: the text of a class wherever one is interpolated (its
+# superclass chain and included modules, nested), and its serialized form,
+# its name. Simulation thread (and again on reload).
 class Class
   alias_method :__interpreter_to_s__, :to_s unless method_defined?(:__interpreter_to_s__)
 
@@ -17,5 +18,9 @@ class Class
     text.respond_to?(:indent_lines) ? text.indent_lines(2) : text
   rescue StandardError
     __interpreter_to_s__
+  end
+
+  def serialize
+    name.to_s
   end
 end

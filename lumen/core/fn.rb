@@ -202,7 +202,7 @@ module Velk
                                         type: :array_entry, index: i, __visiting__: visiting)
           end
           { path: path, path_s: path_s, level: level, type: :array, length: o.length, contents: entries }
-        elsif o.class.name.to_s.include?("Velk::") && o.respond_to?(:serialize) &&
+        elsif o.class.name.to_s.include?("Velk::") &&
               !(serialized = o.serialize).equal?(o)
           # A serialize that answers the object itself is a plain leaf.
           __object_to_org__(serialized, level: level, path: path, path_s: path_s, __visiting__: visiting)

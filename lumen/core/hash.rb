@@ -1,5 +1,5 @@
-# General Hash helpers: rectangle edges, copies, associate, pretty text.
-# Runs on the simulation thread (and again on reload).
+# Extends Hash: general helpers, rectangle edges, copies, associate, pretty
+# text. Runs on the simulation thread (and again on reload).
 class Hash
   include Velk::Geometry
 

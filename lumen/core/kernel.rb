@@ -1,4 +1,5 @@
-# The framework's two clocks, kept on Kernel so every script can read them.
+# Extends Kernel: the framework's two clocks, kept on Kernel so every script
+# can read them.
 module Kernel
   # The game's tick: -1 until the main file has loaded, advanced before each
   # game tick that runs.

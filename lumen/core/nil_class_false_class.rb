@@ -1,6 +1,8 @@
 # The nil coercion: nil and false answer arithmetic and comparisons softly,
 # and an unset args.state attribute arms a one-shot method_missing that
-# creates it on the next call. Runs on the simulation thread.
+# creates it on the next call. Extends NilClass, FalseClass and TrueClass;
+# Velk::Runtime#disable_nil_coersion! (lumen/runtime/runtime.rb) turns it off.
+# Runs on the simulation thread.
 ARRAY_WHITELIST = [:map, :flat_map, :map_with_index] unless Object.const_defined?(:ARRAY_WHITELIST)
 
 module NilClassFalseClass
@@ -155,23 +157,4 @@ end
 
 class TrueClass
   include ValueType
-end
-
-module Velk
-  class Runtime
-    # Turns the coercion off for good. Both arms are taken down before the
-    # methods go: an armed method_missing calling an undefined
-    # __check_thrash__! would recurse without end.
-    def disable_nil_coersion!
-      return nil if $disable_nil_coersion
-      $disable_nil_coersion = true
-      nil.unassign_method_missing
-      false.unassign_method_missing
-      methods = NilClassFalseClass.instance_methods(false)
-      [NilClass, FalseClass].each do |klass|
-        methods.each { |m| klass.send(:undef_method, m) }
-      end
-      nil
-    end
-  end
 end

@@ -1,6 +1,7 @@
-# Numbers as game code uses them: ticks and time, easing entry points,
-# degrees, ranges, and operators that take a nil right-hand side softly.
-# Runs on the simulation thread (and again on reload).
+# Extends Numeric, Integer and Float: numbers as game code uses them: ticks
+# and time, easing entry points, degrees, ranges, and operators that take a
+# nil right-hand side softly. Runs on the simulation thread (and again on
+# reload).
 class Numeric
   include ValueType
   include NumericDeprecated
@@ -471,8 +472,7 @@ class Integer
 
   def ==(other)
     return true if __original_eq_eq__(other)
-    # The entity class arrives later in the load order.
-    return false unless Velk.const_defined?(:OpenEntity) && other.is_a?(Velk::OpenEntity)
+    return false unless other.is_a?(Velk::OpenEntity)
     __original_eq_eq__(other.entity_id)
   end
 

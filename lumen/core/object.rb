@@ -1,5 +1,9 @@
-# Markers every framework file can rely on, and Object-wide helpers.
-# Runs on the simulation thread (and again on reload).
+# Extends Object with its own helpers (the feature-owned rest is under
+# lumen/core/object/), Class with alias_method_once and Exception with
+# __backtrace_to_org__, and defines the markers every framework file can rely
+# on. Frames of this file are left out of the developer's backtraces (see
+# __velk_ruby_source_files__). Runs on the simulation thread (and again on
+# reload).
 
 # Marker of plain values: serialisation and the output collections tell a
 # value from an object with is_a?(ValueType).
@@ -245,7 +249,7 @@ class Object
   # prompt. The name is quoted as a literal so that it stays a search term.
   def __offer_grep_source__(name)
     console = $velk && $velk.console
-    return nil unless console && console.respond_to?(:set_command)
+    return nil unless console
     console.set_command "$velk.grep_source [#{".#{name}".inspect}, '']"
   rescue Exception
     nil

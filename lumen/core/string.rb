@@ -1,5 +1,5 @@
-# Text helpers on String: wrapping, trimming, bang endings.
-# Runs on the simulation thread (and again on reload).
+# Extends String: text helpers, wrapping, trimming, bang endings. Runs on the
+# simulation thread (and again on reload).
 class String
   include ValueType
 

@@ -1,5 +1,5 @@
-# Symbol answers a few String questions through its text.
-# Runs on the simulation thread (and again on reload).
+# Extends Symbol: it answers a few String questions through its text. Runs on
+# the simulation thread (and again on reload).
 class Symbol
   include ValueType
 

@@ -1,5 +1,6 @@
-# Array's documentation: the framework's Array helpers and how arrays
-# serve as primitives and collections. Simulation thread.
+# Extends Array with Docs and ArrayDocs, its documentation: the framework's
+# Array helpers and how arrays serve as primitives and collections. Simulation
+# thread.
 module ArrayDocs
   def docs_method_sort_order
     [:docs_class, :docs_map, :docs_each, :docs_reject_nil, :docs_reject_false, :docs_product, :docs_map_2d,

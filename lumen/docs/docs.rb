@@ -201,7 +201,7 @@ module Docs
     __docs_write__ path, pieces.join("\n")
     puts "* INFO: Documentation for #{name} has been exported to #{path}."
     console = $velk && $velk.console
-    console.set_system_command path if console && console.respond_to?(:set_system_command)
+    console.set_system_command path if console
     nil
   end
 

@@ -36,13 +36,13 @@ module Velk
       end
 
       def code_for_class_attributes_as_hash(klass)
-        names = klass.respond_to?(:attributes) ? klass.attributes : nil
+        names = klass.attributes
         return "{ }" if names.nil? || names.empty?
         "{ #{names.map { |name| "#{name}: #{name}" }.join(", ")} }".gsub("  ", " ")
       end
 
       def serialization_implementation_help(klass)
-        name = klass.respond_to?(:name) && klass.name ? klass.name : klass.to_s
+        name = klass.name || klass.to_s
         "* WARNING: #{name} does not support serialization. Returning nil.\n" \
         "Please override the :serialize method and return a hash so that\n" \
         "#{name} can be persisted to disk in the event of an exception.\n" \

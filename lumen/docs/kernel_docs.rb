@@ -1,6 +1,7 @@
-# Kernel's documentation: the entry point of the built-in docs (typed bare
-# at the console, `docs`, `docs_search` and `export_docs!` reach Kernel),
-# its clocks, and the full export to "docs/". Simulation thread.
+# Extends Kernel with Docs and KernelDocs, its documentation: the entry point
+# of the built-in docs (typed bare at the console, `docs`, `docs_search` and
+# `export_docs!` reach Kernel), its clocks, and the full export to "docs/".
+# Simulation thread.
 module KernelDocs
   def docs_method_sort_order
     [:docs_class, :docs_tick_count, :docs_global_tick_count]

@@ -1,4 +1,5 @@
-# Documentation of the Numeric helpers that count ticks. Simulation thread.
+# Extends Numeric with Docs and NumericDocs, the documentation of the
+# helpers that count ticks. Simulation thread.
 module NumericDocs
   def docs_method_sort_order
     [:docs_frame_index, :docs_elapsed_time, :docs_elapsed?, :docs_new?]

@@ -1,4 +1,5 @@
-# Documentation of the runtime ($velk) and the outline of the script API.
+# Documentation of the runtime ($velk) and the outline of the script API;
+# Velk::Runtime is extended with Docs and RuntimeDocs here.
 # Simulation thread.
 module RuntimeDocs
   def docs_method_sort_order

@@ -237,7 +237,7 @@ module Velk
       end
       send(m)
     rescue => e
-      log_important e.to_s if respond_to?(:log_important)
+      log_important e.to_s
       available = self.class.char_to_method_hash.map { |key, names| "[#{key} => #{names.join(",")}]" }.join("  ")
       raise e.class, "* ERROR:\n" \
                      "There is no member on the keyboard called #{m}. Here is a to_s representation of what's available:\n" \

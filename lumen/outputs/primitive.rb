@@ -1,6 +1,6 @@
-# Render primitives: the helpers the kind modules share, the module every
-# marked array carries, and the nil answers every other object gives the
-# draw walk. The kind modules, the Array vocabulary and the Hash accessors
+# Render primitives: the helpers the kind modules share and the module every
+# marked array carries (the nil answers every other object gives the draw
+# walk are in lumen/core/object/primitive_marker.rb). The kind modules, the Array vocabulary and the Hash accessors
 # are in lumen/outputs/primitive/. Simulation thread (and again on reload).
 module Velk
   module Primitive
@@ -8,8 +8,8 @@ module Velk
     # console: the errors below point the developer at the lines to change.
     def self.set_grep_command(*pairs)
       runtime = $velk
-      console = runtime && runtime.respond_to?(:console) && runtime.console
-      return nil unless console && console.respond_to?(:set_command)
+      console = runtime && runtime.console
+      return nil unless console
       command = "$velk.grep_source #{pairs.map(&:inspect).join(", ")}"
       console.set_command(command.gsub("\n", " ").split(" ").reject(&:empty?).join(" "))
     end
@@ -59,20 +59,6 @@ module Velk
 
     # A primitive whose kind is settled.
     module Determined
-    end
-  end
-end
-
-class Object
-  # Everything answers the draw walk's questions of kind and id; only
-  # primitives say more than nil.
-  def primitive_marker
-    nil
-  end
-
-  unless method_defined?(:id)
-    def id
-      nil
     end
   end
 end

@@ -1,5 +1,6 @@
 # Velk::Args: the one object handed to the game's `tick args`, gathering
-# outputs, inputs, state, grid, audio, passes, layout and the utility modules.
+# outputs, inputs, state, grid, audio, passes, layout and the utility modules,
+# and the render targets and pixel arrays it hands out for one tick.
 # Made once by the runtime's constructor (main thread at start-up), used on
 # the simulation thread.
 module Velk
@@ -72,6 +73,47 @@ module Velk
     def click_at
       click = inputs.mouse.click
       click ? click.created_at : nil
+    end
+
+    # The render targets and pixel arrays that args hands out live for one
+    # tick: the runtime empties both tables before every game tick.
+    attr_reader :render_targets, :pixel_arrays
+
+    def render_target(name)
+      name = name.to_s
+      target = @render_targets[name]
+      return target if target
+      target = Velk::Outputs.new(args: self, target: name, background_color_override: [255, 255, 255, 0])
+      @render_targets[name] = target
+      @passes << target
+      target
+    end
+
+    # An empty table is kept: the idle tick makes no new objects.
+    def render_targets_clear
+      @render_targets = {} unless @render_targets.is_a?(Hash) && @render_targets.empty?
+    end
+
+    def clear_render_targets
+      render_targets_clear
+    end
+
+    def pixel_array(name)
+      name = name.to_s
+      @pixel_arrays[name] ||= Velk::PixelArray.new
+    end
+
+    def pixel_arrays_clear
+      @pixel_arrays = {} unless @pixel_arrays.is_a?(Hash) && @pixel_arrays.empty?
+    end
+
+    def clear_pixel_arrays
+      pixel_arrays_clear
+    end
+
+    # The names the console offers after "args.".
+    def autocomplete_methods
+      [:inputs, :outputs, :velk, :state, :geometry, :audio, :grid, :layout, :fn]
     end
   end
 end

@@ -1,6 +1,8 @@
-# The reload queue and its handshake with the host: the framework lists the
-# files, the host loads them between two ticks and reports back. Also the
-# game's `require`, which queues instead of loading. Simulation thread.
+# Velk::Runtime::AsyncRequire, included by Velk::Runtime: the reload queue and
+# its handshake with the host: the framework lists the files, the host loads
+# them between two ticks and reports back. A game's `require`
+# (lumen/core/object/require.rb) queues here instead of loading. Simulation
+# thread.
 module Velk
   class Runtime
     module AsyncRequire
@@ -163,13 +165,5 @@ module Velk
         record && record[:history].any? { |entry| entry[:event] == :reload_completed }
       end
     end
-  end
-end
-
-# A game's `require` queues the file; it runs at the start of the next tick,
-# or later in the same pass when required from a file being loaded.
-class Object
-  def require file
-    $velk.require file
   end
 end

@@ -1,6 +1,7 @@
-# The runtime's audio role: answers the host's per-tick question for the
-# `args.audio` Hash, and turns the older sound and music queues into entries
-# of that Hash under their legacy keys. Simulation thread.
+# Velk::Runtime::Audio, included by Velk::Runtime: the runtime's audio role.
+# Answers the host's per-tick question for the `args.audio` Hash, and turns
+# the older sound and music queues into entries of that Hash under their
+# legacy keys. Simulation thread.
 module Velk
   class Runtime
     module Audio
@@ -68,7 +69,5 @@ module Velk
         nil
       end
     end
-
-    include Audio
   end
 end

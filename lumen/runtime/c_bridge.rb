@@ -1,7 +1,8 @@
-# The host's input callbacks: keyboard, mouse, controllers, sticks, raw
-# joysticks and touches, written into args.inputs. The host calls them by
-# name during its event decoding, before the runtime's tick. Simulation
-# thread.
+# The host's callbacks into the runtime (Velk::Runtime::CBridge, included by
+# Velk::Runtime): keyboard, mouse, controllers, sticks, raw joysticks and
+# touches, written into args.inputs, and the measured frame rates. The host
+# calls them by name during its event decoding, before the runtime's tick.
+# Simulation thread.
 module Velk
   class Runtime
     module CBridge
@@ -20,6 +21,13 @@ module Velk
 
       def c_bridge_init(sender)
         @rcb_sender = sender
+      end
+
+      # The host's measured rates, reported every tick; Framerate reads them.
+      def current_fps(simulation_fps, rendering_fps)
+        @current_framerate_calc = simulation_fps
+        @current_framerate_render = rendering_fps
+        nil
       end
 
       # ---- Keyboard ----

@@ -1,6 +1,7 @@
-# The runtime's side of the development server: pending requests, answers
-# through FFI::Misc, the API step after the game's tick and the one start
-# of the server. Simulation thread; quit! answers on the main thread.
+# Velk::Runtime::DevServer, included by Velk::Runtime: the runtime's side of
+# the development server. Pending requests, answers through FFI::Misc, the API
+# step after the game's tick and the one start of the server. Simulation
+# thread; quit! answers on the main thread.
 module Velk
   class Runtime
     module DevServer
@@ -48,7 +49,5 @@ module Velk
         nil
       end
     end
-
-    include DevServer
   end
 end

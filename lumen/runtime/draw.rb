@@ -1,8 +1,9 @@
-# The runtime's drawing role: answers the host's per-pass questions, walks a
-# pass's collections in their fixed layer order turning each primitive into
-# one FFI::Draw call, uploads pixel arrays, takes screenshots, and wraps the
-# cursor, fullscreen, URL, sprite-unload and text-measuring calls.
-# Simulation thread.
+# Velk::Runtime::Draw, included by Velk::Runtime: the runtime's drawing role.
+# Also extends FFI::Draw (it never shows in printed state). Answers the host's
+# per-pass questions, walks a pass's collections in their fixed layer order
+# turning each primitive into one FFI::Draw call, uploads pixel arrays, takes
+# screenshots, and wraps the cursor, fullscreen, URL, sprite-unload and
+# text-measuring calls. Simulation thread.
 module FFI
   # The draw object carries no data; it never shows in printed or exported
   # state.
@@ -22,44 +23,6 @@ module FFI
 end
 
 module Velk
-  # The render targets and pixel arrays that args hands out live for one
-  # tick: the runtime empties both tables before every game tick.
-  class Args
-    attr_reader :render_targets, :pixel_arrays
-
-    def render_target(name)
-      name = name.to_s
-      target = @render_targets[name]
-      return target if target
-      target = Velk::Outputs.new(args: self, target: name, background_color_override: [255, 255, 255, 0])
-      @render_targets[name] = target
-      @passes << target
-      target
-    end
-
-    # An empty table is kept: the idle tick makes no new objects.
-    def render_targets_clear
-      @render_targets = {} unless @render_targets.is_a?(Hash) && @render_targets.empty?
-    end
-
-    def clear_render_targets
-      render_targets_clear
-    end
-
-    def pixel_array(name)
-      name = name.to_s
-      @pixel_arrays[name] ||= Velk::PixelArray.new
-    end
-
-    def pixel_arrays_clear
-      @pixel_arrays = {} unless @pixel_arrays.is_a?(Hash) && @pixel_arrays.empty?
-    end
-
-    def clear_pixel_arrays
-      pixel_arrays_clear
-    end
-  end
-
   class Runtime
     module Draw
       # What a missing text or path is drawn with; one String for all.

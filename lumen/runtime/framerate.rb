@@ -1,17 +1,9 @@
 # Frame-rate diagnostics of the runtime: the measured ticks per second, the
 # warning when the rate stays low, the diagnostics text and its overlay, and
-# the host's own rates. Included by Velk::Runtime. Simulation thread.
+# the host's own rates, which the host reports through CBridge#current_fps
+# (lumen/runtime/c_bridge.rb). Included by Velk::Runtime. Simulation thread.
 module Velk
   class Runtime
-    module CBridge
-      # The host's measured rates, reported every tick.
-      def current_fps(simulation_fps, rendering_fps)
-        @current_framerate_calc = simulation_fps
-        @current_framerate_render = rendering_fps
-        nil
-      end
-    end
-
     module Framerate
       def framerate_init
         @tick_time = Time.now.to_i

@@ -1,6 +1,7 @@
-# Hot reload, the runtime's side: the watched source files, their
-# modification times and the change test that sends a changed (or forced)
-# file on to the reload queue. Simulation thread.
+# Velk::Runtime::Hotload, included by Velk::Runtime: hot reload, the runtime's
+# side. The watched source files, their modification times and the change test
+# that sends a changed (or forced) file on to the reload queue. Simulation
+# thread.
 module Velk
   class Runtime
     module Hotload

@@ -1,8 +1,9 @@
-# The runtime's HTTP client: http_get, http_head, http_post and http_put start
-# a request and answer its progress Hash, which fills in over the next ticks
-# (:complete, :http_response_code, :response_headers, :response_data, ...).
-# Setting its :cancel to true ends the request at its next header or data.
-# Simulation thread.
+# Velk::Runtime::HTTPClient, included by Velk::Runtime (and its helper
+# Velk::Runtime::HTTPCallbacks): the runtime's HTTP client. http_get,
+# http_head, http_post and http_put start a request and answer its progress
+# Hash, which fills in over the next ticks (:complete, :http_response_code,
+# :response_headers, :response_data, ...). Setting its :cancel to true ends
+# the request at its next header or data. Simulation thread.
 module Velk
   class Runtime
     # Receives a request's header, data and done calls from the host and keeps
@@ -70,7 +71,5 @@ module Velk
         callbacks.ready(@ffi_misc.http_put(callbacks, url, extra_headers, fname))
       end
     end
-
-    include HTTPClient
   end
 end

@@ -1,7 +1,7 @@
-# One pending request of the development server, as the game (through
-# args.inputs.http_requests) and the development API see it. Made by the
-# runtime when the host hands a request over; answered at most once.
-# Simulation thread; quit! rejects what is left on the main thread.
+# Velk::Runtime::HTTPRequest: one pending request of the development server,
+# as the game (through args.inputs.http_requests) and the development API see
+# it. Made by the runtime when the host hands a request over; answered at most
+# once. Simulation thread; quit! rejects what is left on the main thread.
 module Velk
   class Runtime
     class HTTPRequest

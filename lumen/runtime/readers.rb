@@ -1,5 +1,6 @@
-# The runtime's XML and JSON readers: thin wrappers over FFI::Misc that turn
-# text or a file into plain Hashes, Arrays and Strings. Simulation thread.
+# Velk::Runtime::Readers, included by Velk::Runtime: the runtime's XML and
+# JSON readers, thin wrappers over FFI::Misc that turn text or a file into
+# plain Hashes, Arrays and Strings. Simulation thread.
 module Velk
   class Runtime
     module Readers
@@ -22,7 +23,5 @@ module Velk
         @ffi_misc.parse_json_file fname
       end
     end
-
-    include Readers
   end
 end

@@ -1,11 +1,18 @@
-# The framework's central object: one instance, made by the host at start-up
-# through TopLevelView, called by the host by method name every tick.
+# Velk::Runtime, the framework's central object: one instance, made by the
+# host at start-up through TopLevelView, called by the host by method name
+# every tick. Its roles are modules of their own (the include list below),
+# each in its own file.
 # Constructed on the main thread; every other call but quit! comes on the
 # simulation thread.
 module Velk
   class Runtime
-    # The runtime's own roles, kept in files of their own, in the order
-    # they take part.
+    # The runtime's roles, each in a file of its own (Velk::Runtime::<Role>,
+    # Velk::Backup), in the order they take part: a later one comes first in
+    # the method lookup.
+    include Readers
+    include HTTPClient
+    include Audio
+    include DevServer
     include CBridge
     include Deprecated
     include Hotload
@@ -407,6 +414,23 @@ module Velk
       @slowmo_factor_debounce = nil
     end
 
+    # ---- Nil coercion (lumen/core/nil_class_false_class.rb) ----
+
+    # Turns the coercion off for good. Both arms are taken down before the
+    # methods go: an armed method_missing calling an undefined
+    # __check_thrash__! would recurse without end.
+    def disable_nil_coersion!
+      return nil if $disable_nil_coersion
+      $disable_nil_coersion = true
+      nil.unassign_method_missing
+      false.unassign_method_missing
+      methods = NilClassFalseClass.instance_methods(false)
+      [NilClass, FalseClass].each do |klass|
+        methods.each { |m| klass.send(:undef_method, m) }
+      end
+      nil
+    end
+
     # ---- Reset ----
 
     def reset rng_override = nil, seed: @seed
@@ -479,24 +503,9 @@ module Velk
     def __log_once__ id, text
       log_once id, text
     end
-  end
-end
 
-# Global variables for the development tools. Installed once per process,
-# so the interpreter's method is never reached through an earlier copy.
-unless $object_global_variables_method_defined
-  class Object
-    def global_variables
-      list = super
-      list.reject! { |name| name == :$__g__ || name == :$object_global_variables_method_defined }
-      list
-    end
-  end
-end
-$object_global_variables_method_defined = true
+    # ---- Development tools ----
 
-module Velk
-  class Runtime
     # The text of a global's value. Only a name that global_variables lists
     # is looked up: the name is put into code that is evaluated.
     define_method(:__global_variable_get__) do |name|

@@ -1,5 +1,6 @@
 # Turning framework objects into plain Hashes for exception dumps and the
-# console, and the fallbacks every other object answers. Simulation thread.
+# console (the fallbacks every other object answers are in
+# lumen/core/object/serialization.rb). Simulation thread.
 module Velk
   module Serialize
     # One entry per instance variable that holds something; values that are
@@ -42,35 +43,7 @@ module Velk
       end
       ordered + (present - ordered).sort_by(&:to_s)
     end
-  end
-end
 
-class Object
-  alias_method :__interpreter_inspect__, :inspect unless method_defined?(:__interpreter_inspect__)
-
-  def serialize
-    klass = self.class
-    unless klass.name.to_s.include?("Velk::")
-      Velk::Serialize.__help_once__(klass, klass.name.to_s.to_sym)
-    end
-    nil
-  end
-
-  def inspect
-    klass = self.class
-    Velk::Serialize.__help_once__(klass) unless klass.name.to_s.include?("Velk::")
-    __interpreter_inspect__
-  end
-end
-
-class Class
-  def serialize
-    name.to_s
-  end
-end
-
-module Velk
-  module Serialize
     # Shows the help on giving a class its own serialize, once. Logging may
     # inspect objects itself, so a nested call is dropped.
     def self.__help_once__(klass, *ids)

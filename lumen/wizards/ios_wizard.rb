@@ -565,7 +565,7 @@ class IOSWizard
     return :success if read_beside_executable(@provisioning_profile_path)
     profiles = File.join(relative_path, "profiles")
     sh ["mkdir", "-p", profiles]
-    opener = console && console.respond_to?(:system_command) ? console.system_command : "xdg-open"
+    opener = console ? console.system_command : "xdg-open"
     opened = probe([opener, profiles])
     log_info "#{opener} could not open #{profiles}." unless opened[:exit_status] == 0
     runtime.write_file_root "profiles/README.txt",

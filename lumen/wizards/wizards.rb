@@ -47,7 +47,7 @@ module Velk
     end
 
     def console
-      runtime.respond_to?(:console) && runtime.console ? runtime.console : $console
+      runtime.console || $console
     end
 
     def wizard_status

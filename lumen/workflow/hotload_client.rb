@@ -52,7 +52,7 @@ module Velk
 
     def tick
       @ticks += 1
-      return nil unless velk.respond_to?(:http_get) && server_available? && server_needed?
+      return nil unless server_available? && server_needed?
       if should_tick? && !state.notified
         remote_log "* REMOTE CLIENT INFO: Hotload server found at #{state.ip_address}:#{PORT}."
         state.notified = true

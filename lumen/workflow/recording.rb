@@ -186,9 +186,7 @@ module Velk
       @tick_count = 0
       @global_input_order = 1
       console = @runtime.console
-      if console && console.respond_to?(:set_command_silent)
-        console.set_command_silent "$replay.start '#{@replay_file_name}'"
-      end
+      console.set_command_silent "$replay.start '#{@replay_file_name}'" if console
       @runtime.__reset__
       __notify__ notification_message
       nil
@@ -456,7 +454,7 @@ module Velk
 
     def __prompt__ command
       console = @runtime.console
-      console.set_command command if console && console.respond_to?(:set_command)
+      console.set_command command if console
     end
 
     def __notify__ message, duration = 300

@@ -147,7 +147,7 @@ module Velk
         log "**** Test name: :#{test[:m]}"
         log Velk::Log.__text__(test[:e]).gsub("* ERROR:", "").strip
         # Where it failed: the exception's text alone seldom says.
-        where = test[:e].respond_to?(:__backtrace_to_org__) ? test[:e].__backtrace_to_org__ : ""
+        where = test[:e].__backtrace_to_org__
         log where unless where.empty?
       end
     end

@@ -1,7 +1,7 @@
 # Method tracing: every own instance method of one class is wrapped so that
 # its calls (arguments, nesting, time taken, success or failure) are written
 # to "logs/trace.txt" in the base directory, with per-method timing
-# statistics. Started by trace!, removed by the runtime's reset and after a
+# statistics. Started by trace! (lumen/core/object/trace.rb), removed by the runtime's reset and after a
 # successful reload. Simulation thread.
 module Velk
   module Trace
@@ -184,17 +184,6 @@ module Velk
       ensure
         @bookkeeping = false
       end
-    end
-  end
-end
-
-class Object
-  # Traces the receiver, or the given instance (nil: the game's top level).
-  def trace!(instance = nil)
-    if instance.nil? && !equal?(Object)
-      Velk::Trace.trace!(self)
-    else
-      Velk::Trace.trace!(instance)
     end
   end
 end

@@ -1,6 +1,6 @@
-# The primitive accessors of Hash: a Hash is drawn through these, with the
-# fallbacks to :rect, :point, :rgb and :rgba. Simulation thread (and again on
-# reload).
+# Extends Hash with the primitive accessors: a Hash is drawn through these,
+# with the fallbacks to :rect, :point, :rgb and :rgba. Simulation thread (and
+# again on reload).
 class Hash
   def primitive_marker
     marker = self[:primitive_marker]

@@ -1,4 +1,4 @@
-# What every object answers about its documentation: docs, help, the hint
+# Extends Object: what every object answers about its documentation: docs, help, the hint
 # of to_s, and the lookup that lets "doc_search" and friends reach the
 # documented classes through method_missing. Simulation thread (and again
 # on reload).
