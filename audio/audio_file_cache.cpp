@@ -67,7 +67,7 @@ bool load_wav(const char *path, decoded_audio *out) {
 
 bool load_vorbis(const char *path, decoded_audio *out) {
   uint64_t length = 0;
-  char *bytes = read_file(path, &length);
+  char *bytes = lumen_read_file(path, &length);
   if (!bytes) return false;
   if (length == 0 || length > (uint64_t)INT_MAX) {
     SDL_free(bytes);

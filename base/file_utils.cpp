@@ -25,7 +25,7 @@ std::mutex write_dir_mutex;
 int write_in(const char *directory, int append, const char *path, const void *bytes, uint64_t length) {
   write_dir_lock();
   int ok = write_dir_select(directory) &&
-           (append ? write_file(1, path, bytes, length) : replace_file(path, bytes, length));
+           (append ? lumen_write_file(1, path, bytes, length) : replace_file(path, bytes, length));
   write_dir_unlock();
   if (!ok) {
     PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
@@ -39,7 +39,7 @@ int write_in(const char *directory, int append, const char *path, const void *by
 // it holds no "..", "." or symbolic link, so joining is safe.
 char *native_write_path(const char *path) {
   const char *directory = PHYSFS_getWriteDir();
-  return directory ? str_printf("%s/%s", directory, path) : NULL;
+  return directory ? lumen_str_printf("%s/%s", directory, path) : NULL;
 }
 
 bool native_path_missing(const char *native_path) {
@@ -155,7 +155,7 @@ void sync_parent_directory(const char *native_path) {
 
 }  // namespace
 
-char *str_printf(const char *format, ...) {
+char *lumen_str_printf(const char *format, ...) {
   va_list args;
   va_start(args, format);
   va_list again;
@@ -173,7 +173,7 @@ char *str_printf(const char *format, ...) {
   return text;
 }
 
-char *read_file(const char *path, uint64_t *length_out) {
+char *lumen_read_file(const char *path, uint64_t *length_out) {
   if (length_out) *length_out = 0;
   PHYSFS_Stat stat;
   if (!path || !PHYSFS_stat(path, &stat)) return NULL;
@@ -200,7 +200,7 @@ char *read_file(const char *path, uint64_t *length_out) {
   return text;
 }
 
-int write_file(int append, const char *path, const void *bytes, uint64_t length) {
+int lumen_write_file(int append, const char *path, const void *bytes, uint64_t length) {
   if (!names_a_file(path)) return 0;
   char *folder = folder_of(path);
   if (!folder) return 0;
@@ -219,7 +219,7 @@ int replace_file(const char *path, const void *bytes, uint64_t length) {
   // ending added could pass the longest name the file system takes.
   // Writes are one at a time under the write-directory lock, so one name
   // per process is enough.
-  char *partial = str_printf("%s%s.lumenforge-%d.partial", folder, *folder ? "/" : "", (int)getpid());
+  char *partial = lumen_str_printf("%s%s.lumenforge-%d.partial", folder, *folder ? "/" : "", (int)getpid());
   if (!partial) {
     SDL_free(folder);
     return 0;

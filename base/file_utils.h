@@ -4,15 +4,15 @@
 #pragma once
 #include <cstdint>
 
-char *str_printf(const char *format, ...);
+char *lumen_str_printf(const char *format, ...);
 
 // Whole file plus a NUL; free with SDL_free. NULL with length 0 on failure.
-char *read_file(const char *path, uint64_t *length_out);
+char *lumen_read_file(const char *path, uint64_t *length_out);
 
 // Writes into the current write directory; 1 when every byte was written.
 // Files and folders it creates get 0666 and 0777 less the umask; a write
 // that fails takes away the file and folders it created.
-int write_file(int append, const char *path, const void *bytes, uint64_t length);
+int lumen_write_file(int append, const char *path, const void *bytes, uint64_t length);
 // Replaces the file whole in the current write directory: written to a
 // file of a short name of its own beside it (".lumenforge-<process
 // id>.partial"), synced, then renamed over it. 1 on success; on failure the

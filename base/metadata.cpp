@@ -113,7 +113,7 @@ void apply_defaults(game_metadata *record) {
 int parse_game_metadata(const char *path, game_metadata *record) {
   SDL_zerop(record);
   uint64_t length = 0;
-  char *text = read_file(path, &length);
+  char *text = lumen_read_file(path, &length);
   if (!text) return 0;
 
   uint32_t found = 0;

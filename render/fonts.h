@@ -120,7 +120,15 @@ float font_kern_px(const font *f, uint32_t cp1, uint32_t cp2, float scale);
 inline uint32_t glyph_key(uint32_t cp, uint32_t px) {
   return (cp << 8) | px;
 }
-uint32_t wang_hash(uint32_t key);
+// Bucket hash of a glyph key; internal to each file that includes this.
+static inline uint32_t wang_hash(uint32_t key) {
+  uint32_t h = (key ^ 61u) ^ (key >> 16);
+  h = h * 9u;
+  h = h ^ (h >> 4);
+  h = h * 0x27D4EB2Du;
+  h = h ^ (h >> 15);
+  return h;
+}
 
 // The cached glyph of the key, or NULL. Main thread: glyphs may be dropped
 // when a page is added.

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include "base/file_utils.h"
-#include "base/host_state.h"
 #include "base/log.h"
 #include "render/png_writer.h"
 #include "render/render_context.h"
@@ -121,7 +120,7 @@ void write_screenshot(render_context *rc, const screenshot_command *shot) {
   size_t length = 0;
   uint8_t *png = png_writer_finish(writer, &length);
   if (png) {
-    write_file_in(screenshot_dir, shot->path.bytes, png, length);
+    write_file_in(rc->screenshot_dir, shot->path.bytes, png, length);
     free(png);
   }
 }

@@ -41,7 +41,7 @@ mrb_value ffi_file_read(mrb_state *mrb, mrb_value self) {
   const char *path = NULL;
   mrb_get_args(mrb, "z", &path);
   uint64_t length = 0;
-  char *bytes = read_file(path, &length);
+  char *bytes = lumen_read_file(path, &length);
   if (!bytes) return mrb_nil_value();
   mrb_value text = mrb_str_new(mrb, bytes, (size_t)length);
   SDL_free(bytes);

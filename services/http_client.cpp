@@ -31,7 +31,7 @@ int session_start(void) {
   http_event_queue = queue_create();
   if (!http_event_queue) return 0;
   game_metadata *metadata = get_game_metadata();
-  char *user_agent = str_printf("Lumenforge-%s-%s/%s (%s)", metadata ? metadata->devid : "",
+  char *user_agent = lumen_str_printf("Lumenforge-%s-%s/%s (%s)", metadata ? metadata->devid : "",
                                 metadata ? metadata->gameid : "", metadata ? metadata->version : "",
                                 SDL_GetPlatform());
   int started = user_agent && http_worker_start(http_event_queue, user_agent);
@@ -81,7 +81,7 @@ char **request_header_lines(const char *const *headers, const char *default_cont
   size_t at = 0;
   bool ok = (lines[at++] = SDL_strdup("Expect:")) && (lines[at++] = SDL_strdup("Accept:"));
   for (size_t i = 0; ok && i < count; i++) ok = (lines[at++] = SDL_strdup(headers[i])) != NULL;
-  if (ok && !typed) ok = (lines[at++] = str_printf("Content-Type: %s", default_content_type)) != NULL;
+  if (ok && !typed) ok = (lines[at++] = lumen_str_printf("Content-Type: %s", default_content_type)) != NULL;
   if (!ok) {
     for (size_t i = 0; i < at; i++) SDL_free(lines[i]);
     SDL_free(lines);

@@ -229,7 +229,7 @@ int xml_parse(const char *bytes, uint32_t length, xml_parse_context *context) {
 int xml_parse_file(const char *path, xml_parse_context *context) {
   if (!context) return 0;
   uint64_t length = 0;
-  char *bytes = path ? read_file(path, &length) : NULL;
+  char *bytes = path ? lumen_read_file(path, &length) : NULL;
   if (!bytes || length > UINT32_MAX) {
     SDL_free(bytes);
     context->result = -1;
