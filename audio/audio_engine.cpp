@@ -54,8 +54,8 @@ static void fetch_trace_hooks(ALCdevice *device) {
   }
 }
 
-int audio_init_device(ALCdevice *device, const ALCint *format_attributes) {
-  if (!device) return 0;
+bool audio_init_device(ALCdevice *device, const ALCint *format_attributes) {
+  if (!device) return false;
   // The library's default of 256 sources is too few for busy games; the
   // split between mono and stereo is only a hint, any source plays either.
   const int stereo_sources = 32;
@@ -70,7 +70,7 @@ int audio_init_device(ALCdevice *device, const ALCint *format_attributes) {
   ALCcontext *context = alcCreateContext(device, attributes);
   if (!context) {
     alcCloseDevice(device);
-    return 0;
+    return false;
   }
   alcMakeContextCurrent(context);
   g_audio.device = device;
@@ -83,10 +83,10 @@ int audio_init_device(ALCdevice *device, const ALCint *format_attributes) {
   fetch_trace_hooks(device);
   g_audio.trace_device_label(device, "Main output device");
   g_audio.trace_context_label(context, "Main output context");
-  return 1;
+  return true;
 }
 
-int audio_init(void) { return audio_init_device(alcOpenDevice(NULL), NULL); }
+bool audio_init(void) { return audio_init_device(alcOpenDevice(NULL), NULL); }
 
 void audio_quit(void) {
   if (!g_audio.device) return;

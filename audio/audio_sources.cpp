@@ -171,21 +171,21 @@ audio_source *audio_play_source(const audio_source *request) {
   return source;
 }
 
-int fill_procedural_buffer(audio_source *source, ALuint buffer) {
+bool fill_procedural_buffer(audio_source *source, ALuint buffer) {
   audio_trace_scope scope("fill_procedural_buffer");
   if (!g_audio.has_float32) {
     g_audio.trace_message("uhoh, no float32 support!");
-    return 0;
+    return false;
   }
   if (!source || source->kind != AUDIO_SOURCE_DYNAMIC_PROCEDURAL) {
     g_audio.trace_message("uhoh, not a procedural source!");
-    return 0;
+    return false;
   }
   int count = 0;
   float *samples = source->callback(source->userdata, &count);
   if (!samples) {
     g_audio.trace_message("Procedural callback returned NULL, we're done.");
-    return 0;
+    return false;
   }
   if (count < 0 || count > INT_MAX / (int)sizeof(float)) count = 0;
   count -= count % source->channels;
@@ -193,7 +193,7 @@ int fill_procedural_buffer(audio_source *source, ALuint buffer) {
                source->rate);
   SDL_free(samples);
   alSourceQueueBuffers(source->al_source, 1, &buffer);
-  return 1;
+  return true;
 }
 
 void audio_update_source(audio_source *source) {

@@ -124,12 +124,12 @@ static void write_render_passes(message_buffer *frame, bool *screenshot_out) {
   *screenshot_out = screenshot;
 }
 
-int simulation_tick(void) {
+bool simulation_tick(void) {
   host_state *host = ffi_host_state();
   mrb_state *mrb = host->mrb;
   uint64_t step_start = bench_enabled ? bench_clock() : 0;
   host->frame = buffer_acquire();
-  if (!host->frame) return 0;
+  if (!host->frame) return false;
   int simulation_fps = fps_meter_tick(&simulation_fps_meter);
   int render_fps = host->render ? SDL_AtomicGet(&host->render->render_fps) : 0;
   int arena = mrb_gc_arena_save(mrb);
@@ -174,7 +174,7 @@ int simulation_tick(void) {
   bool quit = mrb_test(call_runtime("quit_requested?", &raised, 0, NULL)) || raised;
   mrb_gc_arena_restore(mrb, arena);
   if (bench_enabled) bench_record_tick(tick_ms, bench_walk_ms, bench_ms_since(step_start), frame_bytes);
-  if (g_input.player1_keys[CONTROLLER_KEY_QUIT] != KEY_STATE_NONE) return 0;
-  if (g_input.player2_keys[CONTROLLER_KEY_QUIT] != KEY_STATE_NONE) return 0;
-  return quit ? 0 : 1;
+  if (g_input.player1_keys[CONTROLLER_KEY_QUIT] != KEY_STATE_NONE) return false;
+  if (g_input.player2_keys[CONTROLLER_KEY_QUIT] != KEY_STATE_NONE) return false;
+  return !quit;
 }
