@@ -10,6 +10,7 @@
 #include <AL/alc.h>
 
 #include "audio/audio_state.h"
+#include "base/log.h"
 
 static void trace_noop_label(void *, const char *) {}
 static void trace_noop_scope(const char *) {}
@@ -19,7 +20,7 @@ static void trace_noop_buffer_label(ALuint, const char *) {}
 // Without a trace extension the engine's diagnostics are debug lines of the
 // audio log category: hidden unless SDL's log priorities ask for them.
 static void trace_to_debug_log(const char *text) {
-  SDL_LogDebug(SDL_LOG_CATEGORY_AUDIO, "AUDIO: %s", text);
+  host_log(SDL_LOG_PRIORITY_DEBUG, HOST_LOG_AUDIO, "%s", text);
 }
 
 audio_engine_state g_audio = {

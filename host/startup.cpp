@@ -92,7 +92,9 @@ void host_state_init(host_state *state, int argc, char **argv) {
   mrb_gc_register(mrb, state->argv0);
 
   mrb_value klass = top_level_view_class(mrb);
-  if (mrb_nil_p(klass)) host_log("HOST", "the framework defines no TopLevelView; window settings are defaults");
+  if (mrb_nil_p(klass))
+    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_HOST,
+             "the framework defines no TopLevelView; window settings are defaults");
   state->window_width = ask_window_setting(mrb, klass, "argv_window_width", state->argv_string, 1280);
   state->window_height = ask_window_setting(mrb, klass, "argv_window_height", state->argv_string, 720);
   state->window_x = ask_window_setting(mrb, klass, "argv_window_position_x", state->argv_string, -1);
@@ -178,7 +180,7 @@ void lumen_boot(int argc, char **argv) {
   SDL_SetHint("SDL_ACCELEROMETER_AS_JOYSTICK", "0");
   // A game runs without controllers; it is told why there are none.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-    host_log("INPUT", "controllers are unavailable: %s", SDL_GetError());
+    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_INPUT, "controllers are unavailable: %s", SDL_GetError());
   }
 
   char *game_dir_text;
@@ -194,7 +196,8 @@ void lumen_boot(int argc, char **argv) {
   mrb_state *mrb = mrb_open();
   if (!mrb) startup_fatal("Couldn't open the Ruby interpreter");
   host.mrb = mrb;
-  if (!apply_collector_settings(mrb)) host_log("HOST", "the collector keeps its own settings: no GC module");
+  if (!apply_collector_settings(mrb))
+    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_HOST, "the collector keeps its own settings: no GC module");
   host.base_dir = SDL_strdup(production ? write_dir : install_dir);
   host.game_dir = game_dir_text;
 
