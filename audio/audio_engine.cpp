@@ -10,6 +10,7 @@
 #include <AL/alc.h>
 
 #include "audio/audio_state.h"
+#include "base/log.h"
 
 static void trace_noop_label(void *, const char *) {}
 static void trace_noop_scope(const char *) {}
@@ -19,7 +20,7 @@ static void trace_noop_buffer_label(ALuint, const char *) {}
 // Without a trace extension the engine's diagnostics are debug lines of the
 // audio log category: hidden unless SDL's log priorities ask for them.
 static void trace_to_debug_log(const char *text) {
-  SDL_LogDebug(SDL_LOG_CATEGORY_AUDIO, "AUDIO: %s", text);
+  host_log(SDL_LOG_PRIORITY_DEBUG, HOST_LOG_AUDIO, "%s", text);
 }
 
 audio_engine_state g_audio = {
@@ -54,8 +55,8 @@ static void fetch_trace_hooks(ALCdevice *device) {
   }
 }
 
-int audio_init_device(ALCdevice *device, const ALCint *format_attributes) {
-  if (!device) return 0;
+bool audio_init_device(ALCdevice *device, const ALCint *format_attributes) {
+  if (!device) return false;
   // The library's default of 256 sources is too few for busy games; the
   // split between mono and stereo is only a hint, any source plays either.
   const int stereo_sources = 32;
@@ -70,7 +71,7 @@ int audio_init_device(ALCdevice *device, const ALCint *format_attributes) {
   ALCcontext *context = alcCreateContext(device, attributes);
   if (!context) {
     alcCloseDevice(device);
-    return 0;
+    return false;
   }
   alcMakeContextCurrent(context);
   g_audio.device = device;
@@ -83,10 +84,10 @@ int audio_init_device(ALCdevice *device, const ALCint *format_attributes) {
   fetch_trace_hooks(device);
   g_audio.trace_device_label(device, "Main output device");
   g_audio.trace_context_label(context, "Main output context");
-  return 1;
+  return true;
 }
 
-int audio_init(void) { return audio_init_device(alcOpenDevice(NULL), NULL); }
+bool audio_init(void) { return audio_init_device(alcOpenDevice(NULL), NULL); }
 
 void audio_quit(void) {
   if (!g_audio.device) return;

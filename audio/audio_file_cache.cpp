@@ -67,7 +67,7 @@ bool load_wav(const char *path, decoded_audio *out) {
 
 bool load_vorbis(const char *path, decoded_audio *out) {
   uint64_t length = 0;
-  char *bytes = read_file(path, &length);
+  char *bytes = lumen_read_file(path, &length);
   if (!bytes) return false;
   if (length == 0 || length > (uint64_t)INT_MAX) {
     SDL_free(bytes);
@@ -105,9 +105,9 @@ int reported_index(const char *path) {
 void report_unplayable(const char *path) {
   if (reported_index(path) >= 0) return;
   if (file_exists(path)) {
-    host_log("AUDIO", "Unsupported or corrupted audio file \"%s\".", path);
+    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_AUDIO, "Unsupported or corrupted audio file \"%s\".", path);
   } else {
-    host_log("AUDIO", "Audio file \"%s\" not found.", path);
+    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_AUDIO, "Audio file \"%s\" not found.", path);
   }
   if (reported_count < MAX_REPORTED_PATHS) {
     if (char *copy = SDL_strdup(path)) reported_paths[reported_count++] = copy;
@@ -131,7 +131,7 @@ ALuint upload(const decoded_audio &audio, const char *path) {
   alGenBuffers(1, &buffer);
   if (alGetError() != AL_NO_ERROR || buffer == 0) {
     g_audio.trace_message("Failed to generate AL buffer!");
-    host_log("AUDIO", "No audio buffer left for \"%s\".", path);
+    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_AUDIO, "No audio buffer left for \"%s\".", path);
     return 0;
   }
   g_audio.trace_buffer_label(buffer, path);

@@ -64,8 +64,8 @@ void audio_update_source(audio_source *source);
 // does nothing.
 void audio_stop_source(audio_source *source);
 
-// 1 when the callback gave a block, now in `buffer` and queued; else 0.
-int fill_procedural_buffer(audio_source *source, ALuint buffer);
+// True when the callback gave a block, now in `buffer` and queued.
+bool fill_procedural_buffer(audio_source *source, ALuint buffer);
 
 // The playing list, newest first.
 audio_source *audio_playing_sources(void);

@@ -135,7 +135,7 @@ audio_source *audio_play_source(const audio_source *request) {
   // Source 0 is no source: a record without its own must never play on one.
   if (!generate(gen_sources, 1, &source->al_source)) {
     if (!source_shortage_reported) {
-      host_log("AUDIO", "No audio source left; new sounds are refused until others end.");
+      host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_AUDIO, "No audio source left; new sounds are refused until others end.");
       source_shortage_reported = true;
     }
     SDL_free(source);
@@ -157,7 +157,7 @@ audio_source *audio_play_source(const audio_source *request) {
   }
   if (!started) {
     g_audio.trace_message("Failed to generate AL buffer!");
-    host_log("AUDIO", "No audio buffer left; a sound was refused.");
+    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_AUDIO, "No audio buffer left; a sound was refused.");
     alDeleteSources(1, &source->al_source);
     SDL_free(source);
     return NULL;
@@ -171,21 +171,21 @@ audio_source *audio_play_source(const audio_source *request) {
   return source;
 }
 
-int fill_procedural_buffer(audio_source *source, ALuint buffer) {
+bool fill_procedural_buffer(audio_source *source, ALuint buffer) {
   audio_trace_scope scope("fill_procedural_buffer");
   if (!g_audio.has_float32) {
     g_audio.trace_message("uhoh, no float32 support!");
-    return 0;
+    return false;
   }
   if (!source || source->kind != AUDIO_SOURCE_DYNAMIC_PROCEDURAL) {
     g_audio.trace_message("uhoh, not a procedural source!");
-    return 0;
+    return false;
   }
   int count = 0;
   float *samples = source->callback(source->userdata, &count);
   if (!samples) {
     g_audio.trace_message("Procedural callback returned NULL, we're done.");
-    return 0;
+    return false;
   }
   if (count < 0 || count > INT_MAX / (int)sizeof(float)) count = 0;
   count -= count % source->channels;
@@ -193,7 +193,7 @@ int fill_procedural_buffer(audio_source *source, ALuint buffer) {
                source->rate);
   SDL_free(samples);
   alSourceQueueBuffers(source->al_source, 1, &buffer);
-  return 1;
+  return true;
 }
 
 void audio_update_source(audio_source *source) {

@@ -10,7 +10,7 @@ constexpr uint64_t COUNT_SIZE = sizeof(uint64_t);
 
 }  // namespace
 
-int begin_event_batch(message_buffer *batch) {
+bool begin_event_batch(message_buffer *batch) {
   return buffer_write_u64(batch, 0) && buffer_reserve(batch, EVENT_RECORD_SIZE);
 }
 
@@ -18,7 +18,7 @@ SDL_Event *next_event_slot(message_buffer *batch) {
   return reinterpret_cast<SDL_Event *>(batch->data + batch->size);
 }
 
-int keep_event_slot(message_buffer *batch) {
+bool keep_event_slot(message_buffer *batch) {
   batch->size += EVENT_RECORD_SIZE;
   return buffer_reserve(batch, EVENT_RECORD_SIZE);
 }
@@ -30,9 +30,9 @@ uint64_t end_event_batch(message_buffer *batch) {
   return count;
 }
 
-int write_event_batch(message_buffer *batch, const SDL_Event *events, uint64_t count) {
-  if (!begin_event_batch(batch)) return 0;
-  int written = 1;
+bool write_event_batch(message_buffer *batch, const SDL_Event *events, uint64_t count) {
+  if (!begin_event_batch(batch)) return false;
+  bool written = true;
   for (uint64_t i = 0; i < count && written; i++) {
     SDL_memcpy(next_event_slot(batch), &events[i], EVENT_RECORD_SIZE);
     written = keep_event_slot(batch);
@@ -44,5 +44,5 @@ int write_event_batch(message_buffer *batch, const SDL_Event *events, uint64_t c
 uint64_t read_event_batch_count(message_buffer *batch) { return buffer_read_u64(batch); }
 
 bool read_batch_event(message_buffer *batch, SDL_Event *event) {
-  return buffer_read_record(batch, event, EVENT_RECORD_SIZE) != 0;
+  return buffer_read_record(batch, event, EVENT_RECORD_SIZE);
 }

@@ -19,15 +19,15 @@ constexpr uint64_t EVENT_RECORD_SIZE = sizeof(SDL_Event);
 //     while (SDL_PollEvent(next_event_slot(batch)) && keep_event_slot(batch)) {}
 //   end_event_batch(batch);
 // After begin and after each keep there is room for one event at the slot
-// (take it again after each keep: the buffer may have moved). Both give 0
+// (take it again after each keep: the buffer may have moved). Both give false
 // when the buffer cannot grow, and the buffer is then failed.
-int begin_event_batch(message_buffer *batch);
+bool begin_event_batch(message_buffer *batch);
 SDL_Event *next_event_slot(message_buffer *batch);
-int keep_event_slot(message_buffer *batch);
+bool keep_event_slot(message_buffer *batch);
 // Stores the count in its place; answers the number of events kept.
 uint64_t end_event_batch(message_buffer *batch);
-// A whole batch from events in hand; 1 when every event was written.
-int write_event_batch(message_buffer *batch, const SDL_Event *events, uint64_t count);
+// A whole batch from events in hand; true when every event was written.
+bool write_event_batch(message_buffer *batch, const SDL_Event *events, uint64_t count);
 
 // Reading. The count; a batch too short for it gives 0 and fails the buffer.
 uint64_t read_event_batch_count(message_buffer *batch);

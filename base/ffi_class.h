@@ -74,7 +74,8 @@ RClass *framework_class(mrb_state *mrb, const char *path);
 // Defines the rows in order; nothing made while binding stays rooted.
 void ffi_define_methods(mrb_state *mrb, RClass *klass, const ffi_method *table, size_t count);
 
-// The host record the bound functions read: the one module FFI was bound
-// with (g_host, or a test's own record); NULL before binding.
+// The host record, and the only way to it: the one module FFI was bound
+// with (start-up's own record, or a test's own); NULL before binding. Set
+// on the main thread at start-up, before the simulation thread starts.
 host_state *ffi_host_state(void);
 void set_ffi_host_state(host_state *state);

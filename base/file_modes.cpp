@@ -27,10 +27,10 @@ mode_t process_umask(void) {
   return mask;
 }
 
-int widen_new_file(const char *native_path) {
-  return native_path && chmod(native_path, 0666 & ~process_umask()) == 0 ? 1 : 0;
+bool widen_new_file(const char *native_path) {
+  return native_path && chmod(native_path, 0666 & ~process_umask()) == 0;
 }
 
-int widen_new_folder(const char *native_path) {
-  return native_path && chmod(native_path, 0777 & ~process_umask()) == 0 ? 1 : 0;
+bool widen_new_folder(const char *native_path) {
+  return native_path && chmod(native_path, 0777 & ~process_umask()) == 0;
 }

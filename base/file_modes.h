@@ -9,6 +9,6 @@ mode_t process_umask(void);
 
 // Give a file or folder just created at `native_path` (PhysicsFS creates
 // them private) the mode a new one should have: 0666 or 0777 less the umask.
-// 1 on success.
-int widen_new_file(const char *native_path);
-int widen_new_folder(const char *native_path);
+// True on success.
+bool widen_new_file(const char *native_path);
+bool widen_new_folder(const char *native_path);

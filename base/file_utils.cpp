@@ -22,15 +22,15 @@ namespace {
 // Constant-initialised, so usable from any thread at any time.
 std::mutex write_dir_mutex;
 
-int write_in(const char *directory, int append, const char *path, const void *bytes, uint64_t length) {
+bool write_in(const char *directory, int append, const char *path, const void *bytes, uint64_t length) {
   write_dir_lock();
-  int ok = write_dir_select(directory) &&
-           (append ? write_file(1, path, bytes, length) : replace_file(path, bytes, length));
+  bool ok = write_dir_select(directory) &&
+           (append ? lumen_write_file(1, path, bytes, length) : replace_file(path, bytes, length));
   write_dir_unlock();
   if (!ok) {
     PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
-    host_log("FILES", "writing %s failed%s%s", path ? path : "(no name)", code ? ": " : "",
-             code ? PHYSFS_getErrorByCode(code) : "");
+    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_FILES, "writing %s failed%s%s", path ? path : "(no name)",
+             code ? ": " : "", code ? PHYSFS_getErrorByCode(code) : "");
   }
   return ok;
 }
@@ -39,7 +39,7 @@ int write_in(const char *directory, int append, const char *path, const void *by
 // it holds no "..", "." or symbolic link, so joining is safe.
 char *native_write_path(const char *path) {
   const char *directory = PHYSFS_getWriteDir();
-  return directory ? str_printf("%s/%s", directory, path) : NULL;
+  return directory ? lumen_str_printf("%s/%s", directory, path) : NULL;
 }
 
 bool native_path_missing(const char *native_path) {
@@ -104,18 +104,18 @@ void remove_new_directories(const char *folder, size_t made_from) {
 // Writes into a path whose folders exist. With `widen_new`, a file this
 // creates gets the mode a new file has. A file this creates is taken away
 // again when the write fails.
-int write_bytes(int append, const char *path, const void *bytes, uint64_t length, bool widen_new) {
+bool write_bytes(int append, const char *path, const void *bytes, uint64_t length, bool widen_new) {
   char *native = native_write_path(path);
   bool created = native_path_missing(native);
   PHYSFS_File *file = append ? PHYSFS_openAppend(path) : PHYSFS_openWrite(path);
   if (!file) {
     SDL_free(native);
-    return 0;
+    return false;
   }
   PHYSFS_sint64 written = 0;
   if (length > 0) written = PHYSFS_writeBytes(file, bytes, length);
   int closed = PHYSFS_close(file);
-  int ok = written >= 0 && static_cast<uint64_t>(written) == length && closed ? 1 : 0;
+  bool ok = written >= 0 && static_cast<uint64_t>(written) == length && closed;
   if (created && !ok) {
     PHYSFS_delete(path);
   } else if (created && widen_new) {
@@ -155,7 +155,7 @@ void sync_parent_directory(const char *native_path) {
 
 }  // namespace
 
-char *str_printf(const char *format, ...) {
+char *lumen_str_printf(const char *format, ...) {
   va_list args;
   va_start(args, format);
   va_list again;
@@ -173,7 +173,7 @@ char *str_printf(const char *format, ...) {
   return text;
 }
 
-char *read_file(const char *path, uint64_t *length_out) {
+char *lumen_read_file(const char *path, uint64_t *length_out) {
   if (length_out) *length_out = 0;
   PHYSFS_Stat stat;
   if (!path || !PHYSFS_stat(path, &stat)) return NULL;
@@ -200,35 +200,35 @@ char *read_file(const char *path, uint64_t *length_out) {
   return text;
 }
 
-int write_file(int append, const char *path, const void *bytes, uint64_t length) {
-  if (!names_a_file(path)) return 0;
+bool lumen_write_file(int append, const char *path, const void *bytes, uint64_t length) {
+  if (!names_a_file(path)) return false;
   char *folder = folder_of(path);
-  if (!folder) return 0;
+  if (!folder) return false;
   size_t made_from = make_directories(folder);
-  int ok = write_bytes(append, path, bytes, length, true);
+  bool ok = write_bytes(append, path, bytes, length, true);
   if (!ok) remove_new_directories(folder, made_from);
   SDL_free(folder);
   return ok;
 }
 
-int replace_file(const char *path, const void *bytes, uint64_t length) {
-  if (!names_a_file(path) || !acceptable_name(path)) return 0;
+bool replace_file(const char *path, const void *bytes, uint64_t length) {
+  if (!names_a_file(path) || !acceptable_name(path)) return false;
   char *folder = folder_of(path);
-  if (!folder) return 0;
+  if (!folder) return false;
   // A short name of its own beside the file: the file's name with an
   // ending added could pass the longest name the file system takes.
   // Writes are one at a time under the write-directory lock, so one name
   // per process is enough.
-  char *partial = str_printf("%s%s.lumenforge-%d.partial", folder, *folder ? "/" : "", (int)getpid());
+  char *partial = lumen_str_printf("%s%s.lumenforge-%d.partial", folder, *folder ? "/" : "", (int)getpid());
   if (!partial) {
     SDL_free(folder);
-    return 0;
+    return false;
   }
   size_t made_from = make_directories(folder);
   // Closing a written file syncs it to the disk (PhysicsFS flushes with
   // fsync), so it is whole before it takes the old one's place.
   // The partial file stays private until it has the mode the file will keep.
-  int ok = write_bytes(0, partial, bytes, length, false);
+  bool ok = write_bytes(0, partial, bytes, length, false);
   char *native_partial = ok ? native_write_path(partial) : NULL;
   char *native_final = ok ? native_write_path(path) : NULL;
   // A symbolic link in the file's place stays refused, as PhysicsFS refuses it.
@@ -257,11 +257,11 @@ int replace_file(const char *path, const void *bytes, uint64_t length) {
   return ok;
 }
 
-int write_file_in(const char *directory, const char *path, const void *bytes, uint64_t length) {
+bool write_file_in(const char *directory, const char *path, const void *bytes, uint64_t length) {
   return write_in(directory, 0, path, bytes, length);
 }
 
-int append_file_in(const char *directory, const char *path, const void *bytes, uint64_t length) {
+bool append_file_in(const char *directory, const char *path, const void *bytes, uint64_t length) {
   return write_in(directory, 1, path, bytes, length);
 }
 
@@ -271,8 +271,8 @@ int64_t file_modified_time(const char *path) {
   return stat.modtime;
 }
 
-int file_exists(const char *path) {
-  return path && PHYSFS_exists(path) ? 1 : 0;
+bool file_exists(const char *path) {
+  return path && PHYSFS_exists(path);
 }
 
 void write_dir_lock(void) {
@@ -283,7 +283,7 @@ void write_dir_unlock(void) {
   write_dir_mutex.unlock();
 }
 
-int write_dir_select(const char *directory) {
-  if (!directory) return 0;
-  return PHYSFS_setWriteDir(directory) ? 1 : 0;
+bool write_dir_select(const char *directory) {
+  if (!directory) return false;
+  return PHYSFS_setWriteDir(directory) != 0;
 }

@@ -1,9 +1,15 @@
-// The host's one global record and the globals start-up sets. Written on the
-// main thread during start-up, then by the simulation thread only.
+// The host's one record: the interpreter, the runtime object, the FFI class
+// slots, window geometry, the folders, the render context and the frame the
+// tick draws into. Everything reaches it through ffi_host_state()
+// (base/ffi_class.h). Written on the main thread during start-up, then by the
+// simulation thread only (the render context pointer: set by lumen_boot and
+// cleared by lumen_shutdown, on the main thread).
 #pragma once
 #include <mruby.h>
 #include <cstdint>
 #include "base/message_buffer.h"
+
+struct render_context;
 
 struct host_state {
   mrb_state *mrb;
@@ -24,10 +30,9 @@ struct host_state {
   mrb_value argv0;
   char *game_dir;
   char *base_dir;
+  // The window, renderer and fonts (render/render_context.h); NULL before
+  // start-up made it and after shutdown.
+  render_context *render;
+  // The frame the tick in progress draws into; NULL outside a tick.
+  message_buffer *frame;
 };
-
-extern host_state g_host;
-// The directory screenshots are written into (the game directory).
-extern const char *screenshot_dir;
-// The frame the tick in progress draws into; NULL outside a tick.
-extern message_buffer *current_frame_buffer;

@@ -34,42 +34,42 @@ uint64_t align4(uint64_t offset) {
 
 // Grows `data` so that n more bytes fit after `size`. A failure marks the
 // buffer failed and leaves storage untouched.
-int ensure_room(message_buffer *buffer, uint64_t n) {
-  if (!buffer || buffer->failed) return 0;
+bool ensure_room(message_buffer *buffer, uint64_t n) {
+  if (!buffer || buffer->failed) return false;
   if (n > UINT64_MAX - buffer->size) {
     buffer->failed = 1;
-    return 0;
+    return false;
   }
   uint64_t need = buffer->size + n;
   uint64_t capacity = buffer->capacity ? buffer->capacity : INITIAL_CAPACITY;
   while (capacity < need) {
     if (capacity > UINT64_MAX / 2) {
       buffer->failed = 1;
-      return 0;
+      return false;
     }
     capacity *= 2;
   }
   if (capacity != buffer->capacity || !buffer->data) {
     if (capacity > SIZE_MAX) {
       buffer->failed = 1;
-      return 0;
+      return false;
     }
     void *grown = SDL_realloc(buffer->data, static_cast<size_t>(capacity));
     if (!grown) {
       buffer->failed = 1;
-      return 0;
+      return false;
     }
     buffer->data = static_cast<uint8_t *>(grown);
     buffer->capacity = capacity;
   }
-  return 1;
+  return true;
 }
 
-int write_raw(message_buffer *buffer, const void *bytes, uint64_t n) {
-  if (!ensure_room(buffer, n)) return 0;
+bool write_raw(message_buffer *buffer, const void *bytes, uint64_t n) {
+  if (!ensure_room(buffer, n)) return false;
   std::memcpy(buffer->data + buffer->size, bytes, static_cast<size_t>(n));
   buffer->size += n;
-  return 1;
+  return true;
 }
 
 // Bytes left to read, 0 when the position already lies past the end.
@@ -79,24 +79,24 @@ uint64_t remaining(const message_buffer *buffer) {
 
 // Inline: with the size known at the call, the copy of a length or word is
 // a plain load, not a library call (a frame reads tens of thousands).
-inline int read_raw(message_buffer *buffer, void *out, uint64_t n) {
-  if (!buffer) return 0;
+inline bool read_raw(message_buffer *buffer, void *out, uint64_t n) {
+  if (!buffer) return false;
   if (remaining(buffer) < n) {
     buffer->failed = 1;
-    return 0;
+    return false;
   }
   std::memcpy(out, buffer->data + buffer->read_pos, static_cast<size_t>(n));
   buffer->read_pos += n;
-  return 1;
+  return true;
 }
 
 }  // namespace
 
-int buffer_pool_init(void) {
+bool buffer_pool_init(void) {
   pool_set_head(NULL);
   pool.free_count = 0;
   pool.mutex = SDL_CreateMutex();
-  return pool.mutex ? 1 : 0;
+  return pool.mutex != NULL;
 }
 
 void buffer_pool_destroy(void) {
@@ -163,39 +163,39 @@ int buffer_pool_free_count(void) {
   return count;
 }
 
-int buffer_reserve(message_buffer *buffer, uint64_t n) {
+bool buffer_reserve(message_buffer *buffer, uint64_t n) {
   return ensure_room(buffer, n);
 }
 
-int buffer_write_u64(message_buffer *buffer, uint64_t value) {
+bool buffer_write_u64(message_buffer *buffer, uint64_t value) {
   return write_raw(buffer, &value, sizeof value);
 }
 
-int buffer_write_u32(message_buffer *buffer, uint32_t value) {
+bool buffer_write_u32(message_buffer *buffer, uint32_t value) {
   return write_raw(buffer, &value, sizeof value);
 }
 
-int buffer_write_f32(message_buffer *buffer, float value) {
+bool buffer_write_f32(message_buffer *buffer, float value) {
   return write_raw(buffer, &value, sizeof value);
 }
 
-int buffer_write_bytes(message_buffer *buffer, const void *bytes, uint32_t length) {
+bool buffer_write_bytes(message_buffer *buffer, const void *bytes, uint32_t length) {
   if (!bytes) return buffer_write_u32(buffer, NULL_STRING_LENGTH);
-  if (!buffer || buffer->failed) return 0;
+  if (!buffer || buffer->failed) return false;
   // The null string's length word cannot also be a length.
   if (length == NULL_STRING_LENGTH) {
     buffer->failed = 1;
-    return 0;
+    return false;
   }
   uint64_t end = align4(buffer->size + 4 + static_cast<uint64_t>(length) + 1);
-  if (!ensure_room(buffer, end - buffer->size)) return 0;
+  if (!ensure_room(buffer, end - buffer->size)) return false;
   uint8_t *out = buffer->data + buffer->size;
   std::memcpy(out, &length, 4);
   std::memcpy(out + 4, bytes, length);
   // The NUL and the padding are zeroed so equal messages give equal bytes.
   std::memset(out + 4 + length, 0, static_cast<size_t>(end - buffer->size - 4 - length));
   buffer->size = end;
-  return 1;
+  return true;
 }
 
 uint64_t buffer_read_u64(message_buffer *buffer) {
@@ -235,6 +235,6 @@ const char *buffer_read_string(message_buffer *buffer, uint32_t *length_out) {
   return text;
 }
 
-int buffer_read_record(message_buffer *buffer, void *out, uint64_t n) {
+bool buffer_read_record(message_buffer *buffer, void *out, uint64_t n) {
   return read_raw(buffer, out, n);
 }

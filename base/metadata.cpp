@@ -110,11 +110,11 @@ void apply_defaults(game_metadata *record) {
 
 }  // namespace
 
-int parse_game_metadata(const char *path, game_metadata *record) {
+bool parse_game_metadata(const char *path, game_metadata *record) {
   SDL_zerop(record);
   uint64_t length = 0;
-  char *text = read_file(path, &length);
-  if (!text) return 0;
+  char *text = lumen_read_file(path, &length);
+  if (!text) return false;
 
   uint32_t found = 0;
   int line_number = 1;
@@ -137,11 +137,11 @@ int parse_game_metadata(const char *path, game_metadata *record) {
   if (found != ALL_REQUIRED) host_print_stderr("Metadata file does not have all required fields!\n");
   if (record->icon[0] == '\0') SDL_strlcpy(record->icon, "metadata/icon.png", sizeof record->icon);
   SDL_free(text);
-  return found == ALL_REQUIRED ? 1 : 0;
+  return found == ALL_REQUIRED;
 }
 
-int load_game_metadata(const char *path, game_metadata *record) {
-  int complete = parse_game_metadata(path, record);
+bool load_game_metadata(const char *path, game_metadata *record) {
+  bool complete = parse_game_metadata(path, record);
   if (!complete) apply_defaults(record);
   return complete;
 }

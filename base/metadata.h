@@ -15,7 +15,7 @@ struct game_metadata {
 };
 
 game_metadata *get_game_metadata(void);
-int parse_game_metadata(const char *path, game_metadata *record);
+bool parse_game_metadata(const char *path, game_metadata *record);
 // Parses `path` into `record`; when that fails, the fixed defaults replace the
 // five required texts. Returns what parsing returned.
-int load_game_metadata(const char *path, game_metadata *record);
+bool load_game_metadata(const char *path, game_metadata *record);

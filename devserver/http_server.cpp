@@ -109,7 +109,7 @@ void answer_held_connection(http_connection *connection, int status, const char 
 }
 
 void log_socket_error(const char *what) {
-  host_log("HTTP SERVER", "%s: %s", what, strerror(errno));
+  host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_HTTP_SERVER, "%s: %s", what, strerror(errno));
 }
 
 void free_connection(http_connection *connection);
@@ -311,13 +311,13 @@ uint32_t collect_own_addresses(void) {
 
 void http_server_set_limits(const http_server_limits &new_limits) { limits = new_limits; }
 
-int http_server_start(uint16_t port, bool listen_wide) {
-  if (server.server_running) return 0;
+bool http_server_start(uint16_t port, bool listen_wide) {
+  if (server.server_running) return false;
   const char *address = listen_wide ? "0.0.0.0" : "127.0.0.1";
   int socket_fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
   if (socket_fd < 0) {
     log_socket_error("no socket, the development server is off");
-    return 0;
+    return false;
   }
   int on = 1;
   setsockopt(socket_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
@@ -326,10 +326,10 @@ int http_server_start(uint16_t port, bool listen_wide) {
   bound.sin_port = htons(port);
   bound.sin_addr.s_addr = htonl(listen_wide ? INADDR_ANY : INADDR_LOOPBACK);
   if (bind(socket_fd, (sockaddr *)&bound, sizeof(bound)) != 0 || listen(socket_fd, 5) != 0) {
-    host_log("HTTP SERVER", "cannot listen on %s:%u: %s; the development server is off.", address, (unsigned)port,
-             strerror(errno));
+    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_HTTP_SERVER, "cannot listen on %s:%u: %s; the development server is off.",
+             address, (unsigned)port, strerror(errno));
     close(socket_fd);
-    return 0;
+    return false;
   }
   socklen_t bound_length = sizeof(bound);
   getsockname(socket_fd, (sockaddr *)&bound, &bound_length);
@@ -341,7 +341,7 @@ int http_server_start(uint16_t port, bool listen_wide) {
   server.identity.machine_name = server.machine_name;
   server.identity.own_addresses = server.own_addresses;
   server.identity.own_address_count = listen_wide ? collect_own_addresses() : 0;
-  return 1;
+  return true;
 }
 
 uint16_t http_server_port(void) { return server.server_running ? server.identity.port : 0; }

@@ -46,9 +46,9 @@ struct http_server_limits {
 void http_server_set_limits(const http_server_limits &limits);
 
 // Opens the listening socket on 127.0.0.1, or on every interface when
-// `listen_wide` is set. 1 on success; on failure a log line says why and
+// `listen_wide` is set. True on success; on failure a log line says why and
 // the server stays off.
-int http_server_start(uint16_t port, bool listen_wide);
+bool http_server_start(uint16_t port, bool listen_wide);
 
 // One step of every connection. Returns the requests completed in this
 // poll, oldest connection first, or NULL. Does nothing before the start.

@@ -18,7 +18,7 @@ namespace {
 mrb_value draw_rect_record(mrb_state *mrb, uint32_t opcode) {
   mrb_value x, y, w, h, r, g, b, a;
   mrb_get_args(mrb, "oooooooo", &x, &y, &w, &h, &r, &g, &b, &a);
-  message_buffer *frame = current_frame_buffer;
+  message_buffer *frame = ffi_host_state()->frame;
   if (!frame) return mrb_nil_value();
   rect_command record;
   fill_rect_command(record, x, y, w, h, r, g, b, a);
@@ -46,7 +46,7 @@ mrb_value ffi_draw_sprite(mrb_state *mrb, mrb_value self) {
   mrb_value v[SPRITE_VALUE_COUNT];
   nil_fill(v, SPRITE_VALUE_COUNT);
   mrb_get_args(mrb, "ooooS", &v[SV_X], &v[SV_Y], &v[SV_W], &v[SV_H], &v[SV_PATH]);
-  if (current_frame_buffer) write_sprite(current_frame_buffer, v, FALSE, FALSE);
+  if (message_buffer *frame = ffi_host_state()->frame) write_sprite(frame, v, FALSE, FALSE);
   return mrb_nil_value();
 }
 
@@ -54,7 +54,7 @@ mrb_value ffi_draw_sprite_2(mrb_state *mrb, mrb_value self) {
   mrb_value v[SPRITE_VALUE_COUNT];
   nil_fill(v, SPRITE_VALUE_COUNT);
   mrb_get_args(mrb, "ooooSoo", &v[SV_X], &v[SV_Y], &v[SV_W], &v[SV_H], &v[SV_PATH], &v[SV_ANGLE], &v[SV_A]);
-  if (current_frame_buffer) write_sprite(current_frame_buffer, v, FALSE, FALSE);
+  if (message_buffer *frame = ffi_host_state()->frame) write_sprite(frame, v, FALSE, FALSE);
   return mrb_nil_value();
 }
 
@@ -65,14 +65,14 @@ mrb_value ffi_draw_sprite_3(mrb_state *mrb, mrb_value self) {
                &v[SV_ANGLE], &v[SV_A], &v[SV_R], &v[SV_G], &v[SV_B], &v[SV_TILE_X], &v[SV_TILE_Y],
                &v[SV_TILE_W], &v[SV_TILE_H], &flip_h, &flip_v, &v[SV_ANCHOR_X], &v[SV_ANCHOR_Y],
                &v[SV_SOURCE_X], &v[SV_SOURCE_Y], &v[SV_SOURCE_W], &v[SV_SOURCE_H]);
-  if (current_frame_buffer) write_sprite(current_frame_buffer, v, flip_h, flip_v);
+  if (message_buffer *frame = ffi_host_state()->frame) write_sprite(frame, v, flip_h, flip_v);
   return mrb_nil_value();
 }
 
 mrb_value ffi_draw_label(mrb_state *mrb, mrb_value self) {
   mrb_value x, y, text, size, alignment, r, g, b, a, font;
   mrb_get_args(mrb, "ooSooooooo", &x, &y, &text, &size, &alignment, &r, &g, &b, &a, &font);
-  message_buffer *frame = current_frame_buffer;
+  message_buffer *frame = ffi_host_state()->frame;
   if (!frame) return mrb_nil_value();
   label_command record;
   fill_label_command(record, x, y, text, size, alignment, r, g, b, a, font);
@@ -87,7 +87,7 @@ mrb_value ffi_draw_screenshot(mrb_state *mrb, mrb_value self) {
   mrb_get_args(mrb, "Sooooooooooooobboooooo", &path, &x, &y, &w, &h, &tolerance, &a, &r, &g, &b,
                &ignored[0], &ignored[1], &ignored[2], &ignored[3], &ignored_flip_h, &ignored_flip_v,
                &ignored[4], &ignored[5], &ignored[6], &ignored[7], &ignored[8], &ignored[9]);
-  message_buffer *frame = current_frame_buffer;
+  message_buffer *frame = ffi_host_state()->frame;
   if (!frame) return mrb_nil_value();
   screenshot_command record;
   record.path = field_text(path);
@@ -108,7 +108,7 @@ mrb_value ffi_draw_set_grid(mrb_state *mrb, mrb_value self) {
   mrb_float origin_x = 0, origin_y = 0;
   mrb_int y_direction = 0;
   mrb_get_args(mrb, "ffi", &origin_x, &origin_y, &y_direction);
-  message_buffer *frame = current_frame_buffer;
+  message_buffer *frame = ffi_host_state()->frame;
   if (!frame) return mrb_nil_value();
   int32_t direction = (int32_t)(uint32_t)(uint64_t)y_direction;
   write_grid_command(frame, grid_command{(float)origin_x, (float)origin_y, direction});
@@ -119,7 +119,7 @@ mrb_value ffi_draw_set_grid(mrb_state *mrb, mrb_value self) {
 mrb_value text_record(mrb_state *mrb, uint32_t opcode) {
   const char *text = NULL;
   mrb_get_args(mrb, "z", &text);
-  message_buffer *frame = current_frame_buffer;
+  message_buffer *frame = ffi_host_state()->frame;
   if (!frame) return mrb_nil_value();
   write_text_command(frame, opcode, text_command{record_text_of(text)});
   return mrb_nil_value();
@@ -134,7 +134,7 @@ mrb_value ffi_draw_openurl(mrb_state *mrb, mrb_value self) { return text_record(
 mrb_value flag_record(mrb_state *mrb, uint32_t opcode) {
   mrb_bool on = FALSE;
   mrb_get_args(mrb, "b", &on);
-  message_buffer *frame = current_frame_buffer;
+  message_buffer *frame = ffi_host_state()->frame;
   if (!frame) return mrb_nil_value();
   write_flag_command(frame, opcode, flag_command{on ? 1u : 0u});
   return mrb_nil_value();
@@ -156,7 +156,7 @@ mrb_value ffi_draw_upload_pixel_array(mrb_state *mrb, mrb_value self) {
   const mrb_value *elements = NULL;
   mrb_int length = 0;
   mrb_get_args(mrb, "ziia", &name, &width, &height, &elements, &length);
-  message_buffer *frame = current_frame_buffer;
+  message_buffer *frame = ffi_host_state()->frame;
   if (!frame) return mrb_nil_value();
 
   int32_t w = (int32_t)(uint32_t)(uint64_t)width;

@@ -271,7 +271,8 @@ void walk_layer(walk_state &w, mrb_value collection, const draw_layer &layer) {
 
 mrb_value draw_pass_natively(mrb_state *mrb, mrb_value self) {
   mrb_value pass = mrb_get_arg1(mrb);
-  if (!primitive_natives_enabled() || !current_frame_buffer || !pass_answers(mrb, pass)) return mrb_false_value();
+  message_buffer *frame = ffi_host_state()->frame;
+  if (!primitive_natives_enabled() || !frame || !pass_answers(mrb, pass)) return mrb_false_value();
   // Every collection must iterate as Array#each before anything is drawn.
   mrb_int elements = 0;
   for (int l = 0; l < DRAW_LAYER_COUNT; l++) {
@@ -281,7 +282,7 @@ mrb_value draw_pass_natively(mrb_state *mrb, mrb_value self) {
   }
   // Empty collections draw nothing whatever the primitives would answer.
   if (elements == 0) return mrb_true_value();
-  walk_state w = {mrb, self, current_frame_buffer, false, false};
+  walk_state w = {mrb, self, frame, false, false};
   recheck(w);
   if (!w.native) return mrb_false_value();
   mrb_sym production = host_intern(mrb, "@production");

@@ -153,12 +153,15 @@ void capture_marked_arrays(mrb_state *mrb) {
   }
   arrays_usable = method_table_layout_holds(mrb);
   if (!arrays_usable) {
-    host_log("DRAW", "native draw path off for marked arrays: the method-table layout differs");
+    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_DRAW,
+             "native draw path off for marked arrays: the method-table layout differs");
     return;
   }
   for (int kind = 0; kind < PRIMITIVE_KIND_COUNT; kind++) {
     const char *failure = capture_template(mrb, kind);
-    if (failure) host_log("DRAW", "native draw path off for marked %s arrays: %s", PRIMITIVE_KIND_NAMES[kind], failure);
+    if (failure)
+      host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_DRAW, "native draw path off for marked %s arrays: %s",
+               PRIMITIVE_KIND_NAMES[kind], failure);
   }
 }
 

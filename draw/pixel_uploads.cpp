@@ -2,12 +2,14 @@
 // extensions. Simulation thread.
 #include "draw/pixel_uploads.h"
 
+#include "base/ffi_class.h"
 #include "base/host_state.h"
 #include "base/message_buffer.h"
 #include "render/render_commands.h"
 
 void lmf_upload_pixel_array(const char *name, int width, int height, const uint32_t *pixels) {
-  message_buffer *frame = current_frame_buffer;
+  host_state *host = ffi_host_state();
+  message_buffer *frame = host ? host->frame : NULL;
   if (!frame || frame->failed) return;
   // The byte count in 64 bits: it must fit a byte string's u32 length.
   int64_t count = 0;

@@ -152,7 +152,8 @@ void capture_readers(mrb_state *mrb) {
   g_natives.attr_id = NULL;
   const char *attr_failure = capture_attr_sprite(mrb);
   attr_usable = attr_failure == NULL;
-  if (attr_failure) host_log("DRAW", "native draw path off for attr_sprite objects: %s", attr_failure);
+  if (attr_failure)
+    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_DRAW, "native draw path off for attr_sprite objects: %s", attr_failure);
 }
 
 bool gather_plain_hash(mrb_state *mrb, mrb_value hash, primitive_fields *out) {

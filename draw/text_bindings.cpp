@@ -16,7 +16,7 @@ mrb_value ffi_misc_calcstringbox(mrb_state *mrb, mrb_value self) {
   mrb_get_args(mrb, "ziz", &text, &size_enum, &font_path);
 
   float width = 0.0f, height = 0.0f;
-  font *f = font_cache_get(g_render_context, font_path);
+  font *f = font_cache_get(ffi_host_state()->render, font_path);
   if (f) {
     // The pixel height wraps as an unsigned 32-bit number, as the host has
     // always measured it.

@@ -13,7 +13,7 @@ namespace {
 mrb_value ffi_misc_velk_dlopen(mrb_state *mrb, mrb_value self) {
   const char *name = NULL;
   mrb_get_args(mrb, "z", &name);
-  char *path = str_printf("native/%s/%s", EXTENSION_PLATFORM, name);
+  char *path = lumen_str_printf("native/%s/%s", EXTENSION_PLATFORM, name);
   if (!path) return mrb_nil_value();
   extension_library *library = load_extension(path);
   SDL_free(path);

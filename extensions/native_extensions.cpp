@@ -95,7 +95,7 @@ extension_library *new_record(void *handle, int memory_fd) {
 // library by its /proc/self/fd name, which must never come to mean another.
 extension_library *load_from_memory(const char *file) {
   uint64_t length = 0;
-  char *bytes = read_file(file, &length);
+  char *bytes = lumen_read_file(file, &length);
   if (!bytes) return NULL;
   int fd = memfd_create("lumenforge-extension", MFD_CLOEXEC);
   bool written = fd >= 0 && write_all(fd, bytes, length);
@@ -121,7 +121,7 @@ extension_library *load_library(const char *dir, const char *relative_path) {
   if (!dir || !relative_path) return NULL;
   size_t dir_length = SDL_strlen(dir);
   const char *separator = dir_length == 0 || dir[dir_length - 1] == '/' ? "" : "/";
-  char *joined = str_printf("%s%s%s", dir, separator, relative_path);
+  char *joined = lumen_str_printf("%s%s%s", dir, separator, relative_path);
   if (!joined) return NULL;
   // Absolute, so the loader never searches its own library path for it.
   char *absolute = realpath(joined, NULL);
@@ -134,7 +134,7 @@ extension_library *load_library(const char *dir, const char *relative_path) {
 }
 
 extension_library *load_extension(const char *path) {
-  char *file = str_printf("%s.%s", path, EXTENSION_SUFFIX);
+  char *file = lumen_str_printf("%s.%s", path, EXTENSION_SUFFIX);
   if (!file) return NULL;
   extension_library *library = NULL;
   // The file system has already refused names that leave their mount (".."

@@ -4,6 +4,6 @@
 
 int main(int argc, char **argv) {
   SDL_SetMainReady();
-  boot(argc, argv);
-  run();
+  lumen_boot(argc, argv);
+  lumen_run();
 }

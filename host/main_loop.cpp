@@ -12,6 +12,7 @@
 #include "audio/audio_engine.h"
 #include "devserver/http_server.h"
 #include "base/bench_timing.h"
+#include "base/ffi_class.h"
 #include "base/host_calls.h"
 #include "base/host_state.h"
 #include "base/log.h"
@@ -45,7 +46,7 @@ static void end_if_quit_is_stuck(uint64_t *seen_at) {
     return;
   }
   if (now - *seen_at < QUIT_GRACE_MS) return;
-  host_log("HOST",
+  host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_HOST,
            "The game did not stop within %llu seconds of being asked to quit (a tick or a load is still "
            "running); ending the process.",
            static_cast<unsigned long long>(QUIT_GRACE_MS / 1000));
@@ -77,14 +78,15 @@ int simulation_thread(void *) {
   return 0;
 }
 
-void shutdown(void) {
+void lumen_shutdown(void) {
+  host_state *host = ffi_host_state();
   http_client_shutdown();
-  if (g_host.mrb) host_call(g_host.mrb, g_host.runtime_object, "quit!", NULL, 0);
+  if (host->mrb) host_call(host->mrb, host->runtime_object, "quit!", NULL, 0);
   audio_quit();
   // Frames the last ticks queued still carry screenshots and uploads.
-  if (g_render_context && queue_count(g_render_context->frame_queue) > 0) run_render_frame(g_render_context);
-  render_context_destroy(g_render_context);
-  g_render_context = NULL;
+  if (host->render && queue_count(host->render->frame_queue) > 0) run_render_frame(host->render);
+  render_context_destroy(host->render);
+  host->render = NULL;
   http_server_stop();
   controller_slots_close();
   buffer_pool_destroy();
@@ -92,19 +94,20 @@ void shutdown(void) {
   PHYSFS_deinit();
 }
 
-void run(void) {
+void lumen_run(void) {
+  render_context *render = ffi_host_state()->render;
   SDL_AtomicSet(&quit_flag, 0);
   SDL_AddEventWatch(watch_for_quit, NULL);
-  run_render_frame(g_render_context);
+  run_render_frame(render);
   SDL_Thread *thread = SDL_CreateThread(simulation_thread, "simulation", NULL);
   if (!thread) startup_fatal("Couldn't create simulation thread: %s", SDL_GetError());
   uint64_t quit_seen_at = 0;
   while (!SDL_AtomicGet(&quit_flag)) {
-    run_render_frame(g_render_context);
+    run_render_frame(render);
     end_if_quit_is_stuck(&quit_seen_at);
   }
   SDL_WaitThread(thread, NULL);
   if (bench_enabled) bench_report();
-  shutdown();
+  lumen_shutdown();
   exit(requested_exit_code());
 }

@@ -5,6 +5,6 @@
 
 extern SDL_atomic_t quit_flag;
 
-[[noreturn]] void run(void);
+[[noreturn]] void lumen_run(void);
 int simulation_thread(void *unused);
-void shutdown(void);
+void lumen_shutdown(void);

@@ -53,7 +53,7 @@ static void mount_game_directory(const char *game_dir, const char *install_dir) 
     return;
   }
   if (PHYSFS_exists("app") || !PHYSFS_exists("mygame")) return;
-  char *path = str_printf("%s/mygame", install_dir);
+  char *path = lumen_str_printf("%s/mygame", install_dir);
   if (!path) startup_fatal("Out of memory!");
   if (!PHYSFS_mount(path, NULL, 0)) startup_fatal("Couldn't mount '%s' directory: %s", path, fs_error());
   SDL_free(path);
@@ -92,7 +92,9 @@ void host_state_init(host_state *state, int argc, char **argv) {
   mrb_gc_register(mrb, state->argv0);
 
   mrb_value klass = top_level_view_class(mrb);
-  if (mrb_nil_p(klass)) host_log("HOST", "the framework defines no TopLevelView; window settings are defaults");
+  if (mrb_nil_p(klass))
+    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_HOST,
+             "the framework defines no TopLevelView; window settings are defaults");
   state->window_width = ask_window_setting(mrb, klass, "argv_window_width", state->argv_string, 1280);
   state->window_height = ask_window_setting(mrb, klass, "argv_window_height", state->argv_string, 720);
   state->window_x = ask_window_setting(mrb, klass, "argv_window_position_x", state->argv_string, -1);
@@ -132,7 +134,11 @@ void create_runtime(host_state *state, int argc, char **argv) {
   mrb_gc_register(mrb, runtime);
 }
 
-void boot(int argc, char **argv) {
+// The running game's host record; bind_ffi_module hands it on, and
+// everything after start-up reaches it through ffi_host_state().
+static host_state host;
+
+void lumen_boot(int argc, char **argv) {
   // What the game and the framework print reaches a pipe or a log file line
   // by line, as on a terminal (the interpreter's print flushes only there).
   setvbuf(stdout, NULL, _IOLBF, 0);
@@ -174,7 +180,7 @@ void boot(int argc, char **argv) {
   SDL_SetHint("SDL_ACCELEROMETER_AS_JOYSTICK", "0");
   // A game runs without controllers; it is told why there are none.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-    host_log("INPUT", "controllers are unavailable: %s", SDL_GetError());
+    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_INPUT, "controllers are unavailable: %s", SDL_GetError());
   }
 
   char *game_dir_text;
@@ -183,44 +189,44 @@ void boot(int argc, char **argv) {
   } else if (options.game_dir) {
     game_dir_text = SDL_strdup(options.game_dir);
   } else {
-    game_dir_text = str_printf("%s/mygame", install_dir);
+    game_dir_text = lumen_str_printf("%s/mygame", install_dir);
   }
   if (!game_dir_text) startup_fatal("Out of memory!");
 
   mrb_state *mrb = mrb_open();
   if (!mrb) startup_fatal("Couldn't open the Ruby interpreter");
-  g_host.mrb = mrb;
-  if (!apply_collector_settings(mrb)) host_log("HOST", "the collector keeps its own settings: no GC module");
-  g_host.base_dir = SDL_strdup(production ? write_dir : install_dir);
-  g_host.game_dir = game_dir_text;
+  host.mrb = mrb;
+  if (!apply_collector_settings(mrb))
+    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_HOST, "the collector keeps its own settings: no GC module");
+  host.base_dir = SDL_strdup(production ? write_dir : install_dir);
+  host.game_dir = game_dir_text;
 
   mrb_load_irep(mrb, lumen_image);
   host_log_pending_exception(mrb);
 
-  host_state_init(&g_host, argc, argv);
+  host_state_init(&host, argc, argv);
 
-  g_render_context = render_context_create(options.fullscreen, options.hidden, g_host.logical_width,
-                                           g_host.logical_height, g_host.window_width, g_host.window_height,
-                                           g_host.window_x, g_host.window_y);
-  if (!g_render_context) startup_fatal("Couldn't create render context: %s", SDL_GetError());
+  host.render = render_context_create(options.fullscreen, options.hidden, host.logical_width, host.logical_height,
+                                      host.window_width, host.window_height, host.window_x, host.window_y);
+  if (!host.render) startup_fatal("Couldn't create render context: %s", SDL_GetError());
   if (!audio_init()) startup_fatal("Couldn't initialize audio");
 
-  screenshot_dir = g_host.game_dir;
-  g_render_context->grid_set = 0;
-  bind_ffi_module(&g_host);
+  host.render->screenshot_dir = host.game_dir;
+  host.render->grid_set = 0;
+  bind_ffi_module(&host);
 
-  current_frame_buffer = buffer_acquire();
-  create_runtime(&g_host, argc, argv);
+  host.frame = buffer_acquire();
+  create_runtime(&host, argc, argv);
   mrb_load_string(mrb, "def tick args; end;");
   host_log_pending_exception(mrb);
 
-  if (current_frame_buffer) {
-    if (current_frame_buffer->failed) {
-      buffer_release(current_frame_buffer);
+  if (host.frame) {
+    if (host.frame->failed) {
+      buffer_release(host.frame);
     } else {
-      queue_push(g_render_context->frame_queue, current_frame_buffer);
+      queue_push(host.render->frame_queue, host.frame);
     }
   }
-  current_frame_buffer = NULL;
+  host.frame = NULL;
   SDL_free(install_dir);
 }

@@ -22,7 +22,7 @@ void join_argv(int argc, char **argv, char out[ARGV_STRING_SIZE]);
 // The game's logical size for a window size.
 void logical_size_for_window(int32_t width, int32_t height, int32_t *logical_width, int32_t *logical_height);
 
-void boot(int argc, char **argv);
+void lumen_boot(int argc, char **argv);
 [[noreturn]] void startup_fatal(const char *format, ...);
 void host_state_init(host_state *state, int argc, char **argv);
 void create_runtime(host_state *state, int argc, char **argv);

@@ -11,6 +11,7 @@
 #include "audio/audio_passage.h"
 #include "devserver/http_server_bindings.h"
 #include "base/bench_timing.h"
+#include "base/ffi_class.h"
 #include "base/file_utils.h"
 #include "base/host_calls.h"
 #include "base/host_state.h"
@@ -25,12 +26,13 @@
 fps_meter simulation_fps_meter;
 
 static mrb_value call_runtime(const char *name, bool *raised, mrb_int argc, const mrb_value *argv) {
-  return host_call_argv(g_host.mrb, g_host.runtime_object, name, raised, argc, argv);
+  host_state *host = ffi_host_state();
+  return host_call_argv(host->mrb, host->runtime_object, name, raised, argc, argv);
 }
 
 static mrb_value call_runtime0(const char *name) { return call_runtime(name, NULL, 0, NULL); }
 
-static mrb_value int_value(int64_t n) { return mrb_int_value(g_host.mrb, n); }
+static mrb_value int_value(int64_t n) { return mrb_int_value(ffi_host_state()->mrb, n); }
 
 static bool has_rbc_extension(const char *path) {
   const char *dot = SDL_strrchr(path, '.');
@@ -39,7 +41,7 @@ static bool has_rbc_extension(const char *path) {
 
 static void load_script_file(mrb_state *mrb, const char *path) {
   uint64_t length = 0;
-  char *bytes = read_file(path, &length);
+  char *bytes = lumen_read_file(path, &length);
   if (!bytes) return;
   if (has_rbc_extension(path)) {
     mrb_load_irep_buf(mrb, bytes, (size_t)length);
@@ -76,7 +78,7 @@ static mrb_int reload_listed_scripts(mrb_state *mrb) {
 }
 
 static void write_pass_header(message_buffer *frame, mrb_value pass) {
-  mrb_state *mrb = g_host.mrb;
+  mrb_state *mrb = ffi_host_state()->mrb;
   mrb_value target = call_runtime("target", NULL, 1, &pass);
   mrb_value transient = call_runtime("render_transient", NULL, 1, &pass);
   mrb_value width = call_runtime("render_width", NULL, 1, &pass);
@@ -110,25 +112,26 @@ static void write_render_passes(message_buffer *frame, bool *screenshot_out) {
   bool screenshot = mrb_test(call_runtime0("take_screenshot"));
   write_passes_command(frame, passes_command{(uint32_t)count, screenshot ? 1u : 0u});
   for (mrb_int i = 0; i < count; i++) {
-    int arena = mrb_gc_arena_save(g_host.mrb);
+    int arena = mrb_gc_arena_save(ffi_host_state()->mrb);
     mrb_value pass = mrb_array_p(passes) ? mrb_ary_entry(passes, i) : mrb_nil_value();
     write_pass_header(frame, pass);
     uint64_t walk_start = bench_enabled ? bench_clock() : 0;
     call_runtime("primitives", NULL, 1, &pass);
     if (bench_enabled) bench_walk_ms += bench_ms_since(walk_start);
     write_end_pass(frame);
-    mrb_gc_arena_restore(g_host.mrb, arena);
+    mrb_gc_arena_restore(ffi_host_state()->mrb, arena);
   }
   *screenshot_out = screenshot;
 }
 
-int simulation_tick(void) {
-  mrb_state *mrb = g_host.mrb;
+bool simulation_tick(void) {
+  host_state *host = ffi_host_state();
+  mrb_state *mrb = host->mrb;
   uint64_t step_start = bench_enabled ? bench_clock() : 0;
-  current_frame_buffer = buffer_acquire();
-  if (!current_frame_buffer) return 0;
+  host->frame = buffer_acquire();
+  if (!host->frame) return false;
   int simulation_fps = fps_meter_tick(&simulation_fps_meter);
-  int render_fps = g_render_context ? SDL_AtomicGet(&g_render_context->render_fps) : 0;
+  int render_fps = host->render ? SDL_AtomicGet(&host->render->render_fps) : 0;
   int arena = mrb_gc_arena_save(mrb);
 
   mrb_int reloaded = reload_listed_scripts(mrb);
@@ -140,7 +143,7 @@ int simulation_tick(void) {
   poll_game_controller(1, g_input.player1_keys, g_input.player_axes[0]);
   poll_game_controller(2, g_input.player2_keys, g_input.player_axes[1]);
   report_sticks();
-  hand_over_http_requests(mrb, g_host.runtime_object);
+  hand_over_http_requests(mrb, host->runtime_object);
 
   mrb_value now = int_value((int64_t)SDL_GetTicks64());
   uint64_t tick_start = bench_enabled ? bench_clock() : 0;
@@ -151,27 +154,27 @@ int simulation_tick(void) {
 
   bool screenshot = false;
   bench_walk_ms = 0;
-  write_render_passes(current_frame_buffer, &screenshot);
+  write_render_passes(host->frame, &screenshot);
   if (screenshot) call_runtime0("draw_screenshots");
-  uint64_t frame_bytes = current_frame_buffer->size;
+  uint64_t frame_bytes = host->frame->size;
 
-  if (current_frame_buffer->failed) {
-    buffer_release(current_frame_buffer);
-  } else if (g_render_context) {
-    queue_push(g_render_context->frame_queue, current_frame_buffer);
+  if (host->frame->failed) {
+    buffer_release(host->frame);
+  } else if (host->render) {
+    queue_push(host->render->frame_queue, host->frame);
   } else {
-    buffer_release(current_frame_buffer);
+    buffer_release(host->frame);
   }
-  current_frame_buffer = NULL;
+  host->frame = NULL;
 
-  audio_passage(mrb, g_host.runtime_object);
+  audio_passage(mrb, host->runtime_object);
   http_client_pump();
 
   bool raised = false;
   bool quit = mrb_test(call_runtime("quit_requested?", &raised, 0, NULL)) || raised;
   mrb_gc_arena_restore(mrb, arena);
   if (bench_enabled) bench_record_tick(tick_ms, bench_walk_ms, bench_ms_since(step_start), frame_bytes);
-  if (g_input.player1_keys[CONTROLLER_KEY_QUIT] != KEY_STATE_NONE) return 0;
-  if (g_input.player2_keys[CONTROLLER_KEY_QUIT] != KEY_STATE_NONE) return 0;
-  return quit ? 0 : 1;
+  if (g_input.player1_keys[CONTROLLER_KEY_QUIT] != KEY_STATE_NONE) return false;
+  if (g_input.player2_keys[CONTROLLER_KEY_QUIT] != KEY_STATE_NONE) return false;
+  return !quit;
 }

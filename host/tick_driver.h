@@ -7,5 +7,5 @@
 
 extern fps_meter simulation_fps_meter;
 
-// 1 to go on, 0 to stop the simulation.
-int simulation_tick(void);
+// True to go on, false to stop the simulation.
+bool simulation_tick(void);

@@ -170,12 +170,12 @@ void add_controller_mapping_files(void) {
   }
 }
 
-int add_controller_config(const char *mapping, const char *base_dir) {
-  if (!mapping) return 0;
+bool add_controller_config(const char *mapping, const char *base_dir) {
+  if (!mapping) return false;
   size_t length = SDL_strlen(mapping);
   // The mapping, a possible ",", "\r\n" and the NUL.
   char *line = (char *)SDL_malloc(length + 4);
-  if (!line) return 0;
+  if (!line) return false;
   size_t used = 0;
   for (size_t i = 0; i < length; i++) {
     unsigned char c = (unsigned char)mapping[i];
@@ -187,7 +187,7 @@ int add_controller_config(const char *mapping, const char *base_dir) {
   SDL_GameControllerAddMapping(line);
   line[used++] = '\r';
   line[used++] = '\n';
-  int written = base_dir ? append_file_in(base_dir, USER_MAPPINGS_FILE, line, used) : 0;
+  bool written = base_dir && append_file_in(base_dir, USER_MAPPINGS_FILE, line, used);
   SDL_free(line);
   return written;
 }

@@ -40,6 +40,6 @@ void add_controller_mapping_files(void);
 // Hands the mapping to SDL at once and appends it as one line to
 // "user_controller_mappings.txt" in base_dir. The mapping is cleaned first:
 // control characters are dropped (one mapping, one line) and it ends with
-// "," (SDL appends its own field after the last one). 1 when the line was
+// "," (SDL appends its own field after the last one). True when the line was
 // written.
-int add_controller_config(const char *mapping, const char *base_dir);
+bool add_controller_config(const char *mapping, const char *base_dir);

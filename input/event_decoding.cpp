@@ -7,16 +7,18 @@
 #include <mruby/string.h>
 
 #include "base/event_batch.h"
+#include "base/ffi_class.h"
 #include "base/host_calls.h"
 #include "base/host_state.h"
 #include "input/controllers.h"
 #include "input/input_state.h"
 #include "render/render_context.h"
 
-static mrb_value int_value(int64_t n) { return mrb_int_value(g_host.mrb, n); }
+static mrb_value int_value(int64_t n) { return mrb_int_value(ffi_host_state()->mrb, n); }
 
 static void call_callback(const char *name, mrb_int argc, const mrb_value *argv) {
-  host_call_argv(g_host.mrb, g_host.runtime_object, name, NULL, argc, argv);
+  host_state *host = ffi_host_state();
+  host_call_argv(host->mrb, host->runtime_object, name, NULL, argc, argv);
 }
 
 void report_controller_keys(int player, uint32_t *keys) {
@@ -55,7 +57,8 @@ static void call_with_bool(const char *name, bool value) {
 }
 
 static void decode_window_event(const SDL_WindowEvent &event) {
-  if (!g_render_context || event.windowID != g_render_context->window_id) return;
+  render_context *render = ffi_host_state()->render;
+  if (!render || event.windowID != render->window_id) return;
   switch (event.event) {
     case SDL_WINDOWEVENT_ENTER:
       call_with_bool("window_mouse_focus_changed", true);
@@ -64,11 +67,11 @@ static void decode_window_event(const SDL_WindowEvent &event) {
       call_with_bool("window_mouse_focus_changed", false);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      SDL_AtomicSet(&g_render_context->keyboard_focus, 1);
+      SDL_AtomicSet(&render->keyboard_focus, 1);
       call_with_bool("window_keyboard_focus_changed", true);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      SDL_AtomicSet(&g_render_context->keyboard_focus, 0);
+      SDL_AtomicSet(&render->keyboard_focus, 0);
       call_with_bool("window_keyboard_focus_changed", false);
       break;
     default:
@@ -88,13 +91,13 @@ static void decode_joystick_added(int device_index) {
   const char *name = SDL_JoystickName(joystick);
   char guid[33];
   SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(joystick), guid, sizeof(guid));
-  mrb_state *mrb = g_host.mrb;
+  mrb_state *mrb = ffi_host_state()->mrb;
   mrb_value args[3] = {int_value(id), mrb_str_new_cstr(mrb, name ? name : ""), mrb_str_new_cstr(mrb, guid)};
   call_callback("rawjoystick_connected", 3, args);
 }
 
 static void decode_event(SDL_Event &event) {
-  mrb_state *mrb = g_host.mrb;
+  mrb_state *mrb = ffi_host_state()->mrb;
   switch (event.type) {
     case SDL_QUIT:
       g_input.player1_keys[CONTROLLER_KEY_QUIT] = KEY_STATE_DOWN;
@@ -166,17 +169,19 @@ static void decode_event(SDL_Event &event) {
 void decode_event_batch(message_buffer *batch) {
   uint64_t count = read_event_batch_count(batch);
   if (batch->failed) return;
+  mrb_state *mrb = ffi_host_state()->mrb;
   SDL_Event event;
   for (uint64_t i = 0; i < count && read_batch_event(batch, &event); i++) {
-    int arena = mrb_gc_arena_save(g_host.mrb);
+    int arena = mrb_gc_arena_save(mrb);
     decode_event(event);
-    mrb_gc_arena_restore(g_host.mrb, arena);
+    mrb_gc_arena_restore(mrb, arena);
   }
 }
 
 void decode_window_events(void) {
-  if (!g_render_context) return;
-  while (message_buffer *batch = queue_pop(g_render_context->event_queue)) {
+  render_context *render = ffi_host_state()->render;
+  if (!render) return;
+  while (message_buffer *batch = queue_pop(render->event_queue)) {
     decode_event_batch(batch);
     buffer_release(batch);
   }

@@ -29,7 +29,7 @@ font *font_load(SDL_Renderer *renderer, const char *path) {
     return NULL;
   }
   uint64_t length = 0;
-  uint8_t *bytes = reinterpret_cast<uint8_t *>(read_file(path, &length));
+  uint8_t *bytes = reinterpret_cast<uint8_t *>(lumen_read_file(path, &length));
   if (!bytes) {
     SDL_SetError("Couldn't load '%s': %s", path, file_system_error());
     return NULL;

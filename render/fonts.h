@@ -120,7 +120,15 @@ float font_kern_px(const font *f, uint32_t cp1, uint32_t cp2, float scale);
 inline uint32_t glyph_key(uint32_t cp, uint32_t px) {
   return (cp << 8) | px;
 }
-uint32_t wang_hash(uint32_t key);
+// Bucket hash of a glyph key; internal to each file that includes this.
+static inline uint32_t wang_hash(uint32_t key) {
+  uint32_t h = (key ^ 61u) ^ (key >> 16);
+  h = h * 9u;
+  h = h ^ (h >> 4);
+  h = h * 0x27D4EB2Du;
+  h = h ^ (h >> 15);
+  return h;
+}
 
 // The cached glyph of the key, or NULL. Main thread: glyphs may be dropped
 // when a page is added.
@@ -131,22 +139,22 @@ bool glyph_cached_advance(glyph_cache *cache, uint32_t key, float *advance);
 // The glyph, rasterised on a miss (main thread); NULL when the font has none.
 glyph *glyph_get(font *f, uint32_t cp, uint32_t px);
 void glyphs_rasterise(font *f, uint32_t px, const uint32_t *codepoints, int count);
-// Packs the bitmap into a page of its height and enters its glyph; 0 when
+// Packs the bitmap into a page of its height and enters its glyph; false when
 // it cannot be placed (larger than a page, or out of memory). A new page
 // past the budget first drops the least recently used heights. Main thread.
-int atlas_insert(glyph_cache *cache, const glyph_bitmap *bitmap);
+bool atlas_insert(glyph_cache *cache, const glyph_bitmap *bitmap);
 int glyph_bitmap_compare(const void *a, const void *b);
 
 // Skyline packing inside one page.
 skyline_node *skyline_new(uint32_t page_width);
 void skyline_free(skyline_node *head);
-// Best position for a need_w x need_h box: 1 with *x, *y and *link (the
-// link that points at the start node), or 0 when nothing fits.
-int skyline_find(skyline_node **head, uint32_t page_width, uint32_t page_height, uint32_t need_w,
-                 uint32_t need_h, uint32_t *x, uint32_t *y, skyline_node ***link);
-// Raises the skyline over the placed box; 0 when out of memory (unchanged).
-int skyline_place(skyline_node **head, skyline_node **link, uint32_t x, uint32_t y, uint32_t need_w,
-                  uint32_t need_h);
+// Best position for a need_w x need_h box: true with *x, *y and *link (the
+// link that points at the start node), or false when nothing fits.
+bool skyline_find(skyline_node **head, uint32_t page_width, uint32_t page_height, uint32_t need_w,
+                  uint32_t need_h, uint32_t *x, uint32_t *y, skyline_node ***link);
+// Raises the skyline over the placed box; false when out of memory (unchanged).
+bool skyline_place(skyline_node **head, skyline_node **link, uint32_t x, uint32_t y, uint32_t need_w,
+                   uint32_t need_h);
 
 // Text sizes: a size step's pixel height is 22 at step 0 and two pixels
 // more per step, written down here once. Measuring (calcstringbox) takes a

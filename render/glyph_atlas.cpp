@@ -16,10 +16,10 @@ void skyline_free(skyline_node *head) {
   }
 }
 
-int skyline_find(skyline_node **head, uint32_t page_width, uint32_t page_height, uint32_t need_w,
-                 uint32_t need_h, uint32_t *x_out, uint32_t *y_out, skyline_node ***link_out) {
-  if (need_w > page_width || need_h > page_height) return 0;
-  int found = 0;
+bool skyline_find(skyline_node **head, uint32_t page_width, uint32_t page_height, uint32_t need_w,
+                  uint32_t need_h, uint32_t *x_out, uint32_t *y_out, skyline_node ***link_out) {
+  if (need_w > page_width || need_h > page_height) return false;
+  bool found = false;
   uint32_t best_top = 0, best_width = 0;
   for (skyline_node **link = head; *link; link = &(*link)->next) {
     skyline_node *start = *link;
@@ -36,7 +36,7 @@ int skyline_find(skyline_node **head, uint32_t page_width, uint32_t page_height,
     if (static_cast<uint64_t>(y) + need_h > page_height) continue;
     uint32_t top = y + need_h;
     if (!found || top < best_top || (top == best_top && start->width < best_width)) {
-      found = 1;
+      found = true;
       best_top = top;
       best_width = start->width;
       *x_out = start->x;
@@ -47,10 +47,10 @@ int skyline_find(skyline_node **head, uint32_t page_width, uint32_t page_height,
   return found;
 }
 
-int skyline_place(skyline_node **head, skyline_node **link, uint32_t x, uint32_t y, uint32_t need_w,
-                  uint32_t need_h) {
+bool skyline_place(skyline_node **head, skyline_node **link, uint32_t x, uint32_t y, uint32_t need_w,
+                   uint32_t need_h) {
   skyline_node *placed = static_cast<skyline_node *>(SDL_calloc(1, sizeof(skyline_node)));
-  if (!placed) return 0;
+  if (!placed) return false;
   placed->x = x;
   placed->y = y + need_h;
   placed->width = need_w;
@@ -81,7 +81,7 @@ int skyline_place(skyline_node **head, skyline_node **link, uint32_t x, uint32_t
       node = next;
     }
   }
-  return 1;
+  return true;
 }
 
 namespace {
@@ -157,12 +157,12 @@ void make_room(glyph_cache *cache, uint32_t adding) {
 
 }  // namespace
 
-int atlas_insert(glyph_cache *cache, const glyph_bitmap *bitmap) {
-  if (!cache || !bitmap) return 0;
+bool atlas_insert(glyph_cache *cache, const glyph_bitmap *bitmap) {
+  if (!cache || !bitmap) return false;
   uint64_t need_w = static_cast<uint64_t>(bitmap->w) + 2;
   uint64_t need_h = static_cast<uint64_t>(bitmap->h) + 2;
   // A glyph larger than a page fits no page, however many are added.
-  if (need_w > cache->page_width || need_h > cache->page_height) return 0;
+  if (need_w > cache->page_width || need_h > cache->page_height) return false;
 
   glyph_page *page = NULL;
   uint32_t x = 0, y = 0;
@@ -179,14 +179,14 @@ int atlas_insert(glyph_cache *cache, const glyph_bitmap *bitmap) {
   if (!page) {
     make_room(cache, height);
     page = page_new(cache);
-    if (!page) return 0;
+    if (!page) return false;
     page->height = height;
     page->next = cache->pages;
     cache->pages = page;
     cache->page_count++;
     if (!skyline_find(&page->skyline, cache->page_width, cache->page_height, static_cast<uint32_t>(need_w),
                       static_cast<uint32_t>(need_h), &x, &y, &link)) {
-      return 0;
+      return false;
     }
   }
 
@@ -196,7 +196,7 @@ int atlas_insert(glyph_cache *cache, const glyph_bitmap *bitmap) {
       !skyline_place(&page->skyline, link, x, y, static_cast<uint32_t>(need_w), static_cast<uint32_t>(need_h))) {
     SDL_free(made);
     SDL_free(entry);
-    return 0;
+    return false;
   }
 
   // An empty glyph (a space) has no pixels to upload, only its metrics.
@@ -225,5 +225,5 @@ int atlas_insert(glyph_cache *cache, const glyph_bitmap *bitmap) {
   entry->next = *bucket;
   *bucket = entry;
   SDL_UnlockMutex(cache->lock);
-  return 1;
+  return true;
 }

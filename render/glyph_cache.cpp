@@ -5,15 +5,6 @@
 #include <cmath>
 #include "render/fonts.h"
 
-uint32_t wang_hash(uint32_t key) {
-  uint32_t h = (key ^ 61u) ^ (key >> 16);
-  h = h * 9u;
-  h = h ^ (h >> 4);
-  h = h * 0x27D4EB2Du;
-  h = h ^ (h >> 15);
-  return h;
-}
-
 glyph *glyph_lookup(glyph_cache *cache, uint32_t key) {
   if (!cache) return NULL;
   glyph *found = NULL;

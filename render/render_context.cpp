@@ -12,8 +12,6 @@
 
 static const int PLACEHOLDER_SIZE = 256;
 
-render_context *g_render_context;
-
 void fit_window_to_display(int32_t logical_width, int32_t logical_height, int32_t display_width,
                            int32_t display_height, int32_t *width_out, int32_t *height_out) {
   int32_t width = logical_width;

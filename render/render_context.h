@@ -52,11 +52,11 @@ struct render_context {
   // Guards font_cache and every font's glyph buckets: labels are drawn on
   // the main thread while the simulation thread measures text.
   SDL_mutex *font_lock;
+  // The folder screenshots are written into (the game folder); set after
+  // creation.
+  const char *screenshot_dir;
 };
 
-// The one render context: set on the main thread at start-up, cleared at
-// shutdown; NULL before and after.
-extern render_context *g_render_context;
 
 render_context *render_context_create(bool fullscreen, bool hidden, int32_t logical_width,
                                       int32_t logical_height, int32_t window_width,

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include "base/file_utils.h"
-#include "base/host_state.h"
 #include "base/log.h"
 #include "render/png_writer.h"
 #include "render/render_context.h"
@@ -72,8 +71,9 @@ void write_screenshot(render_context *rc, const screenshot_command *shot) {
   // An empty rectangle (also every one before the grid is set) writes nothing.
   if (area.w <= 0 || area.h <= 0 || area.w > INT_MAX / 4) return;
   if (area.w > SCREENSHOT_MAX_SIDE || area.h > SCREENSHOT_MAX_SIDE) {
-    host_log("RENDER", "screenshot '%s' is %d x %d pixels, more than %d a side: not written", shot->path.bytes, area.w,
-             area.h, SCREENSHOT_MAX_SIDE);
+    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_RENDER,
+             "screenshot '%s' is %d x %d pixels, more than %d a side: not written", shot->path.bytes, area.w, area.h,
+             SCREENSHOT_MAX_SIDE);
     return;
   }
 
@@ -121,7 +121,7 @@ void write_screenshot(render_context *rc, const screenshot_command *shot) {
   size_t length = 0;
   uint8_t *png = png_writer_finish(writer, &length);
   if (png) {
-    write_file_in(screenshot_dir, shot->path.bytes, png, length);
+    write_file_in(rc->screenshot_dir, shot->path.bytes, png, length);
     free(png);
   }
 }

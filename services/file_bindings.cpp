@@ -33,7 +33,7 @@ mrb_value ffi_file_change_stamp(mrb_state *mrb, mrb_value self) {
 mrb_value ffi_file_path_exists(mrb_state *mrb, mrb_value self) {
   const char *path = NULL;
   mrb_get_args(mrb, "z", &path);
-  return mrb_bool_value(file_exists(path) != 0);
+  return mrb_bool_value(file_exists(path));
 }
 
 // The whole file, byte for byte; nil when it is missing or cannot be read whole.
@@ -41,7 +41,7 @@ mrb_value ffi_file_read(mrb_state *mrb, mrb_value self) {
   const char *path = NULL;
   mrb_get_args(mrb, "z", &path);
   uint64_t length = 0;
-  char *bytes = read_file(path, &length);
+  char *bytes = lumen_read_file(path, &length);
   if (!bytes) return mrb_nil_value();
   mrb_value text = mrb_str_new(mrb, bytes, (size_t)length);
   SDL_free(bytes);
@@ -64,9 +64,9 @@ mrb_value write_below(mrb_state *mrb, const char *directory, bool append) {
   const char *bytes = NULL;
   mrb_int length = 0;
   mrb_get_args(mrb, "zs", &path, &bytes, &length);
-  int ok = append ? append_file_in(directory, path, bytes, (uint64_t)length)
-                  : write_file_in(directory, path, bytes, (uint64_t)length);
-  return mrb_bool_value(ok != 0);
+  bool ok = append ? append_file_in(directory, path, bytes, (uint64_t)length)
+                   : write_file_in(directory, path, bytes, (uint64_t)length);
+  return mrb_bool_value(ok);
 }
 
 mrb_value ffi_file_write(mrb_state *mrb, mrb_value self) { return write_below(mrb, game_dir(), false); }

@@ -164,7 +164,7 @@ mrb_value start_request(mrb_state *mrb, int32_t method) {
   script->callback_object = callbacks;
   mrb_gc_register(mrb, progress);
   mrb_gc_register(mrb, callbacks);
-  int started = http_request(method, url, headers, form, put_path, request);
+  bool started = http_request(method, url, headers, form, put_path, request);
   free_texts(headers);
   free_texts(form);
   if (!started) {

@@ -26,15 +26,15 @@ constexpr uint64_t PUMP_BYTES_PER_TICK = 512 * 1024;
 const char *const CONTENT_TYPE_FORM = "application/x-www-form-urlencoded";
 const char *const CONTENT_TYPE_BYTES = "application/octet-stream";
 
-int session_start(void) {
-  if (http_event_queue) return 1;
+bool session_start(void) {
+  if (http_event_queue) return true;
   http_event_queue = queue_create();
-  if (!http_event_queue) return 0;
+  if (!http_event_queue) return false;
   game_metadata *metadata = get_game_metadata();
-  char *user_agent = str_printf("Lumenforge-%s-%s/%s (%s)", metadata ? metadata->devid : "",
-                                metadata ? metadata->gameid : "", metadata ? metadata->version : "",
-                                SDL_GetPlatform());
-  int started = user_agent && http_worker_start(http_event_queue, user_agent);
+  char *user_agent = lumen_str_printf("Lumenforge-%s-%s/%s (%s)", metadata ? metadata->devid : "",
+                                      metadata ? metadata->gameid : "", metadata ? metadata->version : "",
+                                      SDL_GetPlatform());
+  bool started = user_agent && http_worker_start(http_event_queue, user_agent);
   SDL_free(user_agent);
   if (!started) {
     queue_destroy(http_event_queue);
@@ -81,7 +81,7 @@ char **request_header_lines(const char *const *headers, const char *default_cont
   size_t at = 0;
   bool ok = (lines[at++] = SDL_strdup("Expect:")) && (lines[at++] = SDL_strdup("Accept:"));
   for (size_t i = 0; ok && i < count; i++) ok = (lines[at++] = SDL_strdup(headers[i])) != NULL;
-  if (ok && !typed) ok = (lines[at++] = str_printf("Content-Type: %s", default_content_type)) != NULL;
+  if (ok && !typed) ok = (lines[at++] = lumen_str_printf("Content-Type: %s", default_content_type)) != NULL;
   if (!ok) {
     for (size_t i = 0; i < at; i++) SDL_free(lines[i]);
     SDL_free(lines);
@@ -220,9 +220,9 @@ char *http_form_body(const char *const *form, uint32_t *length_out) {
   return body;
 }
 
-int http_request(int32_t method, const char *url, const char *const *headers, const char *const *form,
-                 const char *put_path, http_client_request *request) {
-  if (!url || !request) return 0;
+bool http_request(int32_t method, const char *url, const char *const *headers, const char *const *form,
+                  const char *put_path, http_client_request *request) {
+  if (!url || !request) return false;
   request->complete = 0;
   request->response_code = 0;
   request->request_written = request->request_total = 0;
@@ -241,9 +241,9 @@ int http_request(int32_t method, const char *url, const char *const *headers, co
   if (!transfer) {
     request->complete = 1;
     request->response_code = -1;
-    return 0;
+    return false;
   }
-  return 1;
+  return true;
 }
 
 void http_client_pump(void) {

@@ -45,11 +45,11 @@ void http_client_request_free(http_client_request *request);
 
 // Starts a request. `headers` and `form` are NULL-terminated lists (either
 // may be NULL); `form` is read for POST, `put_path` (a path of the virtual
-// file system) for PUT. 1 when it started; 0 when it could not (a bad URL or
+// file system) for PUT. True when it started; false when it could not (a bad URL or
 // scheme, a header with a line break, a PUT file that cannot be opened), and
 // then the record holds complete 1 and response code -1 and is the caller's.
-int http_request(int32_t method, const char *url, const char *const *headers, const char *const *form,
-                 const char *put_path, http_client_request *request);
+bool http_request(int32_t method, const char *url, const char *const *headers, const char *const *form,
+                  const char *put_path, http_client_request *request);
 
 // The form body "name=value&..." with both sides percent-encoded; an odd
 // last name ends with "=". SDL_malloc'd; NULL when memory runs out.

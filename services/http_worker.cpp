@@ -386,9 +386,9 @@ void http_transfer_free(http_transfer *transfer) {
   SDL_free(transfer);
 }
 
-int http_worker_start(message_queue *events, const char *user_agent) {
-  if (worker.thread) return 1;
-  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return 0;
+bool http_worker_start(message_queue *events, const char *user_agent) {
+  if (worker.thread) return true;
+  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
   worker.events = events;
   worker.multi = curl_multi_init();
   worker.commands = queue_create();
@@ -397,13 +397,13 @@ int http_worker_start(message_queue *events, const char *user_agent) {
   if (worker.multi && worker.commands && worker.user_agent) {
     worker.thread = SDL_CreateThread(worker_main, "http", NULL);
   }
-  if (worker.thread) return 1;
-  host_log("HTTP", "the client could not start: %s", SDL_GetError());
+  if (worker.thread) return true;
+  host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_HTTP, "the client could not start: %s", SDL_GetError());
   if (worker.multi) curl_multi_cleanup(worker.multi);
   queue_destroy(worker.commands);
   SDL_free(worker.user_agent);
   worker = worker_state{};
-  return 0;
+  return false;
 }
 
 message_buffer *http_worker_next_event(void) {
@@ -419,17 +419,17 @@ void http_worker_wake_if_room(void) {
 
 void http_worker_set_idle_timeout(int seconds) { SDL_AtomicSet(&idle_timeout_seconds, seconds); }
 
-int http_worker_send(http_command_kind kind, uint64_t target) {
-  if (!worker.thread) return 0;
+bool http_worker_send(http_command_kind kind, uint64_t target) {
+  if (!worker.thread) return false;
   message_buffer *buffer = buffer_acquire();
-  if (!buffer) return 0;
+  if (!buffer) return false;
   if (!http_command_write(buffer, kind, target)) {
     buffer_release(buffer);
-    return 0;
+    return false;
   }
   queue_push(worker.commands, buffer);
   curl_multi_wakeup(worker.multi);
-  return 1;
+  return true;
 }
 
 void http_worker_stop(void) {

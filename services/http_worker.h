@@ -28,8 +28,8 @@ struct http_transfer {
 void http_transfer_free(http_transfer *transfer);
 
 // Starts the worker thread with its multi handle (simulation thread, first
-// request). 1 on success.
-int http_worker_start(message_queue *events, const char *user_agent);
+// request). True on success.
+bool http_worker_start(message_queue *events, const char *user_agent);
 
 // The next event for the pump, NULL when none waits (simulation thread).
 message_buffer *http_worker_next_event(void);
@@ -43,8 +43,8 @@ constexpr int HTTP_IDLE_TIMEOUT_SECONDS = 30;
 // Applies to requests started afterwards (tests shorten it; any thread).
 void http_worker_set_idle_timeout(int seconds);
 
-// Queues a command and wakes the worker (simulation thread). 1 when sent.
-int http_worker_send(http_command_kind kind, uint64_t target);
+// Queues a command and wakes the worker (simulation thread). True when sent.
+bool http_worker_send(http_command_kind kind, uint64_t target);
 
 // Stops and joins the worker; unfinished transfers are dropped without
 // events (main thread, at shutdown). Safe when it never started.

@@ -37,7 +37,7 @@ mrb_value ffi_misc_parse_json_file(mrb_state *mrb, mrb_value self) {
   const char *path = NULL;
   mrb_get_args(mrb, "z", &path);
   uint64_t length = 0;
-  char *text = read_file(path, &length);
+  char *text = lumen_read_file(path, &length);
   if (!text) return mrb_nil_value();
   // Conversion cannot raise but for memory, so the copy is freed right after.
   mrb_value value = json_parse_value(mrb, text, (size_t)length);

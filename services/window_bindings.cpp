@@ -14,8 +14,8 @@ namespace {
 mrb_value ffi_misc_set_window_title(mrb_state *mrb, mrb_value self) {
   const char *title = NULL;
   mrb_get_args(mrb, "z", &title);
-  if (current_frame_buffer) {
-    write_text_command(current_frame_buffer, RENDER_OP_SET_WINDOW_TITLE, text_command{record_text_of(title)});
+  if (message_buffer *frame = ffi_host_state()->frame) {
+    write_text_command(frame, RENDER_OP_SET_WINDOW_TITLE, text_command{record_text_of(title)});
   }
   return mrb_nil_value();
 }
@@ -23,7 +23,7 @@ mrb_value ffi_misc_set_window_title(mrb_state *mrb, mrb_value self) {
 // The size the window had when it was created, whatever happened since.
 mrb_value ffi_misc_device_size(mrb_state *mrb, mrb_value self) {
   mrb_get_args(mrb, "");
-  render_context *rc = g_render_context;
+  render_context *rc = ffi_host_state()->render;
   mrb_value size[2] = {mrb_float_value(mrb, rc ? rc->window_width : 0),
                        mrb_float_value(mrb, rc ? rc->window_height : 0)};
   return mrb_ary_new_from_values(mrb, 2, size);

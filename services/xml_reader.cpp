@@ -169,11 +169,11 @@ const char *error_text(XML_Error code) {
   }
 }
 
-int fail(xml_parse_context *context, const char *error) {
+bool fail(xml_parse_context *context, const char *error) {
   context->result = -1;
   context->error = error;
   if (context->on_finish) context->on_finish(context);
-  return 0;
+  return false;
 }
 
 const char *run_parser(xml_reader *reader, const char *bytes, uint32_t length) {
@@ -200,8 +200,8 @@ const char *run_parser(xml_reader *reader, const char *bytes, uint32_t length) {
 
 }  // namespace
 
-int xml_parse(const char *bytes, uint32_t length, xml_parse_context *context) {
-  if (!context) return 0;
+bool xml_parse(const char *bytes, uint32_t length, xml_parse_context *context) {
+  if (!context) return false;
   context->result = 0;
   context->error = NULL;
   context->line = context->byte_offset = context->total = 0;
@@ -223,20 +223,20 @@ int xml_parse(const char *bytes, uint32_t length, xml_parse_context *context) {
   context->result = 1;
   context->error = NULL;
   if (context->on_finish) context->on_finish(context);
-  return 1;
+  return true;
 }
 
-int xml_parse_file(const char *path, xml_parse_context *context) {
-  if (!context) return 0;
+bool xml_parse_file(const char *path, xml_parse_context *context) {
+  if (!context) return false;
   uint64_t length = 0;
-  char *bytes = path ? read_file(path, &length) : NULL;
+  char *bytes = path ? lumen_read_file(path, &length) : NULL;
   if (!bytes || length > UINT32_MAX) {
     SDL_free(bytes);
     context->result = -1;
     context->error = "Couldn't load file";
-    return 0;
+    return false;
   }
-  int ok = xml_parse(bytes, (uint32_t)length, context);
+  bool ok = xml_parse(bytes, (uint32_t)length, context);
   SDL_free(bytes);
   return ok;
 }

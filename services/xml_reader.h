@@ -31,9 +31,9 @@ struct xml_parse_context {
 };
 
 
-// 1 on success, 0 on failure (also when `context` is NULL).
-int xml_parse(const char *bytes, uint32_t length, xml_parse_context *context);
+// True on success, false on failure (also when `context` is NULL).
+bool xml_parse(const char *bytes, uint32_t length, xml_parse_context *context);
 
 // Reads the file whole through the virtual file system and parses it; a file
 // that cannot be read fails with "Couldn't load file" and calls no callback.
-int xml_parse_file(const char *path, xml_parse_context *context);
+bool xml_parse_file(const char *path, xml_parse_context *context);

@@ -39,11 +39,11 @@ class DrawBindingsTest : public ::testing::Test {
     bind_ffi_module(&state);
     frame = buffer_acquire();
     ASSERT_NE(frame, nullptr);
-    current_frame_buffer = frame;
+    state.frame = frame;
     ruby("$d = FFI::Draw.new");
   }
   void TearDown() override {
-    current_frame_buffer = nullptr;
+    state.frame = nullptr;
     buffer_release(frame);
     mrb_close(mrb);
     buffer_pool_destroy();
@@ -237,7 +237,7 @@ TEST_F(DrawBindingsTest, WrongArgumentsRaiseAndWriteNothing) {
 }
 
 TEST_F(DrawBindingsTest, WithoutACurrentFrameNothingIsWritten) {
-  current_frame_buffer = nullptr;
+  state.frame = nullptr;
   reset_frame();
   for (const draw_case &c : draw_cases) {
     EXPECT_EQ(ruby(std::string("$d.") + c.call), "nil") << c.call;

@@ -132,7 +132,7 @@ run_result run_corpus(const std::string &corpus, bool reference, bool production
   bind_ffi_module(&state);
   primitive_natives_force_reference(reference);
   message_buffer *frame = buffer_acquire();
-  current_frame_buffer = frame;
+  state.frame = frame;
 
   std::string source = std::string(WALKER) + "\n$diff_walker.production = " + (production ? "true" : "false") +
                        "\no = $diff_outputs\n" + corpus +
@@ -151,7 +151,7 @@ run_result run_corpus(const std::string &corpus, bool reference, bool production
   result.frame.assign(reinterpret_cast<const char *>(frame->data), frame->size);
   if (frame->failed) result.frame += "<failed>";
 
-  current_frame_buffer = nullptr;
+  state.frame = nullptr;
   primitive_natives_force_reference(false);
   buffer_release(frame);
   mrb_close(mrb);

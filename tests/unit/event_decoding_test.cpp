@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ffi_class.h"
 #include "base/host_state.h"
 #include "input/event_decoding.h"
 #include "input/input_state.h"
@@ -20,10 +21,11 @@ class EventDecoding : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(buffer_pool_init());
     mrb = mrb_open();
-    g_host = host_state{};
+    host = host_state{};
     g_input = input_state{};
-    g_host.mrb = mrb;
-    g_host.runtime_object = mrb_load_string(mrb, R"RB(
+    host.mrb = mrb;
+    set_ffi_host_state(&host);
+    host.runtime_object = mrb_load_string(mrb, R"RB(
       class Recorder
         attr_reader :calls
         def initialize; @calls = []; end
@@ -38,7 +40,8 @@ class EventDecoding : public ::testing::Test {
   }
   void TearDown() override {
     mrb_close(mrb);
-    g_host = host_state{};
+    set_ffi_host_state(nullptr);
+    host = host_state{};
     g_input = input_state{};
     buffer_pool_destroy();
   }
@@ -51,11 +54,12 @@ class EventDecoding : public ::testing::Test {
     buffer_release(batch);
   }
   std::string calls() {
-    mrb_value list = mrb_funcall(mrb, g_host.runtime_object, "calls", 0);
+    mrb_value list = mrb_funcall(mrb, host.runtime_object, "calls", 0);
     mrb_value joined = mrb_funcall(mrb, list, "join", 1, mrb_str_new_lit(mrb, " "));
     return std::string(RSTRING_PTR(joined), RSTRING_LEN(joined));
   }
   mrb_state *mrb = nullptr;
+  host_state host{};
   std::vector<SDL_Event> events;
 };
 

@@ -46,7 +46,7 @@ std::string names_in(const fs::path &folder) {
 TEST_F(FileUtilsTest, ReadFileReturnsWholeFilePlusNul) {
   spit(root / "data.bin", std::string("hello\0world", 11));
   uint64_t length = 0;
-  char *text = read_file("data.bin", &length);
+  char *text = lumen_read_file("data.bin", &length);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(length, 11u);
   EXPECT_EQ(std::string(text, 11), std::string("hello\0world", 11));
@@ -57,7 +57,7 @@ TEST_F(FileUtilsTest, ReadFileReturnsWholeFilePlusNul) {
 TEST_F(FileUtilsTest, ReadFileOfEmptyFileIsNotNull) {
   spit(root / "empty.txt", "");
   uint64_t length = 99;
-  char *text = read_file("empty.txt", &length);
+  char *text = lumen_read_file("empty.txt", &length);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text[0], '\0');
   EXPECT_EQ(length, 0u);
@@ -66,33 +66,33 @@ TEST_F(FileUtilsTest, ReadFileOfEmptyFileIsNotNull) {
 
 TEST_F(FileUtilsTest, ReadFileOfMissingFileFails) {
   uint64_t length = 99;
-  EXPECT_EQ(read_file("missing.txt", &length), nullptr);
+  EXPECT_EQ(lumen_read_file("missing.txt", &length), nullptr);
   EXPECT_EQ(length, 0u);
   // A directory is not a file with no bytes.
   fs::create_directories(root / "a_folder");
-  EXPECT_EQ(read_file("a_folder", &length), nullptr);
+  EXPECT_EQ(lumen_read_file("a_folder", &length), nullptr);
   EXPECT_EQ(length, 0u);
-  EXPECT_EQ(read_file("../outside.txt", &length), nullptr);
+  EXPECT_EQ(lumen_read_file("../outside.txt", &length), nullptr);
 }
 
 TEST_F(FileUtilsTest, WriteFileCreatesNestedDirectoriesAndTruncates) {
-  ASSERT_EQ(write_file(0, "a/b/c.txt", "first text", 10), 1);
+  ASSERT_EQ(lumen_write_file(0, "a/b/c.txt", "first text", 10), 1);
   EXPECT_TRUE(fs::is_directory(root / "a" / "b"));
   EXPECT_EQ(slurp(root / "a/b/c.txt"), "first text");
-  ASSERT_EQ(write_file(0, "a/b/c.txt", "2nd", 3), 1);
+  ASSERT_EQ(lumen_write_file(0, "a/b/c.txt", "2nd", 3), 1);
   EXPECT_EQ(slurp(root / "a/b/c.txt"), "2nd");
-  ASSERT_EQ(write_file(0, "a/b/c.txt", "", 0), 1);
+  ASSERT_EQ(lumen_write_file(0, "a/b/c.txt", "", 0), 1);
   EXPECT_TRUE(fs::exists(root / "a/b/c.txt"));
   EXPECT_EQ(fs::file_size(root / "a/b/c.txt"), 0u);
 
-  ASSERT_EQ(write_file(0, "top.txt", "x", 1), 1);
+  ASSERT_EQ(lumen_write_file(0, "top.txt", "x", 1), 1);
   EXPECT_EQ(slurp(root / "top.txt"), "x");
-  EXPECT_EQ(write_file(0, "../escape.txt", "x", 1), 0);
+  EXPECT_EQ(lumen_write_file(0, "../escape.txt", "x", 1), 0);
 }
 
 TEST_F(FileUtilsTest, AppendCreatesThenAppends) {
-  ASSERT_EQ(write_file(1, "logs/puts.txt", "one\n", 4), 1);
-  ASSERT_EQ(write_file(1, "logs/puts.txt", "two\n", 4), 1);
+  ASSERT_EQ(lumen_write_file(1, "logs/puts.txt", "one\n", 4), 1);
+  ASSERT_EQ(lumen_write_file(1, "logs/puts.txt", "two\n", 4), 1);
   EXPECT_EQ(slurp(root / "logs/puts.txt"), "one\ntwo\n");
 }
 
@@ -123,8 +123,8 @@ TEST_F(FileUtilsTest, NewFilesAndFoldersFollowTheUmask) {
     ASSERT_EQ(write_file_in(folder.c_str(), "data/score.txt", "10", 2), 1);
     ASSERT_EQ(append_file_in(folder.c_str(), "logs/log.txt", "line\n", 5), 1);
     ASSERT_EQ(write_file_in(folder.c_str(), "app/mailbox-processed/mailbox-7.rb", "1", 1), 1);
-    ASSERT_EQ(write_file(0, "plain/a/b/new.txt", "x", 1), 1);
-    ASSERT_EQ(write_file(1, "plain/appended.txt", "x", 1), 1);
+    ASSERT_EQ(lumen_write_file(0, "plain/a/b/new.txt", "x", 1), 1);
+    ASSERT_EQ(lumen_write_file(1, "plain/appended.txt", "x", 1), 1);
     for (const char *file : {"data/score.txt", "logs/log.txt", "app/mailbox-processed/mailbox-7.rb",
                              "plain/a/b/new.txt", "plain/appended.txt"}) {
       EXPECT_EQ(mode_of(folder / file), 0666 & ~mask) << file;
@@ -193,8 +193,8 @@ TEST_F(FileUtilsTest, SelectUnderLockAllowsSeveralWrites) {
   EXPECT_EQ(write_dir_select((root / "missing").string().c_str()), 0);
   EXPECT_EQ(write_dir_select(nullptr), 0);
   ASSERT_EQ(write_dir_select(other.c_str()), 1);
-  EXPECT_EQ(write_file(0, "one.txt", "1", 1), 1);
-  EXPECT_EQ(write_file(0, "two.txt", "2", 1), 1);
+  EXPECT_EQ(lumen_write_file(0, "one.txt", "1", 1), 1);
+  EXPECT_EQ(lumen_write_file(0, "two.txt", "2", 1), 1);
   write_dir_unlock();
   EXPECT_EQ(slurp(root / "other/one.txt"), "1");
   EXPECT_EQ(slurp(root / "other/two.txt"), "2");
@@ -241,18 +241,18 @@ TEST_F(FileUtilsTest, ExistsAndModifiedTime) {
 }
 
 TEST(StrPrintfTest, FormatsIntoANewText) {
-  char *path = str_printf("%s/mygame", "/opt/lumenforge/");
+  char *path = lumen_str_printf("%s/mygame", "/opt/lumenforge/");
   ASSERT_NE(path, nullptr);
   EXPECT_STREQ(path, "/opt/lumenforge//mygame");
   SDL_free(path);
 
   std::string long_text(5000, 'z');
-  char *text = str_printf("%d:%s:%.2f", -12, long_text.c_str(), 0.5);
+  char *text = lumen_str_printf("%d:%s:%.2f", -12, long_text.c_str(), 0.5);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(std::string(text), "-12:" + long_text + ":0.50");
   SDL_free(text);
 
-  char *empty = str_printf("%s", "");
+  char *empty = lumen_str_printf("%s", "");
   ASSERT_NE(empty, nullptr);
   EXPECT_STREQ(empty, "");
   SDL_free(empty);

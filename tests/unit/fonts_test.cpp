@@ -223,8 +223,7 @@ TEST_F(FontsTest, CalcstringboxAnswersWidthAndHeightAsFloats) {
   host_state state{};
   state.mrb = mrb;
   bind_ffi_module(&state);
-  render_context *saved = g_render_context;
-  g_render_context = rc;
+  state.render = rc;
 
   mrb_value box = eval(mrb, "FFI::Misc.new.calcstringbox('', 0, 'font.ttf')");
   ASSERT_FALSE(mrb->exc);
@@ -247,7 +246,6 @@ TEST_F(FontsTest, CalcstringboxAnswersWidthAndHeightAsFloats) {
   EXPECT_STREQ(mrb_obj_classname(mrb, mrb_obj_value(mrb->exc)), "TypeError");
   mrb->exc = nullptr;
 
-  g_render_context = saved;
   mrb_close(mrb);
 }
 

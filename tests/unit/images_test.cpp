@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "base/ffi_class.h"
 #include "base/host_state.h"
 #include "draw/pixel_uploads.h"
 #include "render/images.h"
@@ -150,20 +151,22 @@ class UploadWriterTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(buffer_pool_init(), 1);
     buffer = buffer_acquire();
+    set_ffi_host_state(&host);
   }
   void TearDown() override {
-    current_frame_buffer = nullptr;
+    set_ffi_host_state(nullptr);
     buffer_release(buffer);
     buffer_pool_destroy();
   }
+  host_state host{};
   message_buffer *buffer = nullptr;
 };
 
 TEST_F(UploadWriterTest, WritesOneRecordDuringATick) {
   const uint32_t pixels[2] = {0xFF0000FFu, 0xFF00FF00u};
-  current_frame_buffer = buffer;
+  host.frame = buffer;
   lmf_upload_pixel_array("pix", 2, 1, pixels);
-  current_frame_buffer = nullptr;
+  host.frame = nullptr;
 
   EXPECT_EQ(buffer_read_u32(buffer), RENDER_OP_UPLOAD_PIXELS);
   upload_command upload = read_upload_command(buffer);
@@ -180,7 +183,7 @@ TEST_F(UploadWriterTest, WritesNothingOutsideATickOrForAnImpossibleSize) {
   const uint32_t pixel = 0;
   lmf_upload_pixel_array("pix", 1, 1, &pixel);
   EXPECT_EQ(buffer->size, 0u);
-  current_frame_buffer = buffer;
+  host.frame = buffer;
   // 65536 x 65536 x 4 bytes does not fit a byte string's length.
   lmf_upload_pixel_array("pix", 65536, 65536, &pixel);
   EXPECT_EQ(buffer->size, 0u);

@@ -12,6 +12,7 @@
 
 #include "fs_test_support.h"
 #include "host/ffi_module.h"
+#include "base/ffi_class.h"
 #include "base/host_state.h"
 #include "base/message_buffer.h"
 #include "input/controllers.h"
@@ -32,20 +33,21 @@ class InputHostPath : public TempFileSystemTest {
     mrb = mrb_open();
     mrb_load_irep(mrb, lumen_image);
     ASSERT_EQ(mrb->exc, nullptr);
-    g_host = host_state{};
+    host = host_state{};
     g_input = input_state{};
-    g_host.mrb = mrb;
+    host.mrb = mrb;
     base_dir = root.string();
-    g_host.base_dir = base_dir.data();
-    bind_ffi_module(&g_host);
-    g_host.runtime_object = mrb_load_string(mrb, "TopLevelView.new('Linux', false, 1280, 720, 'lumenforge game', '')");
+    host.base_dir = base_dir.data();
+    bind_ffi_module(&host);
+    host.runtime_object = mrb_load_string(mrb, "TopLevelView.new('Linux', false, 1280, 720, 'lumenforge game', '')");
     ASSERT_EQ(mrb->exc, nullptr) << ruby("$!.inspect");
   }
   void TearDown() override {
     controller_slots_close();
     for (int index : attached) SDL_JoystickDetachVirtual(index);
     mrb_close(mrb);
-    g_host = host_state{};
+    set_ffi_host_state(nullptr);
+    host = host_state{};
     g_input = input_state{};
     buffer_pool_destroy();
     SDL_Quit();
@@ -99,6 +101,7 @@ class InputHostPath : public TempFileSystemTest {
     return index;
   }
   mrb_state *mrb = nullptr;
+  host_state host{};
   std::string base_dir;
   std::vector<int> attached;
 };

@@ -27,10 +27,10 @@ void RenderTest::SetUp() {
   ASSERT_NE(PHYSFS_init(nullptr), 0);
   ASSERT_NE(PHYSFS_mount(game_dir.c_str(), nullptr, 1), 0);
   ASSERT_EQ(buffer_pool_init(), 1);
-  screenshot_dir = game_dir.c_str();
   rc = render_context_create(false, hidden_window(), logical_width(), logical_height(), window_width(),
                              window_height(), -1, -1);
   ASSERT_NE(rc, nullptr) << SDL_GetError();
+  rc->screenshot_dir = game_dir.c_str();
   if (window_width() != -1) {
     // The size-change event is read by the main-thread frame; tests read the
     // output size themselves.
@@ -47,7 +47,6 @@ void RenderTest::TearDown() {
     render_context_destroy(rc);
     rc = nullptr;
   }
-  screenshot_dir = nullptr;
   buffer_pool_destroy();
   PHYSFS_deinit();
   SDL_Quit();
