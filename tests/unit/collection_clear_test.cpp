@@ -10,17 +10,7 @@
 
 #include <string>
 
-// The sanitizer build runs the interpreter many times slower (instrumented for coverage too).
-#if defined(__SANITIZE_ADDRESS__)
-#define LUMEN_TEST_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LUMEN_TEST_UNDER_ASAN 1
-#endif
-#endif
-#ifndef LUMEN_TEST_UNDER_ASAN
-#define LUMEN_TEST_UNDER_ASAN 0
-#endif
+#include "sanitizer_build.h"
 
 namespace {
 

@@ -15,16 +15,7 @@
 #include "draw/pixel_uploads.h"
 #include "render/images.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LUMEN_TEST_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LUMEN_TEST_UNDER_ASAN 1
-#endif
-#endif
-#ifndef LUMEN_TEST_UNDER_ASAN
-#define LUMEN_TEST_UNDER_ASAN 0
-#endif
+#include "sanitizer_build.h"
 #if LUMEN_TEST_UNDER_ASAN
 #include <sanitizer/allocator_interface.h>
 #endif
