@@ -350,7 +350,10 @@ TEST_F(HttpServerTest, AtTheConnectionCapAConnectionStuckSendingIsDropped) {
   http_server_limits limits;
   limits.max_connections = 3;
   start(limits);
-  const std::string big(2 * 1024 * 1024, 'x');
+  // Larger than the kernel's send buffer can grow to (4 MB here): a smaller
+  // answer can leave the server whole while the machine is slow, and its
+  // connection is then no longer stuck.
+  const std::string big(16 * 1024 * 1024, 'x');
   std::vector<int> stuck;
   for (int i = 0; i < 2; i++) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
