@@ -24,7 +24,10 @@ download=${LUMEN_MRUBY_DOWNLOAD_DIR:-$root/build/mruby-download}
 jobs=${LUMEN_MRUBY_JOBS:-4}
 
 version=$(sed -n 's/^set(MRUBY_VERSION \(.*\))$/\1/p' "$root/interpreter/mruby.cmake")
-defines=$(sed -n 's/^set(MRUBY_DEFINES \(.*\))$/\1/p' "$root/interpreter/mruby.cmake" | tr ' ' ',')
+# The words of set(MRUBY_DEFINES ...), which may span lines with comments.
+defines=$(awk '/^set\(MRUBY_DEFINES/ { on = 1; sub(/^set\(MRUBY_DEFINES/, "") }
+  on { sub(/#.*/, ""); done = sub(/\).*/, ""); printf "%s ", $0; if (done) exit }' "$root/interpreter/mruby.cmake" |
+  xargs | tr ' ' ',')
 [ -n "$version" ] && [ -n "$defines" ] || { echo "interpreter/mruby.cmake: no MRUBY_VERSION or MRUBY_DEFINES" >&2; exit 1; }
 [ -f "$download/mruby_$version.orig.tar.gz" ] || {
   echo "no mruby_$version.orig.tar.gz in $download: build once first, or set LUMEN_MRUBY_DOWNLOAD_DIR" >&2
@@ -55,5 +58,5 @@ env CC="${CC:-cc}" LD="${CC:-cc}" CFLAGS="-O2 -DNDEBUG -fPIC" LDFLAGS="" \
   LUMEN_MRUBY_DEFINES="$defines" LUMEN_MRBC_EXTERNAL="" \
   rake -m -j "$jobs" test 2>&1 | tee "$scratch/suite.log" || status=$?
 echo "patches: $([ "$ours" = yes ] && echo "ours ($(grep -cv '^\s*\(#\|$\)' "$root/interpreter/patches/series"))" || echo "Debian's only"); defines: $defines"
-grep -E '^(Total|   OK|  Fail|  Error|  Skip): ' "$scratch/suite.log" || true
+grep -E '^ *(Total|OK|KO|Crash|Warning|Skip|Fail|Error): [0-9]' "$scratch/suite.log" || true
 exit "$status"
