@@ -2,8 +2,9 @@
 # Runs mruby's own test suite (its `rake test`) on the interpreter as we
 # build it: Debian's source package unpacked and patched as the build does
 # (Debian's series, then interpreter/patches/series), interpreter/build_config.rb
-# with its gems and the defines of interpreter/mruby.cmake, plus mruby's test
-# runner. By hand, not part of the tests (it takes minutes).
+# with its gems, and the compiler, flags and defines the plain build gives it
+# (build/mruby/build-settings.txt), plus mruby's test runner. By hand, not
+# part of the tests (it takes minutes).
 #
 #   interpreter/run_mruby_suite.sh [--without-ours] [scratch folder]
 #
@@ -11,7 +12,7 @@
 # The scratch folder (default: a new one under /tmp) is emptied first. The
 # source package comes from LUMEN_MRUBY_DOWNLOAD_DIR (default
 # build/mruby-download, where the build fetched it). Ends with mruby's own
-# summary ("Total: ... OK: ... Fail: ... Error: ...") and its exit code.
+# summary ("Total:", "OK:", "KO:", "Crash:", "Skip:") and its exit code.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 ours=yes
@@ -24,11 +25,15 @@ download=${LUMEN_MRUBY_DOWNLOAD_DIR:-$root/build/mruby-download}
 jobs=${LUMEN_MRUBY_JOBS:-4}
 
 version=$(sed -n 's/^set(MRUBY_VERSION \(.*\))$/\1/p' "$root/interpreter/mruby.cmake")
-# The words of set(MRUBY_DEFINES ...), which may span lines with comments.
-defines=$(awk '/^set\(MRUBY_DEFINES/ { on = 1; sub(/^set\(MRUBY_DEFINES/, "") }
-  on { sub(/#.*/, ""); done = sub(/\).*/, ""); printf "%s ", $0; if (done) exit }' "$root/interpreter/mruby.cmake" |
-  xargs | tr ' ' ',')
-[ -n "$version" ] && [ -n "$defines" ] || { echo "interpreter/mruby.cmake: no MRUBY_VERSION or MRUBY_DEFINES" >&2; exit 1; }
+# The compiler, flags and defines the build gave the interpreter, as
+# interpreter/mruby.cmake writes them for it (compiler, C flags, linker
+# flags, defines: one line each).
+settings=${LUMEN_MRUBY_BUILD_SETTINGS:-$root/build/mruby/build-settings.txt}
+[ -f "$settings" ] || { echo "no $settings: configure the build once first, or set LUMEN_MRUBY_BUILD_SETTINGS" >&2; exit 1; }
+compiler=$(sed -n 1p "$settings")
+cflags=$(sed -n 2p "$settings")
+defines=$(sed -n 4p "$settings")
+[ -n "$version" ] && [ -n "$defines" ] || { echo "no MRUBY_VERSION in mruby.cmake or no defines in $settings" >&2; exit 1; }
 [ -f "$download/mruby_$version.orig.tar.gz" ] || {
   echo "no mruby_$version.orig.tar.gz in $download: build once first, or set LUMEN_MRUBY_DOWNLOAD_DIR" >&2
   exit 1
@@ -53,7 +58,7 @@ EOF
 
 cd "$scratch/source"
 status=0
-env CC="${CC:-cc}" LD="${CC:-cc}" CFLAGS="-O2 -DNDEBUG -fPIC" LDFLAGS="" \
+env CC="$compiler" LD="$compiler" CFLAGS="$cflags" LDFLAGS="" \
   MRUBY_CONFIG="$scratch/suite_config.rb" MRUBY_BUILD_DIR="$scratch/build" \
   LUMEN_MRUBY_DEFINES="$defines" LUMEN_MRBC_EXTERNAL="" \
   rake -m -j "$jobs" test 2>&1 | tee "$scratch/suite.log" || status=$?
