@@ -37,15 +37,15 @@ static SDL_atomic_t quit_seen;
 // passes through C (a method or block the interpreter calls from C) nests
 // the C stack up to that limit. The most a call took, measured over the ways
 // back from C into the interpreter: 2,000 bytes (string interpolation of an
-// object whose to_s interpolates the next one). Twice the limit's worth, for
-// ways not measured, and the eighth of the stack the interpreter keeps in
-// reserve below its last check (it raises SystemStackError there, whatever
-// the depth), rounded up to 8 MB: 72 MB. Only the pages a game's recursion
-// touches are ever used.
-// Under AddressSanitizer a call takes up to 5,408 bytes, but ASan cleans up
+// object whose to_s interpolates the next one; 1,936 with two-word values).
+// Twice the limit's worth, for ways not measured, and the eighth of the
+// stack the interpreter keeps in reserve below its last check (it raises
+// SystemStackError there, whatever the depth), rounded up to 8 MB: 72 MB.
+// Only the pages a game's recursion touches are ever used.
+// Under AddressSanitizer a call takes up to 5,856 bytes, but ASan cleans up
 // after a raise (a longjmp) only while less than 64 MB of stack is in use,
 // and reports false errors after that: its build keeps to 64 MB, and the C
-// stack check stops recursion through C at 56 MB (about 10,800 calls of the
+// stack check stops recursion through C at 56 MB (about 10,000 calls of the
 // heaviest kind measured; recursion within Ruby still reaches the limit).
 #ifndef MRB_CALL_LEVEL_MAX
 #error "MRB_CALL_LEVEL_MAX comes with the interpreter's defines (interpreter/mruby.cmake)"
