@@ -32,6 +32,40 @@ SDL_atomic_t quit_flag;
 static const uint64_t QUIT_GRACE_MS = 2000;
 static SDL_atomic_t quit_seen;
 
+// The simulation thread's C stack, sized for the interpreter's call depth
+// limit (MRB_CALL_LEVEL_MAX, interpreter/mruby.cmake). Script recursion that
+// passes through C (a method or block the interpreter calls from C) nests
+// the C stack up to that limit. The most a call took, measured over the ways
+// back from C into the interpreter: 2,000 bytes (string interpolation of an
+// object whose to_s interpolates the next one; 1,936 with two-word values).
+// Twice the limit's worth, for ways not measured, and the eighth of the
+// stack the interpreter keeps in reserve below its last check (it raises
+// SystemStackError there, whatever the depth), rounded up to 8 MB: 72 MB.
+// Only the pages a game's recursion touches are ever used.
+// Under AddressSanitizer a call takes up to 5,856 bytes, but ASan cleans up
+// after a raise (a longjmp) only while less than 64 MB of stack is in use,
+// and reports false errors after that: its build keeps to 64 MB, and the C
+// stack check stops recursion through C at 56 MB (about 10,000 calls of the
+// heaviest kind measured; recursion within Ruby still reaches the limit).
+#ifndef MRB_CALL_LEVEL_MAX
+#error "MRB_CALL_LEVEL_MAX comes with the interpreter's defines (interpreter/mruby.cmake)"
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMEN_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMEN_ASAN 1
+#endif
+#endif
+static const size_t MIB = (size_t)1 << 20;
+#ifdef LUMEN_ASAN
+static const size_t SIMULATION_STACK_BYTES = 64 * MIB;
+#else
+static const size_t C_STACK_BYTES_PER_CALL = 2000;
+static const size_t SIMULATION_STACK_BYTES =
+    ((MRB_CALL_LEVEL_MAX + 1) * C_STACK_BYTES_PER_CALL * 2 * 8 / 7 + 8 * MIB - 1) / (8 * MIB) * (8 * MIB);
+#endif
+
 static int SDLCALL watch_for_quit(void *, SDL_Event *event) {
   if (event->type == SDL_QUIT) SDL_AtomicSet(&quit_seen, 1);
   return 1;
@@ -99,7 +133,7 @@ void lumen_run(void) {
   SDL_AtomicSet(&quit_flag, 0);
   SDL_AddEventWatch(watch_for_quit, NULL);
   run_render_frame(render);
-  SDL_Thread *thread = SDL_CreateThread(simulation_thread, "simulation", NULL);
+  SDL_Thread *thread = SDL_CreateThreadWithStackSize(simulation_thread, "simulation", SIMULATION_STACK_BYTES, NULL);
   if (!thread) startup_fatal("Couldn't create simulation thread: %s", SDL_GetError());
   uint64_t quit_seen_at = 0;
   while (!SDL_AtomicGet(&quit_flag)) {

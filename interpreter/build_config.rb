@@ -11,6 +11,8 @@ MRuby::Lockfile.disable
 
 MRuby::Build.new do |conf|
   conf.toolchain :gcc
+  # The project's configuration defines (interpreter/mruby.cmake).
+  conf.defines.concat(ENV.fetch('LUMEN_MRUBY_DEFINES').split(','))
 
   # Two-word values: Floats whole, Integers 64-bit (interpreter/mruby.cmake).
   conf.defines << 'MRB_NO_BOXING'

@@ -14,9 +14,21 @@ set(MRUBY_VERSION 3.3.0)
 set(MRUBY_SUITE trixie)
 set(MRUBY_ORIG_SHA256 53088367e3d7657eb722ddfacb938f74aed1f8538b3717fe0b6eb8f58402af65)
 # The configuration defines libmruby.a is built with and every file that
-# includes its headers must see, or struct layouts disagree. The rational
-# and complex gems define these; build_config.rb stops on any difference.
-set(MRUBY_DEFINES MRB_USE_RATIONAL MRB_USE_COMPLEX)
+# includes its headers must see, or struct layouts disagree. build_config.rb
+# gives them all to the interpreter's build and stops on any difference.
+# README.md (The interpreter's limits) lists what each limit is for.
+set(MRUBY_DEFINES
+  # The rational and complex gems define these.
+  MRB_USE_RATIONAL MRB_USE_COMPLEX
+  # Arrays as long as memory allows: 3.3 stops them at 131,072 elements.
+  MRB_ARY_LENGTH_MAX=0
+  # Nested calls: 15,360 (3.3's 512 stopped recursion at about 960 calls).
+  # The call table grows by doubling from 32 and is checked as it grows, so
+  # any limit from 7,681 to 15,360 stops calls made by the interpreter at
+  # 15,361; 15,360 stops calls made from C at the same depth. The simulation
+  # thread's C stack is sized for it (host/main_loop.cpp).
+  MRB_CALL_LEVEL_MAX=15360
+)
 # Values are two words (a payload and its type), so a Float keeps all 64
 # bits and an Integer stays 64-bit and inline (word boxing cut a Float's two
 # lowest bits: (0.1 * 10).to_i was 0). build_config.rb sets it.
@@ -50,22 +62,29 @@ add_custom_command(OUTPUT ${mruby_root}/fetched.stamp
   COMMENT "Fetching Debian's ${MRUBY_PACKAGE} ${MRUBY_VERSION} source package (${MRUBY_SUITE})")
 
 file(GLOB interpreter_patches CONFIGURE_DEPENDS ${interpreter_dir}/patches/*)
+string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+string(JOIN " " mruby_cflags ${CMAKE_C_FLAGS} ${CMAKE_C_FLAGS_${build_type}} -fPIC ${LUMEN_MRUBY_FLAGS})
+string(JOIN " " mruby_ldflags ${CMAKE_EXE_LINKER_FLAGS} ${LUMEN_MRUBY_FLAGS})
+string(JOIN "," mruby_defines ${MRUBY_DEFINES})
+# rake rebuilds what changed in the source, not what changed in its compiler,
+# flags or defines (a new define left every object file as it was): a
+# change of those unpacks afresh, which empties the interpreter's build
+# folder. The file is rewritten only when its text changes.
+file(CONFIGURE OUTPUT ${mruby_root}/build-settings.txt
+     CONTENT "${CMAKE_C_COMPILER}\n${mruby_cflags}\n${mruby_ldflags}\n${mruby_defines}\n")
 add_custom_command(OUTPUT ${mruby_root}/unpacked.stamp
   COMMAND ${CMAKE_COMMAND} ${package_options} -DSOURCE_DIR=${MRUBY_SOURCE_DIR}
           -DBUILD_DIR=${MRUBY_BUILD_DIR} -DPATCH_DIR=${interpreter_dir}/patches
           -P ${interpreter_dir}/unpack_source.cmake
   COMMAND ${CMAKE_COMMAND} -E touch ${mruby_root}/unpacked.stamp
   DEPENDS ${mruby_root}/fetched.stamp ${interpreter_dir}/unpack_source.cmake ${interpreter_patches}
+          ${mruby_root}/build-settings.txt
   COMMENT "Unpacking and patching ${MRUBY_PACKAGE} ${MRUBY_VERSION}")
 
 set(mruby_outputs ${MRUBY_LIBRARY})
 if(NOT LUMEN_MRBC_EXTERNAL)
   list(APPEND mruby_outputs ${MRBC})
 endif()
-string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
-string(JOIN " " mruby_cflags ${CMAKE_C_FLAGS} ${CMAKE_C_FLAGS_${build_type}} -fPIC ${LUMEN_MRUBY_FLAGS})
-string(JOIN " " mruby_ldflags ${CMAKE_EXE_LINKER_FLAGS} ${LUMEN_MRUBY_FLAGS})
-string(JOIN "," mruby_defines ${MRUBY_DEFINES})
 add_custom_command(OUTPUT ${mruby_root}/built.stamp
   BYPRODUCTS ${mruby_outputs}
   COMMAND ${CMAKE_COMMAND} -E env

@@ -418,6 +418,100 @@ def test_interpreter_empty_integer_ranges_to_a args, assert
   end
 end
 
+# Arrays grow as far as memory allows. The interpreter's own build leaves out
+# its cap of 131,072 elements (MRB_ARY_LENGTH_MAX), past which every growth
+# raised "array size too big": pixel buffers, tile maps, sample lists.
+def test_interpreter_arrays_hold_more_than_131072_elements args, assert
+  big = 131_073
+  half = Array.new(70_000, 0)
+  [
+    ["Array.new", -> { Array.new(big).size }, big],
+    ["200,000 pushes", -> { a = []; 200_000.times { |i| a << i }; [a.size, a[199_999]] }, [200_000, 199_999]],
+    ["Range#to_a", -> { (1..250_000).to_a.size }, 250_000],
+    ["a Hash's keys, values, pairs", -> { h = {}; big.times { |i| h[i] = i }; [h.keys.size, h.values.size, h.to_a.size] },
+     [big, big, big]],
+    ["512 x 512 pixels", -> { pixels = []; 512.times { pixels.concat(Array.new(512, 0xff)) }; pixels.size }, 512 * 512],
+    ["Array#*", -> { ([0] * big).size }, big],
+    ["Array#+ and concat", -> { [(half + half).size, half.dup.concat(half).size] }, [140_000, 140_000]],
+    ["map", -> { Array.new(big, 1).map { |v| v + 1 }.sum }, big * 2],
+    ["index past the end", -> { a = []; a[big] = 1; a.size }, big + 1],
+    ["String#bytes", -> { ("ab" * big).bytes.size }, big * 2],
+  ].each do |label, make, expected|
+    assert.equal!(__fault_eval_block(&make), expected, label)
+  end
+  # The collector paces its next cycle by what it last found alive: a test
+  # run right after this one would measure that, not its own case.
+  GC.start
+end
+
+def __fault_eval_block
+  yield
+rescue Exception => e
+  e
+end
+
+def __fault_depth n
+  n == 0 ? 0 : 1 + __fault_depth(n - 1)
+end
+
+# 10,000 nested calls work, as in Ruby (the interpreter stopped at about 960),
+# and data nested 1,000 levels deep (parse_json reads that deep) can be
+# inspected, compared and hashed.
+def test_interpreter_ten_thousand_nested_calls_and_deep_data args, assert
+  assert.equal!(__fault_eval_block { __fault_depth(10_000) }, 10_000, "10,000 nested calls")
+  nest = ->(leaf, &wrap) { x = leaf; 1_000.times { x = wrap.call(x) }; x }
+  [
+    ["Arrays", ->(leaf) { nest.(leaf) { |x| [x] } }, "[" * 1_000, "]" * 1_000],
+    ["Hashes", ->(leaf) { nest.(leaf) { |x| { k: x } } }, "{:k=>" * 1_000, "}" * 1_000],
+    ["Arrays of Hashes", ->(leaf) { nest.(leaf) { |x| x.is_a?(Hash) ? [x] : { k: x } } }, "[{:k=>" * 500, "}]" * 500],
+  ].each do |label, make, open, close|
+    one = make.(1)
+    same = make.(1)
+    other = make.(2)
+    assert.equal!(__fault_eval_block { one.inspect }, "#{open}1#{close}", "#{label}: inspect")
+    assert.equal!(__fault_eval_block { one.to_s }, "#{open}1#{close}", "#{label}: to_s")
+    assert.equal!(__fault_eval_block { [one == same, one == other] }, [true, false], "#{label}: ==")
+    assert.equal!(__fault_eval_block { [one.eql?(same), one.eql?(other)] }, [true, false], "#{label}: eql?")
+    assert.equal!(__fault_eval_block { one.hash == same.hash }, true, "#{label}: hash")
+    assert.equal!(__fault_eval_block { { one => :found }[same] }, :found, "#{label}: as a Hash key")
+  end
+end
+
+# An object whose to_s, inspect or == runs the given step.
+class FaultStep
+  def initialize(step) = @step = step
+  def to_s = "#{@step.call}"
+  def inspect = [@step.call].inspect
+  def ==(other) = [@step.call].include?(other)
+end
+
+# Burns C stack: `levels` blocks yielded to from C, one inside the other.
+def __fault_burn levels, &last
+  levels == 0 ? last.call : Hash.new { __fault_burn(levels - 1, &last) }[:k]
+end
+
+# Recursion without end raises SystemStackError, whichever way it goes back
+# and forth between C and Ruby, and the interpreter goes on. Each fiber
+# counts its own calls, so only the C stack check stops fibers resumed from
+# C; with the C stack burnt in each fiber, a few dozen fibers reach it.
+# (The process ended on a segmentation fault there.)
+def test_interpreter_runaway_recursion_raises_system_stack_error args, assert
+  [
+    ["a block yielded to from C", ->(go) { Hash.new { go.call }[:k] }],
+    ["to_s called from C", ->(go) { "#{FaultStep.new(go)}" }],
+    ["inspect called from C", ->(go) { [FaultStep.new(go)].inspect }],
+    ["== called from C", ->(go) { [FaultStep.new(go)].include?(1) }],
+    ["each", ->(go) { [1].each { go.call } }],
+    ["fibers resumed from C", ->(go) { Hash.new { Fiber.new { __fault_burn(600) { go.call } }.resume }[:k] }],
+  ].each do |label, step|
+    go = nil
+    go = -> { step.call(go) }
+    raised = __fault_eval_block(&go)
+    assert.equal!(raised.class, SystemStackError, label)
+    assert.equal!(__fault_depth(1_000), 1_000, "#{label}: recursion afterwards")
+  end
+end
+
 # The collector keeps what a long-lived collection holds, whatever C
 # method put it there, in both collector modes (the game runs incremental,
 # a game may switch to generational). Each round makes fresh entries in a

@@ -32,3 +32,15 @@ def test_parse_files_of_the_game args, assert
   assert.equal! $velk.parse_json_file("data/readers_test.json"), { "name" => "file" }
   assert.equal! $velk.parse_xml_file("data/readers_test.xml")[:children][0][:attributes], { "b" => "c" }
 end
+
+# Large documents read whole: 150,000 items made Arrays past the
+# interpreter's old cap of 131,072 elements, and the readers raised.
+def test_parse_large_documents args, assert
+  count = 150_000
+  list = $velk.parse_json("[#{(1..count).to_a.join(',')}]")
+  assert.equal! [list.size, list.last], [count, count]
+  object = $velk.parse_json("{\"items\": [#{Array.new(count, '{"v": 1}').join(',')}]}")
+  assert.equal! object["items"].size, count
+  doc = $velk.parse_xml("<list>#{'<i/>' * count}</list>")
+  assert.equal! doc[:children][0][:children].size, count
+end
