@@ -14,9 +14,6 @@ MRuby::Build.new do |conf|
   # The project's configuration defines (interpreter/mruby.cmake).
   conf.defines.concat(ENV.fetch('LUMEN_MRUBY_DEFINES').split(','))
 
-  # Two-word values: Floats whole, Integers 64-bit (interpreter/mruby.cmake).
-  conf.defines << 'MRB_NO_BOXING'
-
   conf.gem core: 'mruby-compiler'
   # A second build of the same source (the sanitizer build) takes the first
   # build's compiler for its own Ruby parts: the same bytecode, and no second

@@ -28,11 +28,11 @@ set(MRUBY_DEFINES
   # 15,361; 15,360 stops calls made from C at the same depth. The simulation
   # thread's C stack is sized for it (host/main_loop.cpp).
   MRB_CALL_LEVEL_MAX=15360
+  # Values are two words (a payload and its type), so a Float keeps all 64
+  # bits and an Integer stays 64-bit and inline (word boxing cut a Float's
+  # two lowest bits: (0.1 * 10).to_i was 0).
+  MRB_NO_BOXING
 )
-# Values are two words (a payload and its type), so a Float keeps all 64
-# bits and an Integer stays 64-bit and inline (word boxing cut a Float's two
-# lowest bits: (0.1 * 10).to_i was 0). build_config.rb sets it.
-list(APPEND MRUBY_DEFINES MRB_NO_BOXING)
 
 set(LUMEN_MRUBY_DOWNLOAD_DIR ${CMAKE_BINARY_DIR}/mruby-download CACHE PATH
     "Where Debian's mruby source package is fetched to and kept")
