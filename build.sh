@@ -24,10 +24,10 @@ case "${1:-run}" in
     ;;
   test)
     cmake --build build
-    # A few end-to-end tests watch a real game on the wall clock (60 ticks a
-    # second, a shutdown within a second); on a machine busy with the other
-    # tests one of them can miss its time, so a failed test runs again, up
-    # to three times in all. A real fault fails every time; a test that
+    # A few end-to-end tests drive a running game from outside (key taps
+    # into its window, requests sent while it runs); on a machine busy with
+    # the other tests one of them can miss its moment, so a failed test runs
+    # again, up to three times in all. A real fault fails every time; a test that
     # passed only on a rerun is named at the end, flaky all the same.
     (cd build && ../scripts/ctest-with-reruns.sh --output-on-failure --timeout 600 -j "$(nproc)" \
       --repeat until-pass:3)

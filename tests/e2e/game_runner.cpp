@@ -175,7 +175,7 @@ static bool sigterm_condition_holds(const game_run_options &options, const std::
   return options.sigterm_after_seconds > 0;
 }
 
-double time_scale() {
+static double time_scale() {
   const char *text = getenv("LUMEN_TEST_TIME_SCALE");
   double scale = text ? atof(text) : 1.0;
   return scale >= 1.0 ? scale : 1.0;
@@ -222,7 +222,6 @@ game_run run_game(const game_run_options &options) {
   }
 
   bool term_sent = false;
-  double term_time = 0;
   // When the SIGTERM clock started: at once, or when the condition first held.
   std::optional<double> waiting_since;
   int status = 0;
@@ -233,7 +232,6 @@ game_run run_game(const game_run_options &options) {
     if (done == pid) {
       result.seconds = elapsed;
       result.max_rss_kb = usage.ru_maxrss;
-      if (term_sent) result.seconds_after_sigterm = elapsed - term_time;
       if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
       if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);
       break;
@@ -242,7 +240,6 @@ game_run run_game(const game_run_options &options) {
     if (!term_sent && waiting_since && elapsed - *waiting_since >= options.sigterm_after_seconds * scale) {
       kill(pid, SIGTERM);
       term_sent = true;
-      term_time = elapsed;
     }
     if (elapsed > options.timeout_seconds * scale) {
       kill(pid, SIGKILL);

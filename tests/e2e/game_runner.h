@@ -11,8 +11,7 @@ struct game_run {
   std::string out;
   std::string err;
   double seconds = 0;
-  double seconds_after_sigterm = -1;  // -1: no SIGTERM was sent
-  long max_rss_kb = -1;               // the game's peak resident memory; -1: not known
+  long max_rss_kb = -1;  // the game's peak resident memory; -1: not known
 };
 
 struct game_run_options {
@@ -36,10 +35,10 @@ struct game_run_options {
 };
 
 // Runs the game. Its timeout and SIGTERM delay are multiplied by
-// time_scale(): LUMEN_TEST_TIME_SCALE, set by slower checking builds
-// (sanitizers), 1 otherwise. Tests that bound a run's duration scale the bound.
+// LUMEN_TEST_TIME_SCALE, set by slower checking builds (sanitizers), 1
+// otherwise. They only wait for the game: a busy machine stretches a run, so
+// no test bounds its length from above.
 game_run run_game(const game_run_options &options);
-double time_scale();
 
 // A private copy of the installation folder; remove it with remove_tree.
 std::string make_install_copy();

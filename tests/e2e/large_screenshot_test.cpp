@@ -42,9 +42,10 @@ end
 
 }  // namespace
 
-// 10000 x 10000 pixels are 400 MB as one image; the game itself needs well
-// under 100 MB (more under the sanitizers, hence the comparison with the
-// same game taking a small screenshot).
+// 10000 x 10000 pixels are 400 MB as one image. The same game taking a
+// 100 x 100 screenshot gives the peak memory of everything else (larger under
+// the sanitizers): the large shot may add only a small part of its whole
+// picture to it, where holding the picture would add all of it.
 TEST(LargeScreenshot, TenThousandSquareStaysFarBelowTheWholeImageInMemory) {
   std::string small_png, png;
   game_run small = shoot(100, &small_png);
@@ -58,7 +59,7 @@ TEST(LargeScreenshot, TenThousandSquareStaysFarBelowTheWholeImageInMemory) {
   EXPECT_LT(png.size(), 8u * 1024 * 1024);
   ASSERT_GT(small.max_rss_kb, 0);
   ASSERT_GT(run.max_rss_kb, 0);
-  EXPECT_LT(run.max_rss_kb - small.max_rss_kb, 100L * 1024) << "peak resident memory in KB: " << run.max_rss_kb
-                                                            << " against " << small.max_rss_kb;
-  if (time_scale() == 1) EXPECT_LT(run.max_rss_kb, 300L * 1024) << "peak resident memory in KB";
+  const long whole_picture_kb = 10000L * 10000 * 4 / 1024;
+  EXPECT_LT(run.max_rss_kb - small.max_rss_kb, whole_picture_kb / 4)
+      << "peak resident memory in KB: " << run.max_rss_kb << " against " << small.max_rss_kb;
 }

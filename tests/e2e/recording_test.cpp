@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e/game_runner.h"
+#include "unit/sanitizer_build.h"
 
 namespace {
 
@@ -23,24 +24,83 @@ std::vector<std::string> trace_lines(const std::string &out) {
   return lines;
 }
 
-game_run run_in(const std::string &game, std::vector<std::string> args) {
+game_run run_in(const std::string &game, std::vector<std::string> args, double timeout_seconds = 20) {
   game_run_options options;
   options.args = {game};
   for (const std::string &arg : args) options.args.push_back(arg);
-  options.timeout_seconds = 20;
+  options.timeout_seconds = timeout_seconds;
   return run_game(options);
 }
 
-// Ruby for a fixture game: `cpu_seconds` is the processor time the whole
-// process has used so far (user and system, from /proc/self/stat), so a
-// bound on it holds on a busy machine as it does on an idle one.
-const char *const CPU_SECONDS_RB = R"RB(
-def cpu_seconds
-  stat = File.read("/proc/self/stat")
-  fields = stat[(stat.rindex(")") + 2)..-1].split(" ")
-  (fields[11].to_i + fields[12].to_i) / 100.0
+// One piece of work measured twice over the same number of events: over
+// 10,000 events ten times, and over 100,000 at once. Linear work takes about
+// as long either way; work growing with the square of the size takes ten
+// times as long at once. Both run in the same process, one right after the
+// other, so that the bound between them holds however busy the machine is.
+// (Reading a replay takes 1.0 to 1.7 times as long at once, on a busy
+// machine too: its full collection every 5,000 lines goes through all it
+// has read so far. The reading that grew with the square of the lines took
+// 4.5 times as long.)
+const int SMALL_EVENTS = 10000;
+const int LARGE_EVENTS = 100000;
+const double GROWTH_BOUND = 2.5;
+// The sanitizer build runs the interpreter many times slower: it does the
+// work over each size once, for memory errors, and leaves the growth to the
+// plain build.
+const bool MEASURE_GROWTH = !LUMEN_TEST_UNDER_ASAN;
+
+// Ruby for a fixture game. `thread_seconds` is the processor time the
+// calling thread (the simulation's) has used so far, in nanoseconds as the
+// scheduler counts it. `parts_and_once` does the block's work over
+// LARGE_EVENTS events once untimed (the heap grows to its size), then times
+// it over LARGE_EVENTS at once, and over as many in parts of SMALL_EVENTS,
+// half of the parts before and half after, so that both times see the
+// machine alike; it answers the two times. Without MEASURE_GROWTH it does
+// the work over each size once.
+const char *const PARTS_AND_ONCE_RB = R"RB(
+def thread_seconds
+  File.read("/proc/thread-self/schedstat").split(" ")[0].to_i / 1_000_000_000.0
+end
+
+def timed work, events, times
+  GC.start
+  started = thread_seconds
+  times.times { work.call events }
+  thread_seconds - started
+end
+
+def parts_and_once &work
+  work.call LARGE_EVENTS
+  unless MEASURE_GROWTH
+    work.call SMALL_EVENTS
+    return "not measured"
+  end
+  parts = LARGE_EVENTS / SMALL_EVENTS
+  before = timed(work, SMALL_EVENTS, parts / 2)
+  once = timed(work, LARGE_EVENTS, 1)
+  after = timed(work, SMALL_EVENTS, parts - parts / 2)
+  "#{before + after} #{once}"
 end
 )RB";
+
+// Ruby for the game's constants, then PARTS_AND_ONCE_RB.
+std::string growth_rb() {
+  return "SMALL_EVENTS = " + std::to_string(SMALL_EVENTS) + "\nLARGE_EVENTS = " + std::to_string(LARGE_EVENTS) +
+         "\nMEASURE_GROWTH = " + (MEASURE_GROWTH ? "true" : "false") + "\n" + PARTS_AND_ONCE_RB;
+}
+
+// The work over LARGE_EVENTS at once took less than GROWTH_BOUND times the
+// work over as many events in parts, as reported on the line "name: parts
+// once".
+void expect_linear_growth(const game_run &run, const std::string &name) {
+  if (!MEASURE_GROWTH) return;
+  std::string line = reported_line(run.out, name);
+  ASSERT_NE(line, "<missing>") << run.out;
+  double parts = std::stod(line);
+  double once = std::stod(line.substr(line.find(' ')));
+  ASSERT_GT(parts, 0) << line;
+  EXPECT_LT(once, GROWTH_BOUND * parts) << name << ": " << line;
+}
 
 TEST(Recording, AReplayGivesTheRecordedStateTickForTick) {
   // Input arrives where the host delivers it: before the runtime's tick.
@@ -144,53 +204,49 @@ end
   }
 }
 
-// Stopping a long recording builds its file in time linear in its events:
-// 100,000 events are saved well within two seconds, in order.
-TEST(Recording, ALongRecordingIsSavedQuickly) {
-  std::string game = make_game(std::string(CPU_SECONDS_RB) +
-      R"RB(def tick args
-  if !$started
-    $started = true
+// Stopping a recording builds its file in time linear in its events (each
+// event used to copy the whole text so far, and 100,000 took minutes):
+// recording and saving 100,000 events takes less than GROWTH_BOUND times
+// what ten recordings of 10,000 take, and the file holds them in order.
+TEST(Recording, ALongRecordingIsSavedInTimeLinearInItsEvents) {
+  std::string game = make_game(growth_rb() + R"RB(
+def tick args
+  return if $done
+  $done = true
+  times = parts_and_once do |events|
     $recording.start_recording 7
-  elsif !$stopped
-    $stopped = true
-    100_000.times do |i|
+    events.times do |i|
       $recording.record_input_history :mouse_move, 320 + i % 7, 180.5, 2
       $recording.tick if i % 4 == 3
     end
-    started = Time.now
-    cpu = cpu_seconds
-    $recording.stop_recording "long.txt"
-    puts "saved in: #{cpu_seconds - cpu}"
-    puts "saved in wall-clock seconds: #{Time.now - started}"
-    $velk.request_quit
+    $recording.stop_recording "#{events}.txt"
   end
+  puts "save seconds: #{times}"
+  $velk.request_quit
 end
 )RB");
-  game_run run = run_in(game, {});
-  std::string saved = read_text_file(game + "/long.txt");
+  game_run run = run_in(game, {}, 60);
+  std::string small = read_text_file(game + "/" + std::to_string(SMALL_EVENTS) + ".txt");
+  std::string saved = read_text_file(game + "/" + std::to_string(LARGE_EVENTS) + ".txt");
   remove_tree(game);
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  std::string seconds = reported_line(run.out, "saved in");
-  ASSERT_NE(seconds, "<missing>") << run.out;
-  EXPECT_LT(std::stod(seconds), 2 * time_scale()) << run.out;
-  // The recording clock stood at 1 when the events began.
-  EXPECT_EQ(saved.rfind("replay_version 2.0\nstopped_at 25001\nseed 7\nrecorded_at ", 0), 0u) << saved.substr(0, 200);
-  EXPECT_EQ(count_of(saved, "\n"), 100004u);
-  EXPECT_TRUE(contains(saved, "\n[:mouse_move, 320, 180.5, 2, 1, 1]\n[:mouse_move, 321, 180.5, 2, 2, 1]\n"));
-  const std::string last = "\n[:mouse_move, 324, 180.5, 2, 100000, 25000]\n";
+  expect_linear_growth(run, "save seconds");
+  EXPECT_EQ(count_of(small, "\n"), SMALL_EVENTS + 4u);
+  EXPECT_EQ(saved.rfind("replay_version 2.0\nstopped_at 25000\nseed 7\nrecorded_at ", 0), 0u) << saved.substr(0, 200);
+  EXPECT_EQ(count_of(saved, "\n"), LARGE_EVENTS + 4u);
+  EXPECT_TRUE(contains(saved, "\n[:mouse_move, 320, 180.5, 2, 1, 0]\n[:mouse_move, 321, 180.5, 2, 2, 0]\n"));
+  const std::string last = "\n[:mouse_move, 324, 180.5, 2, 100000, 24999]\n";
   EXPECT_TRUE(saved.size() > last.size() && saved.substr(saved.size() - last.size()) == last)
       << saved.substr(saved.size() - 100);
 }
 
-// Reading a long replay file takes time linear in its lines: a replay of
-// 100,000 events plays its first tick within two seconds of start (of the
-// processor's time, so that a busy machine does not fail it).
-TEST(Recording, ALongReplayStartsQuickly) {
-  std::string text = "replay_version 2.0\nstopped_at 50000\nseed 7\nrecorded_at 2026-01-01 10:00:00 +0000\n";
-  // Mouse moves and keys, as the host reports them in whole numbers, and
-  // every tenth event a wheel turn in fractions.
-  for (int i = 0; i < 100000; i++) {
+// A replay file of `events` events, two to a tick: mouse moves and keys, as
+// the host reports them in whole numbers, and every tenth event a wheel turn
+// in fractions.
+std::string replay_file_text(int events) {
+  std::string text = "replay_version 2.0\nstopped_at " + std::to_string(events / 2) +
+                     "\nseed 7\nrecorded_at 2026-01-01 10:00:00 +0000\n";
+  for (int i = 0; i < events; i++) {
     std::string id_and_tick = std::to_string(i + 1) + ", " + std::to_string(i / 2) + "]\n";
     if (i % 10 == 0) {
       text += "[:mouse_wheel, " + std::to_string(i % 9) + ".5, -0.25, 2, " + id_and_tick;
@@ -200,31 +256,42 @@ TEST(Recording, ALongReplayStartsQuickly) {
       text += "[:key_down_raw, 97, 0, 2, " + id_and_tick;
     }
   }
-  std::string game = make_game(std::string(CPU_SECONDS_RB) +
-      R"RB(def tick args
-  return unless $recording.is_replaying?
-  events = $replay_data[:input_history]
-  # The process's age, from its start time (field 22 of its stat line, in
-  # hundredths of a second since boot) and the machine's uptime.
-  stat = File.read("/proc/self/stat")
-  started = stat[(stat.rindex(")") + 2)..-1].split(" ")[19].to_i / 100.0
-  puts "first tick after: #{cpu_seconds}"
-  puts "first tick after wall-clock seconds: #{File.read("/proc/uptime").split(" ")[0].to_f - started}"
-  puts "first tick: #{events.size} ticks, #{events[0].inspect}, #{events[49_999].map { |e| e[:id] }.inspect}"
+  return text;
+}
+
+// Reading a replay file takes time nearly linear in its lines (it grew with
+// their square, and 100,000 events took 45 s): a replay of 100,000 events
+// starts in less than GROWTH_BOUND times what ten replays of 10,000 take,
+// with every event read.
+TEST(Recording, ALongReplayStartsInTimeNearlyLinearInItsEvents) {
+  std::string game = make_game(growth_rb() + R"RB(
+def tick args
+  return if $done
+  $done = true
+  times = parts_and_once do |events|
+    $recording.start_replay "#{events}.txt"
+    history = $replay_data[:input_history]
+    $read ||= "#{history.size}, #{history[0].inspect}, #{history[49_999].map { |e| e[:id] }.inspect}" if events == LARGE_EVENTS
+    $small_ticks ||= history.size if events == SMALL_EVENTS
+    $recording.stop_replay
+  end
+  puts "replay seconds: #{times}"
+  puts "small replay ticks: #{$small_ticks}"
+  puts "large replay: #{$read}"
   $velk.request_quit
 end
 )RB");
-  write_text_file(game + "/long.txt", text);
-  game_run run = run_in(game, {"--replay", "long.txt"});
+  write_text_file(game + "/" + std::to_string(SMALL_EVENTS) + ".txt", replay_file_text(SMALL_EVENTS));
+  write_text_file(game + "/" + std::to_string(LARGE_EVENTS) + ".txt", replay_file_text(LARGE_EVENTS));
+  game_run run = run_in(game, {}, 60);
   remove_tree(game);
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(reported_line(run.out, "first tick"),
-            "50000 ticks, [{:id=>1, :name=>:mouse_wheel, :value_1=>0.5, :value_2=>-0.25, :value_count=>2}, "
+  EXPECT_EQ(reported_line(run.out, "small replay ticks"), std::to_string(SMALL_EVENTS / 2)) << run.out;
+  EXPECT_EQ(reported_line(run.out, "large replay"),
+            "50000, [{:id=>1, :name=>:mouse_wheel, :value_1=>0.5, :value_2=>-0.25, :value_count=>2}, "
             "{:id=>2, :name=>:key_down_raw, :value_1=>97, :value_2=>0, :value_count=>2}], [99999, 100000]")
       << run.out;
-  std::string first_tick = reported_line(run.out, "first tick after");
-  ASSERT_NE(first_tick, "<missing>") << run.out;
-  EXPECT_LT(std::stod(first_tick), 2 * time_scale()) << run.out;
+  expect_linear_growth(run, "replay seconds");
 }
 
 // A press and its release before one tick show both in that tick, live and

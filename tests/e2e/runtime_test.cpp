@@ -25,6 +25,14 @@ game_run run_source(const std::string &main_rb, std::vector<std::string> extra_a
   return run;
 }
 
+// The global tick count the runtime's quit was requested at ("Quit requested
+// (n)."), or -100 when none was.
+long quit_tick(const std::string &out) {
+  const std::string prefix = "Quit requested (";
+  size_t at = out.find(prefix);
+  return at == std::string::npos ? -100 : std::stol(out.substr(at + prefix.size()));
+}
+
 }  // namespace
 
 TEST(RuntimeTick, GameQuitsAtTick120AfterAboutTwoSeconds) {
@@ -44,8 +52,9 @@ end
   EXPECT_TRUE(contains(run.out, "ticks=121 tick_count=120 global=120\n")) << run.out;
   EXPECT_TRUE(contains(run.out, "Quit requested (120).")) << run.out;
   EXPECT_TRUE(contains(run.out, "~Velk::Runtime#load_status~ set to ~:ready~.")) << run.out;
+  // Ticks keep to 60 a second: never faster. (Slower is what a busy machine
+  // gives too; a game that stops ticking never reaches tick 120.)
   EXPECT_GT(run.seconds, 1.9);
-  EXPECT_LT(run.seconds, 6.0 * time_scale());
 }
 
 TEST(RuntimeTick, RaiseInTickPausesTheGameWhileTheEngineRuns) {
@@ -77,7 +86,6 @@ end
   EXPECT_EQ(run.exit_code, 0) << run.err;
   // 121 game ticks, three to a host step.
   EXPECT_TRUE(contains(run.out, "host steps=41 global=120\n")) << run.out;
-  EXPECT_LT(run.seconds, 4.0 * time_scale());
 }
 
 TEST(RuntimeTick, ScheduledCallbackRunsOnceBeforeItsGameTick) {
@@ -181,8 +189,9 @@ TEST(RuntimeCli, EvalWithNoTickRunsTheFileAndQuits) {
   EXPECT_TRUE(contains(run.out, "--no-tick switch found. Exiting.")) << run.out;
   EXPECT_EQ(count_of(run.out, "job ran, status="), 1u) << run.out;
   EXPECT_FALSE(contains(run.out, "game tick ran")) << run.out;
-  EXPECT_TRUE(contains(run.out, "Quit requested")) << run.out;
-  EXPECT_LT(run.seconds, 3.0 * time_scale());
+  // Asked for before any game tick; a run that idled instead would end only
+  // at its timeout.
+  EXPECT_EQ(quit_tick(run.out), -1) << run.out;
 }
 
 // A run that cannot do what was asked ends at once instead of idling.
@@ -200,8 +209,8 @@ TEST(RuntimeCli, MissingFileEndsAnEvalOrTestRun) {
     EXPECT_FALSE(run.timed_out) << r.message;
     EXPECT_TRUE(contains(run.out, "File does not exist: app/nope.rb")) << run.out;
     EXPECT_TRUE(contains(run.out, r.message)) << run.out;
-    EXPECT_TRUE(contains(run.out, "Quit requested")) << run.out;
-    EXPECT_LT(run.seconds, 3.0 * time_scale()) << r.message;
+    EXPECT_EQ(quit_tick(run.out), -1) << run.out;
+    EXPECT_FALSE(contains(run.err, "did not stop within")) << run.err;
   }
 }
 

@@ -23,9 +23,10 @@ TEST(Startup, SigtermShutsDownWithExitCodeZero) {
   options.sigterm_after_seconds = 1.0;
   game_run run = run_game(options);
   EXPECT_FALSE(run.timed_out);
+  // By the game's own quit, not by the end a stuck quit is given after its
+  // grace (status 1 and its message).
   EXPECT_EQ(run.exit_code, 0) << run.err << run.out;
-  EXPECT_GE(run.seconds_after_sigterm, 0);
-  EXPECT_LT(run.seconds_after_sigterm, 1.0 * time_scale());
+  EXPECT_FALSE(contains(run.err, "did not stop within")) << run.err;
   remove_tree(game);
 }
 

@@ -234,10 +234,14 @@ TEST_F(FileUtilsTest, ExistsAndModifiedTime) {
   EXPECT_EQ(file_exists("here.txt"), 1);
   EXPECT_EQ(file_exists("gone.txt"), 0);
   EXPECT_EQ(file_modified_time("gone.txt"), -1);
+  // Five hours before a moment between the two readings of the clock (whole
+  // seconds, hence the second's slack on either side).
+  int64_t before = static_cast<int64_t>(std::time(nullptr));
   fs::last_write_time(root / "here.txt", fs::file_time_type::clock::now() - std::chrono::hours(5));
   int64_t then = file_modified_time("here.txt");
-  int64_t now = static_cast<int64_t>(std::time(nullptr));
-  EXPECT_NEAR(static_cast<double>(now - then), 5 * 3600.0, 5.0);
+  int64_t after = static_cast<int64_t>(std::time(nullptr));
+  EXPECT_GE(then, before - 5 * 3600 - 1);
+  EXPECT_LE(then, after - 5 * 3600 + 1);
 }
 
 TEST(StrPrintfTest, FormatsIntoANewText) {

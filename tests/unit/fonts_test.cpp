@@ -7,7 +7,6 @@
 #include <mruby/string.h>
 #include <atomic>
 #include <cmath>
-#include <chrono>
 #include <thread>
 #include <filesystem>
 #include <fstream>
@@ -129,9 +128,13 @@ TEST_F(FontsTest, GlyphLargerThanAPageIsSkipped) {
   // Small pages make an ordinary glyph too large for any page.
   f->glyphs->page_width = 16;
   f->glyphs->page_height = 16;
-  auto start = std::chrono::steady_clock::now();
+  // No page is made for a glyph that fits none, however often it is asked for.
+  const uint32_t pages = f->glyphs->page_count;
   EXPECT_EQ(glyph_get(f, 'W', 100), nullptr);
+  EXPECT_EQ(glyph_get(f, 'W', 100), nullptr);
+  EXPECT_EQ(f->glyphs->page_count, pages);
   EXPECT_NE(glyph_get(f, '.', 10), nullptr);
+  EXPECT_EQ(f->glyphs->page_count, pages + 1);
   message_buffer *b = frame();
   put_default_grid(b, logical_height());
   put_passes(b, 1, 0);
@@ -139,7 +142,8 @@ TEST_F(FontsTest, GlyphLargerThanAPageIsSkipped) {
   put_label(b, 10, 100, "W.W", "font.ttf", 30, LABEL_ALIGN_CENTER, {255, 255, 255, 255});
   put_end_pass(b);
   run(b);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // One more page, for the dot of the label's height.
+  EXPECT_EQ(f->glyphs->page_count, pages + 2);
 }
 
 TEST_F(FontsTest, BatchIsPackedTallestFirst) {

@@ -26,6 +26,11 @@ long peak_rss_mb() {
   return usage.ru_maxrss / 1024;
 }
 
+// What a texture of w x h pixels takes, in MB: a refused or clipped size may
+// raise the peak by no more than a tenth of it, where making it would raise
+// the peak by all of it.
+long texture_mb(long w, long h) { return w * h * 4 / (1024 * 1024); }
+
 class HugeSizesTest : public RenderTest {
  protected:
   void SetUp() override {
@@ -65,7 +70,7 @@ TEST_F(HugeSizesTest, TargetAboveTheTextureLimitIsRefusedWithOneLogLine) {
   EXPECT_EQ(texture_cache_get(rc, "huge")->texture, nullptr);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].rfind("RENDER: 'huge' is 30000 x 30000 pixels, larger than the renderer's ", 0), 0u) << log[0];
-  EXPECT_LT(peak_rss_mb() - before, 200);
+  EXPECT_LT(peak_rss_mb() - before, texture_mb(30000, 30000) / 10);
 }
 
 TEST_F(HugeSizesTest, HugeTurnedSpriteIsClippedToTheScreen) {
@@ -91,7 +96,7 @@ TEST_F(HugeSizesTest, HugeTurnedSpriteIsClippedToTheScreen) {
   // the whole screen.
   EXPECT_EQ(screen_pixel(160, 90), RED);
   EXPECT_EQ(screen_pixel(1, 1), RED);
-  EXPECT_LT(peak_rss_mb() - before, 200);
+  EXPECT_LT(peak_rss_mb() - before, texture_mb(20000, 20000) / 10);
   EXPECT_TRUE(log.empty());
 }
 
