@@ -47,7 +47,7 @@ TEST(DeepRecursion, RunawayRecursionRaisesAndTheGameGoesOn) {
   game_run run = run_runaway_game("runtime/runaway_recursion.rb");
   for (const char *name : {"each", "map", "times", "inject", "sort_by", "Hash#each", "instance_exec", "send",
                            "a default block called from C", "to_s called from C", "inspect called from C",
-                           "== called from C", "fibers resumed from C"}) {
+                           "== called from C", "fibers resumed from C", "constructors"}) {
     // The message is "stack level too deep" until the collector's first
     // cycle clears the preallocated error's message; then the class name.
     EXPECT_EQ(reported_line(run.out, name).rfind("raised SystemStackError ", 0), 0u) << name << "\n" << run.out;
