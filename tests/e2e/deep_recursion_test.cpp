@@ -1,7 +1,8 @@
 // Recursion without end in a game raises SystemStackError, whichever way it
 // passes between C and Ruby, and the process goes on: the interpreter checks
 // the C stack, and the simulation thread's stack holds its call depth limit
-// (also under the sanitizers, whose frames are larger).
+// (also under the sanitizers, whose frames are larger). Fibers resumed one
+// inside another stop at their nesting limit with FiberError.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -51,6 +52,11 @@ TEST(DeepRecursion, RunawayRecursionRaisesAndTheGameGoesOn) {
     // The message is "stack level too deep" until the collector's first
     // cycle clears the preallocated error's message; then the class name.
     EXPECT_EQ(reported_line(run.out, name).rfind("raised SystemStackError ", 0), 0u) << name << "\n" << run.out;
+  }
+  for (const char *name :
+       {"fibers resumed from Ruby", "Enumerator#next", "fibers resumed from a block called from C"}) {
+    EXPECT_EQ(reported_line(run.out, name).rfind("raised FiberError \"too many nested fibers (", 0), 0u)
+        << name << "\n" << run.out;
   }
   EXPECT_EQ(reported_line(run.out, "depth 10000"), "10000");
   expect_unrescued_error_paused_the_game(run);
