@@ -47,11 +47,21 @@ class Object
 
   # Every construction names the class that failed. Keywords are forwarded
   # apart from positional arguments, or every keyword constructor would fail.
+  # Runaway recursion and exhausted memory pass on as they were raised. Each
+  # naming repeats the backtrace, so a failure that passes through nested
+  # constructions is named by the innermost four only: its text stays bounded
+  # however deep they nest, and it reaches its rescue at once.
   def self.new(*args, **kw, &block)
     super(*args, **kw, &block)
+  rescue SystemStackError, NoMemoryError => e
+    raise e
   rescue Exception => e
+    named = e.instance_variable_get(:@__constructions_named__) || 0
+    raise e if named >= 4
     backtrace = (e.backtrace || []).join("\n")
-    raise e.exception("#{e}\n* ERROR: Invocation of #{to_s}.new failed.\n** BACKTRACE:\n#{backtrace}\n")
+    wrapped = e.exception("#{e}\n* ERROR: Invocation of #{to_s}.new failed.\n** BACKTRACE:\n#{backtrace}\n")
+    wrapped.instance_variable_set(:@__constructions_named__, named + 1) unless wrapped.frozen?
+    raise wrapped
   end
 
   def method_missing(name, *args, &block)

@@ -512,6 +512,27 @@ def test_interpreter_runaway_recursion_raises_system_stack_error args, assert
   end
 end
 
+# Recursion through fibers resumed one inside another raises FiberError, as
+# in Ruby, and the interpreter goes on: each fiber counts its own calls and a
+# resume from Ruby nests no C stack, so nothing stopped it (it ran for
+# minutes, ever slower). Each case gives up with its own error 20,000 levels
+# down, ten times the nesting the interpreter allows.
+def test_interpreter_runaway_recursion_through_fibers_raises_fiber_error args, assert
+  [
+    ["fibers resumed from Ruby", ->(go) { Fiber.new { go.call }.resume }],
+    ["Enumerator#next", ->(go) { Enumerator.new { |y| y << go.call }.next }],
+    ["fibers resumed from a block called from C", ->(go) { Hash.new { Fiber.new { go.call }.resume }[:k] }],
+  ].each do |label, step|
+    levels = 0
+    go = nil
+    go = -> { (levels += 1) > 20_000 ? raise("no error after 20,000 levels") : step.call(go) }
+    raised = __fault_eval_block(&go)
+    assert.equal!([raised.class, raised.message[0, 24]], [FiberError, "too many nested fibers ("], label)
+    assert.equal!(__fault_eval_block { Fiber.new { Fiber.new { :inner }.resume }.resume }, :inner,
+                  "#{label}: fibers afterwards")
+  end
+end
+
 # The collector keeps what a long-lived collection holds, whatever C
 # method put it there, in both collector modes (the game runs incremental,
 # a game may switch to generational). Each round makes fresh entries in a

@@ -49,6 +49,20 @@ class ObjectTestOuter
   end
 end
 
+# Constructs itself `depth` times over, the innermost raising.
+class ObjectTestNested
+  def initialize(depth, error)
+    depth == 0 ? raise(error) : ObjectTestNested.new(depth - 1, error)
+  end
+end
+
+# Constructs itself without end.
+class ObjectTestRunaway
+  def initialize
+    ObjectTestRunaway.new
+  end
+end
+
 class ObjectTestCustomError < StandardError
   attr_reader :code
 
@@ -121,6 +135,33 @@ def test_new_names_the_class_that_failed args, assert
   assert.true! nested.message.include?("(class ObjectTestOuter).new failed."), nested.message
   custom = error_of { ObjectTestRaisesCustom.new }
   assert.equal! [custom.class, custom.code], [ObjectTestCustomError, 7]
+end
+
+# A failure raised many constructions deep is named by the innermost four
+# only: its text grows with the backtrace, not with the square of the depth
+# (300 deep took seconds to reach its rescue, with a 2.7 MB text).
+def test_new_keeps_a_nested_failure_bounded args, assert
+  shallow = error_of { ObjectTestNested.new(60, ArgumentError.new("deep")) }
+  deep = error_of { ObjectTestNested.new(300, ArgumentError.new("deep")) }
+  [shallow, deep].each do |e|
+    assert.equal! e.class, ArgumentError
+    assert.true! e.message.start_with?("deep\n* ERROR: Invocation of (class ObjectTestNested).new failed.\n"),
+                 e.message[0, 200]
+    assert.equal! e.message.split("* ERROR: Invocation of").length, 5
+  end
+  assert.true! deep.message.size < 6 * shallow.message.size, "#{deep.message.size} against #{shallow.message.size}"
+end
+
+# Runaway recursion and exhausted memory pass through constructions as they
+# were raised, unnamed; a constructor that constructs itself without end
+# raises SystemStackError (it ran on for minutes).
+def test_new_passes_stack_and_memory_errors_on args, assert
+  [SystemStackError.new("deep"), NoMemoryError.new("full")].each do |error|
+    assert.true! error_of { ObjectTestNested.new(3, error) }.equal?(error), error.class.to_s
+  end
+  runaway = error_of { ObjectTestRunaway.new }
+  assert.equal! runaway.class, SystemStackError
+  assert.false! runaway.message.include?("Invocation of"), runaway.message[0, 200]
 end
 
 def test_new_forwards_keywords_blocks_and_hashes args, assert
