@@ -630,9 +630,15 @@ GC_TESTS_WITH_THEIR_OWN_MODES = %i[
   test_interpreter_collector_keeps_a_double_buffer_whole
   test_interpreter_whole_table_in_generational_mode
 ]
+# Run once: what they check does not depend on the collector, and each
+# takes seconds.
+TESTS_RUN_ONCE = %i[
+  test_interpreter_join_nested_deeper_than_the_c_stack
+]
 
 def test_interpreter_whole_table_in_generational_mode args, assert
-  names = Object.methods.select { |m| m.to_s.start_with?("test_interpreter_") }.sort - GC_TESTS_WITH_THEIR_OWN_MODES
+  names = Object.methods.select { |m| m.to_s.start_with?("test_interpreter_") }.sort - GC_TESTS_WITH_THEIR_OWN_MODES -
+          TESTS_RUN_ONCE
   GC.generational_mode = true
   names.each { |name| send(name, args, assert) }
   assert.true!(GC.generational_mode, "the cases left generational mode on")
@@ -949,13 +955,28 @@ def test_interpreter_flatten_answers_as_ruby_in_linear_time args, assert
   GC.start
 end
 
+# Arrays nested `levels` deep around [1, :a], each level adding a 2.
+def __fault_nest levels
+  x = [1, :a]
+  levels.times { x = [x, 2] }
+  x
+end
+
 # join of Arrays nested deeper than the C stack holds raises SystemStackError
-# (it ended the process, and the search for a recursive Array took n * n / 2
-# steps for n levels: 40,000 levels took 15 s); nested Arrays still join, a
-# recursive one still raises ArgumentError (also 50 levels down, where a
-# Hash finds it), and the interpreter goes on.
+# and the interpreter goes on (it ended the process, a level taking 80
+# bytes, and the search for a recursive Array took n * n / 2 steps for n
+# levels: 40,000 levels took 15 s).
+def test_interpreter_join_nested_deeper_than_the_c_stack args, assert
+  raised = __fault_eval_block { __fault_nest(1_000_000).join }
+  assert.equal!(raised.class, SystemStackError, "1,000,000 levels")
+  assert.equal!(__fault_depth(1_000), 1_000, "recursion afterwards")
+  # The collector paces its next cycle by what it last found alive.
+  GC.start
+end
+
+# Nested Arrays join, and a recursive one raises ArgumentError, also 50
+# levels down, where a Hash of the Arrays entered finds it.
 def test_interpreter_deeply_nested_join args, assert
-  nest = ->(levels) { x = [1, :a]; levels.times { x = [x, 2] }; x }
   looped = [1]
   looped << [looped]
   ring = []
@@ -965,19 +986,15 @@ def test_interpreter_deeply_nested_join args, assert
   chain = [:end]
   50.times { chain = [chain] }
   [
-    [-> { nest.(10_000).join(",") }, "1,a" + ",2" * 10_000], [-> { nest.(2).join }, "1a22"],
+    [-> { __fault_nest(10_000).join(",") }, "1,a" + ",2" * 10_000], [-> { __fault_nest(2).join }, "1a22"],
     [-> { [[1, [2]], [[3]]].join("-") }, "1-2-3"], [-> { [1, [2, nil, [:b]]].join(nil) }, "12b"],
     [-> { looped.join }, ArgumentError], [-> { [looped].join }, ArgumentError], [-> { ring.join }, ArgumentError],
     [-> { [chain, [chain, 1]].join("-") }, "end-end-1"],
-    [-> { nest.(1_000_000).join }, SystemStackError],
   ].each_with_index do |(call, expected), i|
     got = __fault_eval_block(&call)
     got = got.class if got.is_a?(Exception)
     assert.equal!(got, expected, "case #{i}")
   end
-  assert.equal!(__fault_depth(1_000), 1_000, "recursion afterwards")
-  # The collector paces its next cycle by what it last found alive.
-  GC.start
 end
 
 # last(n) converts n as first(n) does (a String or a Float was read as
