@@ -651,9 +651,15 @@ GC_TESTS_WITH_THEIR_OWN_MODES = %i[
   test_interpreter_collector_keeps_a_double_buffer_whole
   test_interpreter_whole_table_in_generational_mode
 ]
+# Run once: what they check does not depend on the collector, and each
+# takes seconds.
+TESTS_RUN_ONCE = %i[
+  test_interpreter_join_nested_deeper_than_the_c_stack
+]
 
 def test_interpreter_whole_table_in_generational_mode args, assert
-  names = Object.methods.select { |m| m.to_s.start_with?("test_interpreter_") }.sort - GC_TESTS_WITH_THEIR_OWN_MODES
+  names = Object.methods.select { |m| m.to_s.start_with?("test_interpreter_") }.sort - GC_TESTS_WITH_THEIR_OWN_MODES -
+          TESTS_RUN_ONCE
   GC.generational_mode = true
   names.each { |name| send(name, args, assert) }
   assert.true!(GC.generational_mode, "the cases left generational mode on")
@@ -823,4 +829,234 @@ def test_interpreter_object_ids_by_kind args, assert
   assert.equal!(ids.uniq.size, values.size, "#{values.zip(ids).group_by { |_, id| id }.select { |_, v| v.size > 1 }.values}")
   assert.equal!([5.object_id == 5.object_id, true.object_id == true.object_id, :a.object_id == :a.object_id,
                  2.5.object_id == 2.5.object_id, nil.object_id == nil.object_id], [true] * 5)
+end
+
+# Methods and their aliases: alias and alias_method, of a method written in
+# Ruby (with each kind of parameter), of one made by define_method, of an
+# alias, of a singleton method and of a C method. An alias answers arity and
+# parameters as its method does (it ended the process), as in Ruby. (A C
+# method answers -1 and [], having no record of its parameters; Ruby's
+# push answers -1 and [[:rest]].)
+class FaultAliases < Array
+  def one(x) = x
+  def none = 0
+  def opt(a = 1) = a
+  def mixed(a, b = 1, *rest, &blk) = a
+  define_method(:defined) { |p, q| p }
+  alias one_alias one
+  alias_method :one_alias_method, :one
+  alias one_alias_alias one_alias
+  alias none_alias none
+  alias_method :opt_alias_method, :opt
+  alias mixed_alias mixed
+  alias defined_alias defined
+  alias push_alias push
+  alias_method :push_alias_method, :push
+  def self.pair(a, b) = a
+  class << self
+    alias pair_alias pair
+  end
+end
+
+def test_interpreter_arity_and_parameters_of_aliases args, assert
+  o = FaultAliases.new
+  class << o
+    alias single_alias one
+  end
+  one = [1, [[:req, :x]]]
+  mixed = [-2, [[:req, :a], [:opt, :b], [:rest, :rest], [:block, :blk]]]
+  [
+    [:one_alias, one], [:one_alias_method, one], [:one_alias_alias, one], [:none_alias, [0, []]],
+    [:opt_alias_method, [-1, [[:opt, :a]]]], [:mixed_alias, mixed], [:defined_alias, [2, [[:req, :p], [:req, :q]]]],
+    [:push_alias, [-1, [].method(:push).parameters]], [:push_alias_method, [-1, [].method(:push).parameters]],
+  ].each do |name, expected|
+    bound = o.method(name)
+    unbound = FaultAliases.instance_method(name)
+    assert.equal!(__fault_eval_block { [bound.arity, bound.parameters] }, expected, "method(#{name})")
+    assert.equal!(__fault_eval_block { [unbound.arity, unbound.parameters] }, expected, "instance_method(#{name})")
+    assert.equal!(__fault_eval_block { unbound.bind(o).arity }, expected[0], "bind(#{name})")
+  end
+  assert.equal!(__fault_eval_block { [o.method(:single_alias).arity, o.method(:single_alias).parameters] }, one, "singleton alias")
+  pair = FaultAliases.method(:pair_alias)
+  assert.equal!(__fault_eval_block { [pair.arity, pair.parameters] }, [2, [[:req, :a], [:req, :b]]], "alias of a class method")
+  assert.equal!(o.one_alias(5) + o.method(:mixed_alias).call(2), 7, "the aliases still run")
+end
+
+# The name an alias was made from, from its inspect ("#<UnboundMethod:
+# Array#entries(to_a) ...>"), or nil.
+def __fault_alias_of method, name
+  text = method.inspect
+  mark = "##{name}("
+  at = text.index(mark)
+  at && text[at + mark.size...text.index(")", at)]
+end
+
+# Every method of every class and module (the interpreter's, the
+# framework's, this file's) answers arity and parameters, and each alias
+# answers as the method it was made from, where that method still stands
+# (the same source_location).
+def test_interpreter_arity_and_parameters_of_every_method args, assert
+  modules = []
+  ObjectSpace.each_object(Module) { |m| modules << m }
+  methods = 0
+  compared = []
+  modules.each do |m|
+    m.instance_methods(false).each do |name|
+      method = m.instance_method(name)
+      answers = [method.arity, method.parameters]
+      methods += 1
+      assert.true!(answers[0].is_a?(Integer) && answers[1].all? { |p| p.is_a?(Array) }, "#{m}##{name}: #{answers}")
+      original = __fault_alias_of(method, name)
+      next unless original && m.method_defined?(original)
+      same = m.instance_method(original)
+      next unless same.source_location == method.source_location
+      assert.equal!(answers, [same.arity, same.parameters], "#{m}##{name}, alias of #{original}")
+      compared << "#{m}##{name}"
+    end
+    m.singleton_methods.each do |name|
+      method = m.method(name)
+      answers = [method.arity, method.parameters]
+      methods += 1
+      assert.true!(answers[0].is_a?(Integer) && answers[1].is_a?(Array), "#{m}.#{name}: #{answers}")
+    end
+  end
+  assert.true!(methods > 5_000, "#{methods} methods answered")
+  %w[Array#entries Hash#update Velk::Keyboard#keys Velk::Mouse#inspect Enumerable#map Kernel#then].each do |name|
+    assert.true!(compared.include?(name), "#{name} compared with its method (#{compared.size} aliases were)")
+  end
+end
+
+# flatten and flatten! answer as in Ruby, and take time in proportion to
+# what they copy: ten times the pairs, not a hundred times the time (each
+# join of the pieces copied them all again: 10,000 pairs took 6.9 s, 30,000
+# pairs 35.6 s and 4.7 GB). The least time of five, taken in turns.
+def test_interpreter_flatten_answers_as_ruby_in_linear_time args, assert
+  deep = [1, [2, [3, [4]]]]
+  looped = [1]
+  looped << looped
+  shared = [7]
+  subclass = Class.new(Array)
+  # Past 32 levels a Hash finds the Arrays entered: one 50 levels down that
+  # holds the outermost, and the same 50 levels entered twice.
+  ring = []
+  inner = ring
+  50.times { inner << (inner = []) }
+  inner << ring
+  chain = [:end]
+  50.times { chain = [chain] }
+  [
+    [-> { deep.flatten }, [1, 2, 3, 4]], [-> { deep.flatten(nil) }, [1, 2, 3, 4]], [-> { deep.flatten(-1) }, [1, 2, 3, 4]],
+    [-> { deep.flatten(0) }, deep], [-> { deep.flatten(1) }, [1, 2, [3, [4]]]], [-> { deep.flatten(2.9) }, [1, 2, 3, [4]]],
+    [-> { deep.flatten("1") }, TypeError], [-> { [].flatten }, []], [-> { [[], [[]]].flatten }, []],
+    [-> { [shared, [shared]].flatten }, [7, 7]], [-> { [{ a: [1] }, nil, [[:s]]].flatten }, [{ a: [1] }, nil, :s]],
+    [-> { looped.flatten }, ArgumentError], [-> { looped.flatten(-2) }, ArgumentError], [-> { [looped].flatten }, ArgumentError],
+    [-> { looped.flatten(1).size }, 3], [-> { subclass.new([[1]]).flatten.class }, Array],
+    [-> { x = [1, [2]]; [x.flatten!, x] }, [[1, 2], [1, 2]]], [-> { x = [1, 2]; [x.flatten!, x] }, [nil, [1, 2]]],
+    [-> { [[1]].flatten!(0) }, nil], [-> { x = [[1, [2]]]; [x.flatten!(1), x] }, [[1, [2]], [1, [2]]]],
+    [-> { [[1]].freeze.flatten! }, FrozenError], [-> { [[1]].freeze.flatten }, [1]],
+    [-> { ring.flatten }, ArgumentError], [-> { [chain, [chain, 1]].flatten }, [:end, :end, 1]],
+    [-> { ring.flatten(60).size }, 1], [-> { chain.flatten(49) }, [[:end]]],
+  ].each_with_index do |(call, expected), i|
+    got = __fault_eval_block(&call)
+    got = got.class if got.is_a?(Exception)
+    assert.equal!(got, expected, "case #{i}")
+  end
+  assert.equal!(__fault_eval_block { looped.flatten }.message, "tried to flatten recursive array")
+  pairs = ->(n) { (1..n).map { |i| [i, [i]] } }
+  small = pairs.(1_000)
+  large = pairs.(10_000)
+  seconds = { small => [], large => [] }
+  5.times do
+    seconds.each_key { |c| started = Time.now; c.flatten; seconds[c] << Time.now - started }
+  end
+  assert.equal!(large.flatten, (1..10_000).flat_map { |i| [i, i] }, "10,000 pairs")
+  ratio = seconds[large].min / seconds[small].min
+  assert.true!(ratio < 40, "ten times the pairs took #{ratio.round(1)} times as long")
+  # The collector paces its next cycle by what it last found alive.
+  GC.start
+end
+
+# Arrays nested `levels` deep around [1, :a], each level adding a 2.
+def __fault_nest levels
+  x = [1, :a]
+  levels.times { x = [x, 2] }
+  x
+end
+
+# join of Arrays nested deeper than the C stack holds raises SystemStackError
+# and the interpreter goes on (it ended the process, a level taking 80
+# bytes, and the search for a recursive Array took n * n / 2 steps for n
+# levels: 40,000 levels took 15 s).
+def test_interpreter_join_nested_deeper_than_the_c_stack args, assert
+  raised = __fault_eval_block { __fault_nest(1_000_000).join }
+  assert.equal!(raised.class, SystemStackError, "1,000,000 levels")
+  assert.equal!(__fault_depth(1_000), 1_000, "recursion afterwards")
+  # The collector paces its next cycle by what it last found alive.
+  GC.start
+end
+
+# Nested Arrays join, and a recursive one raises ArgumentError, also 50
+# levels down, where a Hash of the Arrays entered finds it.
+def test_interpreter_deeply_nested_join args, assert
+  looped = [1]
+  looped << [looped]
+  ring = []
+  inner = ring
+  50.times { inner << (inner = []) }
+  inner << ring
+  chain = [:end]
+  50.times { chain = [chain] }
+  [
+    [-> { __fault_nest(10_000).join(",") }, "1,a" + ",2" * 10_000], [-> { __fault_nest(2).join }, "1a22"],
+    [-> { [[1, [2]], [[3]]].join("-") }, "1-2-3"], [-> { [1, [2, nil, [:b]]].join(nil) }, "12b"],
+    [-> { looped.join }, ArgumentError], [-> { [looped].join }, ArgumentError], [-> { ring.join }, ArgumentError],
+    [-> { [chain, [chain, 1]].join("-") }, "end-end-1"],
+  ].each_with_index do |(call, expected), i|
+    got = __fault_eval_block(&call)
+    got = got.class if got.is_a?(Exception)
+    assert.equal!(got, expected, "case #{i}")
+  end
+end
+
+# last(n) converts n as first(n) does (a String or a Float was read as
+# the bits of an Integer: last("l") and last(2.5) answered the whole Array).
+def test_interpreter_array_last_converts_its_argument args, assert
+  a = [1, 2, 3]
+  [
+    [-> { a.last("l") }, TypeError], [-> { a.last(nil) }, TypeError], [-> { a.last(:x) }, TypeError],
+    [-> { a.last(2.5) }, [2, 3]], [-> { a.first(2.5) }, [1, 2]], [-> { a.last(2) }, [2, 3]], [-> { a.last(9) }, a],
+    [-> { a.last(-1) }, ArgumentError], [-> { a.last(0) }, []], [-> { a.last }, 3], [-> { [].last(1) }, []],
+  ].each_with_index do |(call, expected), i|
+    got = __fault_eval_block(&call)
+    got = got.class if got.is_a?(Exception)
+    assert.equal!(got, expected, "case #{i}")
+  end
+end
+
+# The smallest Integer as text, in every base, and back (to_s(2) answered
+# "" and Integer() refused its decimal digits). One digit more is past it.
+def test_interpreter_smallest_integer_as_text args, assert
+  min = -9223372036854775807 - 1
+  [
+    [min.to_s(2), "-1" + "0" * 63], [min.to_s(8), "-1000000000000000000000"], [min.to_s(16), "-8000000000000000"],
+    [min.to_s(36), "-1y2p0ij32e8e8"], [min.to_s, "-9223372036854775808"], [min.inspect, "-9223372036854775808"],
+    [format("%+b", min), "-1" + "0" * 63],
+  ].each_with_index do |(got, expected), i|
+    assert.equal!(got, expected, "to_s case #{i}")
+  end
+  [
+    ["Integer('-9223372036854775808')", min], ["Integer('-9_223_372_036_854_775_808')", min],
+    ["Integer('  -9223372036854775808 ')", min], ["Integer('-0b1' + '0' * 63)", min],
+    ["Integer('-0x8000000000000000')", min], ["Integer('-8000000000000000', 16)", min],
+    ["'-9223372036854775808'.to_i", min], ["'-9223372036854775808__'.to_i", min],
+    ["Integer('-9223372036854775808_')", ArgumentError], ["Integer('-9223372036854775808x')", ArgumentError],
+  ].each do |source, expected|
+    got = __fault_eval(source)
+    got = got.class if got.is_a?(Exception)
+    assert.equal!(got, expected, source)
+  end
+  ["'-92233720368547758080'.to_i", "Integer('-92233720368547758080')", "Integer('-9223372036854775808_0')"].each do |source|
+    got = __fault_eval(source)
+    assert.true!(got.is_a?(RangeError) || got.to_s == "-92233720368547758080", "#{source}: #{got.inspect}")
+  end
 end
