@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "audio/audio_state.h"
+#include "audio/vorbis_check.h"
 #include "base/file_utils.h"
 #include "base/log.h"
 #include "base/physfs_rwops.h"
@@ -69,7 +70,9 @@ bool load_vorbis(const char *path, decoded_audio *out) {
   uint64_t length = 0;
   char *bytes = lumen_read_file(path, &length);
   if (!bytes) return false;
-  if (length == 0 || length > (uint64_t)INT_MAX) {
+  // Lengths in the comment header that the file does not hold would have
+  // the decoder allocate and fill them, or free what it never wrote.
+  if (length == 0 || length > (uint64_t)INT_MAX || !vorbis_comments_fit((const uint8_t *)bytes, (size_t)length)) {
     SDL_free(bytes);
     return false;
   }
