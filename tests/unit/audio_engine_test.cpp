@@ -2,6 +2,7 @@
 // mix), when a source counts as finished, the shared file cache, refused
 // files and requests, streams and the source limit.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cmath>
@@ -302,6 +303,28 @@ TEST_F(AudioEngine, LyingOggLengthsCostNoMoreThanTheFile) {
   getrusage(RUSAGE_THREAD, &after);
   long pages_touched = after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt;
   EXPECT_LT(pages_touched, claim / 4096 / 100) << "the decoder filled what the length claims";
+}
+
+// A broken setup header leaves nothing behind: stb_vorbis returned from a
+// sparse codebook without freeing its lengths, 12 MB at each attempt to load
+// this 4 KB file (found by fuzzing). Heap growth over five more attempts,
+// against the file's size.
+TEST_F(AudioEngine, ABrokenSetupHeaderLeavesNothingBehind) {
+  std::string bytes = slurp(FIXTURES_DIR "/audio/broken_setup_header.ogg");
+  write_file("broken_setup.ogg", bytes);
+  auto heap_in_use = [] {
+    struct mallinfo2 info = mallinfo2();
+    return (int64_t)(info.uordblks + info.hblkhd);
+  };
+  auto attempt = [&] {
+    audio_source request = file_request("broken_setup.ogg");
+    EXPECT_EQ(audio_play_source(&request), nullptr);
+  };
+  attempt();
+  int64_t after_one = heap_in_use();
+  for (int i = 0; i < 5; i++) attempt();
+  EXPECT_LT(heap_in_use() - after_one, 100 * (int64_t)bytes.size());
+  EXPECT_EQ(count_in(log_text, "Unsupported or corrupted audio file \"broken_setup.ogg\""), 1u) << log_text;
 }
 
 TEST_F(AudioEngine, BogusRequestsAreRefused) {
