@@ -2,15 +2,13 @@
 // into library buffers shared by every source of the same path.
 // Simulation thread; emptied on the main thread at shutdown.
 #include <SDL.h>
-// The decoder itself is in libstb, which the build links: the header only declares it.
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
 
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 
 #include "audio/audio_state.h"
+#include "audio/vorbis_decode.h"
 #include "base/file_utils.h"
 #include "base/log.h"
 #include "base/physfs_rwops.h"
@@ -69,14 +67,10 @@ bool load_vorbis(const char *path, decoded_audio *out) {
   uint64_t length = 0;
   char *bytes = lumen_read_file(path, &length);
   if (!bytes) return false;
-  if (length == 0 || length > (uint64_t)INT_MAX) {
-    SDL_free(bytes);
-    return false;
-  }
   int channels = 0;
   int rate = 0;
   short *samples = NULL;
-  int frames = stb_vorbis_decode_memory((const unsigned char *)bytes, (int)length, &channels, &rate, &samples);
+  int frames = vorbis_decode((const uint8_t *)bytes, (size_t)length, &channels, &rate, &samples);
   SDL_free(bytes);
   int64_t size = (int64_t)frames * channels * (int64_t)sizeof(short);
   if (frames < 1 || (channels != 1 && channels != 2) || rate <= 0 || size > INT_MAX) {

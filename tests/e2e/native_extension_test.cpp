@@ -4,8 +4,10 @@
 // missing library or one without the entry point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "e2e/game_runner.h"
 
@@ -26,6 +28,21 @@ def tick args
   $velk.request_quit
 end
 )RB";
+
+// The interpreter's configuration defines, "NAME" or "NAME=value" each.
+std::vector<std::string> interpreter_defines() {
+  std::vector<std::string> list;
+  std::string defines = MRUBY_DEFINES;
+  for (size_t start = 0; start < defines.size();) {
+    size_t end = defines.find('|', start);
+    if (end == std::string::npos) end = defines.size();
+    list.push_back(defines.substr(start, end - start));
+    start = end + 1;
+  }
+  return list;
+}
+
+std::string define_name(const std::string &define) { return define.substr(0, define.find('=')); }
 
 void add_extensions(const std::string &game) {
   std::string command = "mkdir -p '" + game + "/native/linux-amd64' && cp '" NATIVE_EXTENSION_DIR "/greeter.so' '" +
@@ -110,14 +127,9 @@ end
 
   // Every configuration define of the interpreter reaches the extension
   // without a flag, whatever the list holds.
-  std::string defines = MRUBY_DEFINES;
   std::string check = "#include <mruby.h>\n";
-  for (size_t start = 0; start < defines.size();) {
-    size_t end = defines.find('|', start);
-    if (end == std::string::npos) end = defines.size();
-    std::string define = defines.substr(start, end - start);
-    start = end + 1;
-    std::string name = define.substr(0, define.find('='));
+  for (const std::string &define : interpreter_defines()) {
+    std::string name = define_name(define);
     check += "#ifndef " + name + "\n#error " + name + " is not defined\n#endif\n";
     std::string value = define.find('=') == std::string::npos ? "" : " " + define.substr(define.find('=') + 1);
     EXPECT_TRUE(contains(read_text_file(headers + "/include/lumenforge_mruby_config.h"), "#define " + name + value + "\n"))
@@ -136,4 +148,95 @@ end
   EXPECT_EQ(reported_line(run.out, "load"), "nil") << run.out << run.err;
   EXPECT_EQ(reported_line(run.out, "measure"), "\"4 items, sum 42, text hello (5 bytes), half 1.25\"") << run.out;
   EXPECT_EQ(reported_line(run.out, "refuse"), "raised ArgumentError \"no picture, as expected\"") << run.out;
+}
+
+namespace {
+
+struct compile_result {
+  int status;
+  std::string errors;
+};
+
+// The shipped-headers extension checked by the compiler alone, with `flags`.
+compile_result compile_extension_with(const std::string &flags, const std::string &scratch) {
+  std::string errors = scratch + "/errors.txt";
+  std::string command = "cc -fsyntax-only " + flags + " -I '" DIST_DIR "/include' '" FIXTURES_DIR
+                        "/native_extension/shipped_headers.c' 2>'" + errors + "'";
+  int status = system(command.c_str());
+  return {status, read_text_file(errors)};
+}
+
+}  // namespace
+
+// An extension compiled with a define that changes a value's layout, a
+// struct's fields or an array's size from the interpreter's own build
+// would load and then read the interpreter's values wrongly (NaN boxing
+// crashed at its second call, 32-bit Integers summed [1, 2, 3] to garbage):
+// the installed headers stop its compile and name the define.
+TEST(NativeExtensions, LayoutDefinesThatDifferFromTheInterpretersDoNotCompile) {
+  std::string scratch = make_temp_dir("lumen-layout-");
+  std::vector<std::string> built_with = interpreter_defines();
+  auto in_build = [&](const std::string &name) {
+    return std::any_of(built_with.begin(), built_with.end(),
+                       [&](const std::string &define) { return define_name(define) == name; });
+  };
+  struct refused {
+    const char *flag;
+    const char *named;
+  } refused_cases[] = {
+      {"-DMRB_NAN_BOXING", "MRB_NAN_BOXING"},
+      {"-DMRB_WORD_BOXING", "MRB_WORD_BOXING"},
+      {"-DMRB_NO_BOXING", "MRB_NO_BOXING"},
+      {"-DMRB_WORDBOX_NO_FLOAT_TRUNCATE", "MRB_WORDBOX_NO_FLOAT_TRUNCATE"},
+      {"-DMRB_USE_FLOAT32", "MRB_USE_FLOAT32"},
+      {"-DMRB_USE_FLOAT", "MRB_USE_FLOAT"},
+      {"-DMRB_NO_FLOAT", "MRB_NO_FLOAT"},
+      {"-DMRB_INT32", "MRB_INT32"},
+      {"-DMRB_32BIT", "MRB_32BIT"},
+      {"-DMRB_ENDIAN_BIG", "MRB_ENDIAN_BIG"},
+      {"-DMRB_USE_METHOD_T_STRUCT", "MRB_USE_METHOD_T_STRUCT"},
+      {"-DMRB_NO_METHOD_CACHE", "MRB_NO_METHOD_CACHE"},
+      {"-DMRB_METHOD_CACHE_SIZE=1024", "MRB_METHOD_CACHE_SIZE"},
+      {"-DMRB_MAIN_PROFILE", "MRB_MAIN_PROFILE"},
+      {"-DMRB_GC_FIXED_ARENA", "MRB_GC_FIXED_ARENA"},
+      {"-DMRB_FIXED_STATE_ATEXIT_STACK", "MRB_FIXED_STATE_ATEXIT_STACK"},
+      {"-DMRB_USE_DEBUG_HOOK", "MRB_USE_DEBUG_HOOK"},
+      {"-DMRB_USE_ALL_SYMBOLS", "MRB_USE_ALL_SYMBOLS"},
+      {"-DMRB_BYTECODE_DECODE_OPTION", "MRB_BYTECODE_DECODE_OPTION"},
+      {"-DMRB_ARY_NO_EMBED", "MRB_ARY_NO_EMBED"},
+      {"-DMRB_RANGE_EMBED", "MRB_RANGE_EMBED"},
+      {"-DMRB_USE_CXX_EXCEPTION", "MRB_USE_CXX_EXCEPTION"},
+  };
+  for (const refused &c : refused_cases) {
+    // A define the build itself uses is the build's own layout.
+    if (in_build(c.named)) continue;
+    compile_result result = compile_extension_with(c.flag, scratch);
+    EXPECT_NE(result.status, 0) << c.flag << " compiled";
+    std::string message = std::string("#error \"") + c.named + " ";
+    EXPECT_TRUE(contains(result.errors, message)) << c.flag << "\n" << result.errors;
+    EXPECT_TRUE(contains(result.errors, "this build uses ")) << c.flag << "\n" << result.errors;
+  }
+
+  // What leaves the layout as the build has it still compiles: the build's
+  // own defines (given again, or taken away: the shipped configuration sets
+  // them anyway), what mrbconf.h derives the same way, and defines that only
+  // change limits, spellings or checks.
+  std::vector<std::string> accepted = {"",
+                                       "-DMRB_64BIT",
+                                       "-DMRB_INT64",
+                                       "-DMRB_UTF8_STRING",
+                                       "-DMRB_DEBUG",
+                                       "-DMRB_NO_PRESYM",
+                                       "-DMRB_ARY_LENGTH_MAX=5",
+                                       "-DMRB_STR_LENGTH_MAX=100",
+                                       "-DMRB_HEAP_PAGE_SIZE=64"};
+  for (const std::string &define : built_with) {
+    accepted.push_back("-D" + define);
+    accepted.push_back("-U" + define_name(define));
+  }
+  for (const std::string &flags : accepted) {
+    compile_result result = compile_extension_with(flags, scratch);
+    EXPECT_EQ(result.status, 0) << flags << "\n" << result.errors;
+  }
+  remove_tree(scratch);
 }

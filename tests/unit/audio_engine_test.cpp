@@ -2,12 +2,15 @@
 // mix), when a source counts as finished, the shared file cache, refused
 // files and requests, streams and the source limit.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <vector>
 
 #include "audio/audio_state.h"
 #include "audio_test_support.h"
+#include "tests/support/ogg_bytes.h"
 
 namespace {
 
@@ -216,6 +219,10 @@ TEST_F(AudioEngine, WavAndOggFormatsLoad) {
 
 TEST_F(AudioEngine, BrokenFilesAreRefusedWithOneLogLineEach) {
   std::string ogg = slurp(FIXTURES_DIR "/audio/tone_mono.ogg");
+  vorbis_file_parts tone = vorbis_split(ogg);
+  auto comments = [&](int64_t vendor_claim, int64_t count_claim, std::vector<vorbis_comment> list) {
+    return vorbis_with_comments(tone, vorbis_comment_packet("lumen", list, vendor_claim, count_claim), true);
+  };
   wav_spec lying_length;
   lying_length.data_size_claim = 1000000;
   wav_spec huge_length;
@@ -241,6 +248,15 @@ TEST_F(AudioEngine, BrokenFilesAreRefusedWithOneLogLineEach) {
       {"empty.ogg", ""},
       {"cut.ogg", ogg.substr(0, 300)},
       {"cut_late.ogg", ogg.substr(0, ogg.size() / 2 + 1)},
+      // Lengths in the comment header that the packet does not hold: the
+      // decoder allocated what they claimed (1.9 GB for the vendor, filled a
+      // byte at a time), or gave up part way through the comment list and
+      // freed entries it never wrote (the process aborted).
+      {"vendor_claims_gigabytes.ogg", comments(0x71000000, -1, {{"TITLE=tone"}})},
+      {"comment_list_fails.ogg", comments(-1, -1, {{"", 0xFFFFFFFF}, {"TITLE=tone"}, {"ARTIST=me"}})},
+      {"comment_list_fails_late.ogg", comments(-1, 3, {{"TITLE=tone"}, {"ARTIST=me", 0xFFFFFFF0}})},
+      {"comment_claims_more.ogg", comments(-1, -1, {{"TITLE=tone", 4000}})},
+      {"comment_count_claims_more.ogg", comments(-1, 0x20000000, {{"TITLE=tone"}})},
   };
   for (const broken &c : cases) write_file(c.path, c.bytes);
   for (const broken &c : cases) {
@@ -256,6 +272,59 @@ TEST_F(AudioEngine, BrokenFilesAreRefusedWithOneLogLineEach) {
   EXPECT_EQ(audio_play_source(&missing), nullptr);
   EXPECT_NE(log_text.find("AUDIO: Audio file \"sounds/missing.wav\" not found.\n"), std::string::npos);
   EXPECT_EQ(audio_playing_sources(), nullptr);
+}
+
+// Comments are free text: a comment header long enough to run over several
+// pages is read across them, and the sound plays.
+TEST_F(AudioEngine, OggWithACommentHeaderOverSeveralPagesPlays) {
+  vorbis_file_parts tone = vorbis_split(slurp(FIXTURES_DIR "/audio/tone_mono.ogg"));
+  std::string cover = "METADATA_BLOCK_PICTURE=" + std::string(100000, 'p');
+  std::string packet = vorbis_comment_packet("lumen", {{"TITLE=tone"}, {cover}, {"ARTIST=me"}});
+  write_file("long_comments.ogg", vorbis_with_comments(tone, packet, true));
+  audio_source request = file_request("long_comments.ogg");
+  audio_source *source = audio_play_source(&request);
+  ASSERT_NE(source, nullptr) << log_text;
+  EXPECT_EQ(source->channels, 1);
+  EXPECT_GT(rms_next(0.05), 0.05);
+  EXPECT_EQ(log_text, "");
+}
+
+// A length the file does not hold costs what the file holds, not what the
+// length claims: loading a 1.9 GB vendor claim touched 1.84 GB, a page at a
+// time, for 10 s. Counted in this thread's page faults, against the claim.
+TEST_F(AudioEngine, LyingOggLengthsCostNoMoreThanTheFile) {
+  vorbis_file_parts tone = vorbis_split(slurp(FIXTURES_DIR "/audio/tone_mono.ogg"));
+  const int64_t claim = 0x71000000;
+  write_file("vendor.ogg", vorbis_with_comments(tone, vorbis_comment_packet("lumen", {}, claim), false));
+  struct rusage before, after;
+  getrusage(RUSAGE_THREAD, &before);
+  audio_source request = file_request("vendor.ogg");
+  EXPECT_EQ(audio_play_source(&request), nullptr);
+  getrusage(RUSAGE_THREAD, &after);
+  long pages_touched = after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt;
+  EXPECT_LT(pages_touched, claim / 4096 / 100) << "the decoder filled what the length claims";
+}
+
+// A broken setup header leaves nothing behind: stb_vorbis returned from a
+// sparse codebook without freeing its lengths, 12 MB at each attempt to load
+// this 4 KB file (found by fuzzing). Heap growth over five more attempts,
+// against the file's size.
+TEST_F(AudioEngine, ABrokenSetupHeaderLeavesNothingBehind) {
+  std::string bytes = slurp(FIXTURES_DIR "/audio/broken_setup_header.ogg");
+  write_file("broken_setup.ogg", bytes);
+  auto heap_in_use = [] {
+    struct mallinfo2 info = mallinfo2();
+    return (int64_t)(info.uordblks + info.hblkhd);
+  };
+  auto attempt = [&] {
+    audio_source request = file_request("broken_setup.ogg");
+    EXPECT_EQ(audio_play_source(&request), nullptr);
+  };
+  attempt();
+  int64_t after_one = heap_in_use();
+  for (int i = 0; i < 5; i++) attempt();
+  EXPECT_LT(heap_in_use() - after_one, 100 * (int64_t)bytes.size());
+  EXPECT_EQ(count_in(log_text, "Unsupported or corrupted audio file \"broken_setup.ogg\""), 1u) << log_text;
 }
 
 TEST_F(AudioEngine, BogusRequestsAreRefused) {
