@@ -39,21 +39,25 @@ module Velk
       @key_up.right || @key_held.right
     end
 
+    # The runtime empties the down and up sets after each tick: a button in
+    # them is a press or release the game has not seen yet, which the host's
+    # later reports leave in place. A release not yet seen stays up for this
+    # tick, beside the new press.
     def activate_down(key)
       @key_down.activate(key)
       @key_held.deactivate(key)
-      @key_up.deactivate(key)
     end
 
-    # A held button keeps the tick it became held.
+    # A held button keeps the tick it became held. The host reports held on
+    # every step, also on steps whose game tick is skipped: a press not yet
+    # seen stays down, and the button becomes held on the report after.
     def activate_held(key)
-      @key_down.deactivate(key)
+      return nil if @key_down.active?(key)
       @key_held.activate(key) unless @key_held.active?(key)
       @key_up.deactivate(key)
     end
 
-    # A press the game has not seen yet (the down set is emptied after every
-    # tick) stays down for this tick, beside its release.
+    # A press not yet seen stays down for this tick, beside its release.
     def activate_up(key)
       @key_held.deactivate(key)
       @key_up.activate(key)

@@ -9,6 +9,33 @@ module Velk
       @key_held = Velk::KeyboardKeys.new
       @key_down = Velk::KeyboardKeys.new
       @has_focus = false
+      @pressed_again = {}
+    end
+
+    # Key names released and then pressed again since the game's last tick,
+    # and not released since: they are down and up in the next tick, and
+    # held after it, as the key is.
+    def __note_pressed_again__(names)
+      names.each { |name| @pressed_again[name] = true }
+      nil
+    end
+
+    # A release after the press undoes the note.
+    def __note_released__(names)
+      names.each { |name| @pressed_again.delete(name) } unless @pressed_again.empty?
+      nil
+    end
+
+    # The names in the up set whose last event was the release.
+    def __released_for_good__
+      released = @key_up.truthy_keys
+      @pressed_again.empty? ? released : released.reject { |name| @pressed_again[name] }
+    end
+
+    # After the tick that saw them.
+    def __forget_pressed_again__
+      @pressed_again.clear unless @pressed_again.empty?
+      nil
     end
 
     # An arrow in the up set or held (as with controllers, not in the tick of
@@ -38,6 +65,7 @@ module Velk
       @key_up.clear
       @key_held.clear
       @key_down.clear
+      __forget_pressed_again__
     end
 
     def serialize

@@ -53,13 +53,18 @@ module Velk
       end
 
       # A repeating held key does not come back into the down set; its
-      # modifier names can.
+      # modifier names can. A key released since the last tick is no longer
+      # held: pressed again, it is a new press, and it ends the tick held.
       def key_down_in_game(raw_key, modifier)
         names = Velk::KeyboardKeys.sdl_to_key(raw_key, modifier)
         return nil unless names
         keyboard = @rcb_sender.args.inputs.keyboard
         held = keyboard.key_held.truthy_keys
+        key_up = keyboard.key_up
+        released = key_up.__any_truthy__? ? key_up.truthy_keys : nil
+        held -= released if released
         keys_to_set = (names - held).uniq
+        keyboard.__note_pressed_again__(keys_to_set & released) if released
         key_down = keyboard.key_down
         key_down.char = Velk::KeyboardKeys.char_with_shift(raw_key, modifier)
         key_down.raw_key = raw_key
@@ -69,7 +74,10 @@ module Velk
       def key_up_in_game(raw_key, modifier, sender = false)
         names = Velk::KeyboardKeys.sdl_to_key(raw_key, modifier)
         return nil unless names
-        @rcb_sender.args.inputs.keyboard.key_up.set(names.uniq, true)
+        names = names.uniq
+        keyboard = @rcb_sender.args.inputs.keyboard
+        keyboard.__note_released__(names)
+        keyboard.key_up.set(names, true)
       end
 
       def textinput(str)

@@ -18,8 +18,8 @@ module Velk
         nil
       end
 
-      # What was down this tick is held from now on, unless it was released
-      # in the same tick; releases end.
+      # What was down this tick is held from now on, unless its last event
+      # was a release (a tap); releases end.
       def next_keyboard_inputs_after_tick
         return nil if @slowmo_factor_debounce
         keyboard = @args.inputs.keyboard
@@ -28,10 +28,11 @@ module Velk
         if key_down.__any_truthy__?
           pressed = key_down.truthy_keys
           key_down.set(pressed, false)
-          pressed -= key_up.truthy_keys if key_up.__any_truthy__?
+          pressed -= keyboard.__released_for_good__ if key_up.__any_truthy__?
           keyboard.key_held.set(pressed, true)
         end
         key_up.clear
+        keyboard.__forget_pressed_again__
         nil
       end
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -294,26 +295,51 @@ end
   expect_linear_growth(run, "replay seconds");
 }
 
-// A press and its release before one tick show both in that tick, live and
-// in the replay alike, and leave nothing held.
-TEST(Recording, TapsWithinOneTickAreSeenAndReplayedOnTheSameTicks) {
-  std::string game = make_game(fixture_text("recording/tapped_input.rb"));
+// Runs a game of the input fixture and the flag-tracing game
+// ("recording/input_flags_game.rb") with --record, then with --replay: both
+// runs end well and trace the same ticks. Answers the recorded run.
+game_run record_and_replay_input(const char *input_fixture) {
+  std::string game = make_game(fixture_text(input_fixture) + fixture_text("recording/input_flags_game.rb"));
   game_run recorded = run_in(game, {"--record", "--seed", "3"});
   game_run replayed = run_in(game, {"--replay", "replay.txt"});
   remove_tree(game);
   EXPECT_EQ(recorded.exit_code, 0) << recorded.err;
   EXPECT_EQ(replayed.exit_code, 0) << replayed.err;
-  std::vector<std::string> expected = trace_lines(recorded.out);
-  // Flags: keyboard a down, held, up; b down, held, up; controller a down,
-  // held, up; mouse click, up, left button.
+  EXPECT_EQ(trace_lines(replayed.out), trace_lines(recorded.out)) << replayed.out;
+  return recorded;
+}
+
+// Each line is in the run's trace. Flags: keyboard a down, held, up; b
+// down, held, up; controller a down, held, up; mouse click, up, left button.
+void expect_traced(const game_run &run, std::initializer_list<const char *> lines) {
+  std::vector<std::string> traced = trace_lines(run.out);
+  for (const char *line : lines) {
+    EXPECT_TRUE(std::find(traced.begin(), traced.end(), line) != traced.end()) << line << "\n" << run.out;
+  }
+}
+
+// A press and its release before one tick show both in that tick, live and
+// in the replay alike, and leave nothing held.
+TEST(Recording, TapsWithinOneTickAreSeenAndReplayedOnTheSameTicks) {
+  game_run recorded = record_and_replay_input("recording/tapped_input.rb");
   // Input delivered before tick n is seen by the game's tick n + 1.
-  for (const char *line : {"TRACE 3 000000000000", "TRACE 4 101000000000", "TRACE 5 000100000000",
+  expect_traced(recorded, {"TRACE 3 000000000000", "TRACE 4 101000000000", "TRACE 5 000100000000",
                            "TRACE 6 000010000000", "TRACE 7 000001000000", "TRACE 8 000000000000",
                            "TRACE 9 000000101000", "TRACE 10 000000000000", "TRACE 11 000000000110",
-                           "TRACE 12 000000000000"}) {
-    EXPECT_TRUE(std::find(expected.begin(), expected.end(), line) != expected.end()) << line << "\n" << recorded.out;
-  }
-  EXPECT_EQ(trace_lines(replayed.out), expected) << replayed.out;
+                           "TRACE 12 000000000000"});
+}
+
+// A controller press reported in a step whose game tick is skipped (the
+// runtime's catch-up rule) and held the step after; keys and a mouse button
+// pressed, released and pressed again within one batch.
+TEST(Recording, InputAcrossSkippedStepsIsSeenAndReplayedOnTheSameTicks) {
+  game_run recorded = record_and_replay_input("recording/catch_up_input.rb");
+  expect_traced(recorded, {"TRACE 3 000000000000", "TRACE 4 000000100000", "TRACE 5 000000010000",
+                           "TRACE 6 000000001000", "TRACE 7 000000000000", "TRACE 8 101000000000",
+                           "TRACE 9 010000000000", "TRACE 10 001000000000", "TRACE 11 000000000000",
+                           "TRACE 12 000101000000", "TRACE 13 000010000000", "TRACE 14 000001000000",
+                           "TRACE 15 000000000000", "TRACE 16 000000000111", "TRACE 17 000000000001",
+                           "TRACE 18 000000000010", "TRACE 19 000000000000"});
 }
 
 }  // namespace

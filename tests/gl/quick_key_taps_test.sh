@@ -2,7 +2,8 @@
 # Quick key taps in a real window (run under xvfb-run): xdotool taps A
 # twenty times, then opens the console, types, taps BackSpace twelve times
 # and Return once. Every tap must count: twenty presses and twenty
-# releases of A, twelve characters deleted, the command evaluated. Each tap
+# releases of A, twelve characters deleted, the command evaluated. Last, A
+# pressed, released and pressed again at once must end held. Each tap
 # waits for the game to have seen the one before, so that a loaded machine
 # never folds two taps into one tick.
 # Usage: quick_key_taps_test.sh <dist dir> <game dir>
@@ -36,11 +37,18 @@ fail() {
 # Slower checking builds stretch the waits (see tests/e2e/game_runner.h).
 scale=${LUMEN_TEST_TIME_SCALE:-1}
 
-# Waits up to $2 seconds (times the scale) for a whole output line $1.
+# How many whole output lines $1 the game has printed so far.
+count_lines() {
+  grep -cxF "$1" "$scratch/out"
+}
+
+# Waits up to $2 seconds (times the scale) for a whole output line $1, one
+# more than the $3 counted before (a report is printed each time its value
+# changes, so the same line can come again).
 wait_for_line() {
   i=0
   while [ "$i" -lt $(($2 * 10 * scale)) ]; do
-    grep -qxF "$1" "$scratch/out" && return 0
+    [ "$(count_lines "$1")" -gt "${3:-0}" ] && return 0
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.1
     i=$((i + 1))
@@ -69,9 +77,11 @@ wait_for_line "PROMPT [12345678901234]" 10 || fail "typed text: $(grep '^PROMPT 
 text=12345678901234
 n=1
 while [ "$n" -le 12 ]; do
-  xdotool key BackSpace
+  # Typing printed this prompt once already.
   text=${text%?}
-  wait_for_line "PROMPT [$text]" 5 || fail "BackSpace $n: $(grep '^PROMPT ' "$scratch/out" | tail -n 1)"
+  seen=$(count_lines "PROMPT [$text]")
+  xdotool key BackSpace
+  wait_for_line "PROMPT [$text]" 5 "$seen" || fail "BackSpace $n: $(grep '^PROMPT ' "$scratch/out" | tail -n 1)"
   n=$((n + 1))
 done
 xdotool key Return
@@ -79,5 +89,18 @@ wait_for_line "ANSWER => 12" 10 || fail "Return did not evaluate the command"
 # Nothing counted twice afterwards.
 sleep 0.3
 [ "$(grep '^A ' "$scratch/out" | tail -n 1)" = "A downs=20 ups=20" ] || fail "A counted again"
+
+# A pressed, released and pressed again back to back is held afterwards,
+# and free once released. SDL takes a press less than 2 ms after the
+# release of the same key for a repeat, hence the gap.
+seen=$(count_lines "CONSOLE hidden")
+xdotool key grave
+wait_for_line "CONSOLE hidden" 10 "$seen" || fail "the console did not close"
+seen=$(count_lines "HELD-A yes")
+xdotool keydown --delay 0 a keyup --delay 2 a keydown --delay 0 a
+wait_for_line "HELD-A yes" 5 "$seen" || fail "A pressed again is not held: $(grep '^A ' "$scratch/out" | tail -n 1)"
+seen=$(count_lines "HELD-A no")
+xdotool keyup a
+wait_for_line "HELD-A no" 5 "$seen" || fail "A released is still held"
 echo "quick key taps: all seen"
 exit 0

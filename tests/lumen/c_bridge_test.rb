@@ -321,17 +321,82 @@ def test_a_key_tapped_within_one_tick args, assert
   end
 end
 
-# A held key released and pressed again in one batch behaves as before: the
-# release counts, the second press is taken for the held key's repeat.
-def test_a_held_key_released_and_pressed_again_in_one_batch args, assert
+# Presses and releases of one key in one batch: the game sees a press and a
+# release if there were any, and the key ends the tick in the state it is
+# really in (held after a last press, free after a last release). Each row:
+# whether A is held before, the batch, then A's [down, held, up] in the
+# batch's tick, the tick after, and the tick after a release that follows.
+def test_a_key_pressed_and_released_within_one_batch args, assert
+  rows = [
+    [false, [:down, :up, :down], [true, false, true], [false, true, false], [false, false, true]],
+    [false, [:down, :up, :down, :up], [true, false, true], [false, false, false], [false, false, true]],
+    [true, [:up, :down], [true, false, true], [false, true, false], [false, false, true]],
+    [true, [:up, :down, :up], [true, false, true], [false, false, false], [false, false, true]],
+    [true, [:up], [false, false, true], [false, false, false], [false, false, true]],
+    [true, [:down], [false, true, false], [false, true, false], [false, false, true]]
+  ]
+  rows.each do |held_before, batch, *expected|
+    with_fresh_inputs do |inputs|
+      keyboard = inputs.keyboard
+      look = lambda { [!!keyboard.key_down.a, !!keyboard.key_held.a, !!keyboard.key_up.a] }
+      if held_before
+        input_tick { |phase| phase == :callbacks ? $velk.key_down_raw(97, 0) : nil }
+        input_tick { nil }
+      end
+      send_batch = lambda { batch.each { |event| event == :down ? $velk.key_down_raw(97, 0) : $velk.key_up_raw(97, 0) } }
+      seen = [input_tick { |phase| phase == :callbacks ? send_batch.call : look.call }]
+      seen << input_tick { |phase| phase == :callbacks ? nil : look.call }
+      seen << input_tick { |phase| phase == :callbacks ? $velk.key_up_raw(97, 0) : look.call }
+      assert.equal!(seen, expected, "#{held_before ? "held, then " : ""}#{batch.join(" ")}")
+    end
+  end
+end
+
+# Steps whose game tick is skipped (the runtime's catch-up rule): the host's
+# reports still arrive, and nothing the game has not seen is taken back.
+# Each row: the steps, each the host's report of player 1's A (or nil) and
+# whether the step runs a game tick; then A's [down, held, up] in each game
+# tick.
+def test_controller_reports_in_steps_without_a_game_tick args, assert
+  rows = [
+    [[[:down, false], [:held, true], [:held, true], [:up, true], [nil, true]],
+     [[true, false, false], [false, true, false], [false, false, true], [false, false, false]]],
+    [[[:down, false], [:held, false], [:held, true], [:held, true]],
+     [[true, false, false], [false, true, false]]],
+    [[[:down, true], [:held, true], [:up, false], [:down, false], [:held, true], [:held, true]],
+     [[true, false, false], [false, true, false], [true, false, true], [false, true, false]]],
+    [[[:down, false], [:up, true], [nil, true]],
+     [[true, false, true], [false, false, false]]]
+  ]
+  rows.each do |steps, expected|
+    with_fresh_inputs do |inputs|
+      pad = inputs.controller_one
+      look = lambda { [!!pad.key_down.a, !!pad.key_held.a, !!pad.key_up.a] }
+      report = lambda { |event| $velk.send(:"controller_key_#{event}", 1, 15) if event }
+      seen = []
+      steps.each do |event, ticks|
+        next report.call(event) unless ticks
+        seen << input_tick { |phase| phase == :callbacks ? report.call(event) : look.call }
+      end
+      assert.equal!(seen, expected, steps.inspect)
+    end
+  end
+end
+
+# The mouse keeps its buttons' state and the tick's click and release: a
+# press, release and press in one batch shows both and leaves the button
+# down; a click in a step without a game tick waits for the next one.
+def test_a_mouse_button_pressed_and_released_within_one_batch args, assert
   with_fresh_inputs do |inputs|
-    keyboard = inputs.keyboard
-    look = lambda { [!!keyboard.key_down.a, !!keyboard.key_held.a, !!keyboard.key_up.a] }
-    input_tick { |phase| phase == :callbacks ? $velk.key_down_raw(97, 0) : nil }
-    seen = [input_tick { |phase| phase == :callbacks ? nil : look.call }]
-    seen << input_tick { |phase| phase == :callbacks ? ($velk.key_up_raw(97, 0); $velk.key_down_raw(97, 0)) : look.call }
+    mouse = inputs.mouse
+    look = lambda { [!!mouse.click, !!mouse.up, mouse.button_left] }
+    batch = lambda { $velk.mouse_button_pressed(1); $velk.mouse_button_up(1); $velk.mouse_button_pressed(1) }
+    seen = [input_tick { |phase| phase == :callbacks ? batch.call : look.call }]
     seen << input_tick { |phase| phase == :callbacks ? nil : look.call }
-    assert.equal!(seen, [[false, true, false], [false, false, true], [false, false, false]])
+    $velk.mouse_button_up(1)
+    $velk.mouse_button_pressed(1)
+    seen << input_tick { |phase| phase == :callbacks ? nil : look.call }
+    assert.equal!(seen, [[true, true, true], [false, false, true], [true, true, true]])
   end
 end
 

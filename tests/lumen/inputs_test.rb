@@ -139,6 +139,11 @@ def test_controller_sets args, assert
   controller = Velk::Controller.new
   controller.activate_down(:up)
   assert.true!(controller.key_down.up && !controller.up, "down, not yet up")
+  # Until a tick has seen the press (the runtime then empties the down set),
+  # a held report keeps it down.
+  controller.activate_held(:up)
+  assert.true!(controller.key_down.up && !controller.key_held.up, "a press not yet seen")
+  controller.key_down.clear
   controller.activate_held(:up)
   held_at = controller.key_held.up
   assert.true!(controller.up && !controller.key_down.up)

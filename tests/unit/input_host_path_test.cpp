@@ -138,6 +138,33 @@ TEST_F(InputHostPath, AControllerButtonReachesTheGameTheTickAfter) {
   EXPECT_EQ(ruby("!!$velk.args.inputs.controller_one.key_down.a"), "true");
 }
 
+// The host reports a press once, as down, and then held on every step, also
+// on a step whose game tick the runtime skips (its catch-up rule): the game's
+// next tick still sees the press, and the tick after sees it held.
+TEST_F(InputHostPath, AControllerPressReportedInAStepWithoutAGameTickIsSeenByTheNextTick) {
+  attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "Virtual Pad", SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX);
+  decode_queued();
+  ASSERT_NE(player_controllers[0], nullptr);
+  // The housekeeping around a game tick, and what the game sees of A.
+  ruby(R"RB(
+    def game_tick_sees_a
+      $velk.next_keyboard_inputs_before_tick
+      pad = $velk.args.inputs.controller_one
+      seen = [!!pad.key_down.a, !!pad.key_held.a]
+      $velk.next_keyboard_inputs_after_tick
+      $velk.clear_inputs
+      seen
+    end
+  )RB");
+  SDL_JoystickSetVirtualButton(SDL_GameControllerGetJoystick(player_controllers[0]), SDL_CONTROLLER_BUTTON_A, 1);
+  controller_step();
+  controller_step();  // reported down; no game tick in this step
+  controller_step();  // reported held
+  EXPECT_EQ(ruby("game_tick_sees_a"), "[true, false]");
+  controller_step();
+  EXPECT_EQ(ruby("game_tick_sees_a"), "[false, true]");
+}
+
 // The joystick walks through the screen on SDL's own events: every part is
 // skipped but A (button 0) and start (button 2), then the mapping is saved.
 TEST_F(InputHostPath, ARawJoystickMappedOnTheScreenPlaysAsAController) {
