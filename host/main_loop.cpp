@@ -59,10 +59,10 @@ static SDL_atomic_t quit_seen;
 #endif
 static const size_t MIB = (size_t)1 << 20;
 #ifdef LUMEN_ASAN
-static const size_t SIMULATION_STACK_BYTES = 64 * MIB;
+const size_t SIMULATION_STACK_BYTES = 64 * MIB;
 #else
 static const size_t C_STACK_BYTES_PER_CALL = 2000;
-static const size_t SIMULATION_STACK_BYTES =
+const size_t SIMULATION_STACK_BYTES =
     ((MRB_CALL_LEVEL_MAX + 1) * C_STACK_BYTES_PER_CALL * 2 * 8 / 7 + 8 * MIB - 1) / (8 * MIB) * (8 * MIB);
 #endif
 

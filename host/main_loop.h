@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 extern SDL_atomic_t quit_flag;
+// The simulation thread's C stack, in bytes (host/main_loop.cpp says why).
+extern const size_t SIMULATION_STACK_BYTES;
 
 [[noreturn]] void lumen_run(void);
 int simulation_thread(void *unused);
