@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "audio/audio_state.h"
 #include "audio/vorbis_decode.h"
@@ -43,9 +44,34 @@ ALenum wav_format(SDL_AudioFormat format, int channels) {
   }
 }
 
+// False when the data chunk claims more bytes than the file holds after
+// it. SDL reserves what the chunk claims before it reads (and refuses the
+// file only afterwards, by the strict truncation hint below): a 150-byte
+// file claiming 4 GB cost a 4 GB allocation. Leaves the stream at its start.
+bool wav_data_fits(SDL_RWops *rw) {
+  Sint64 file_size = SDL_RWsize(rw);
+  Sint64 at = 12;  // "RIFF", its size, "WAVE"
+  bool fits = true;
+  while (file_size >= 0 && at + 8 <= file_size) {
+    uint8_t chunk[8];
+    if (SDL_RWseek(rw, at, RW_SEEK_SET) < 0 || SDL_RWread(rw, chunk, 1, 8) != 8) break;
+    Sint64 size = (Sint64)chunk[4] | (Sint64)chunk[5] << 8 | (Sint64)chunk[6] << 16 | (Sint64)chunk[7] << 24;
+    if (memcmp(chunk, "data", 4) == 0) {
+      fits = size <= file_size - at - 8;
+      break;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return SDL_RWseek(rw, 0, RW_SEEK_SET) == 0 && fits;
+}
+
 bool load_wav(const char *path, decoded_audio *out) {
   SDL_RWops *rw = physfs_rwops_open_read(path);
   if (!rw) return false;
+  if (!wav_data_fits(rw)) {
+    SDL_RWclose(rw);
+    return false;
+  }
   // A data chunk that claims more bytes than the file holds is refused
   // rather than played short.
   SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");

@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -303,6 +304,40 @@ TEST_F(AudioEngine, LyingOggLengthsCostNoMoreThanTheFile) {
   getrusage(RUSAGE_THREAD, &after);
   long pages_touched = after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt;
   EXPECT_LT(pages_touched, claim / 4096 / 100) << "the decoder filled what the length claims";
+}
+
+// The same for a WAV: SDL reserved the bytes a data chunk claims before it
+// read them (4 GB for this 150-byte file; under the sanitizers the
+// reservation was filled and took seconds). The largest block asked of SDL's
+// allocator while loading, against the claim.
+namespace {
+size_t largest_sdl_request;
+SDL_malloc_func sdl_malloc;
+SDL_calloc_func sdl_calloc;
+SDL_realloc_func sdl_realloc;
+SDL_free_func sdl_free;
+void *noting_malloc(size_t size) {
+  largest_sdl_request = std::max(largest_sdl_request, size);
+  return sdl_malloc(size);
+}
+void *noting_realloc(void *memory, size_t size) {
+  largest_sdl_request = std::max(largest_sdl_request, size);
+  return sdl_realloc(memory, size);
+}
+}  // namespace
+
+TEST_F(AudioEngine, ALyingWavLengthCostsNoMoreThanTheFile) {
+  wav_spec huge_length;
+  huge_length.data_size_claim = 0xFFFFFF00u;
+  std::string bytes = wav_bytes(huge_length, sine_pcm16(1, 22050, 0.01));
+  write_file("huge_data.wav", bytes);
+  SDL_GetMemoryFunctions(&sdl_malloc, &sdl_calloc, &sdl_realloc, &sdl_free);
+  largest_sdl_request = 0;
+  SDL_SetMemoryFunctions(noting_malloc, sdl_calloc, noting_realloc, sdl_free);
+  audio_source request = file_request("huge_data.wav");
+  EXPECT_EQ(audio_play_source(&request), nullptr);
+  SDL_SetMemoryFunctions(sdl_malloc, sdl_calloc, sdl_realloc, sdl_free);
+  EXPECT_LT(largest_sdl_request, 100 * bytes.size()) << "SDL reserved what the data chunk claims";
 }
 
 // A broken setup header leaves nothing behind: stb_vorbis returned from a
