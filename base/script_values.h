@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
-// An Integer's low 32 bits; a Float truncated toward zero, INT32_MIN when
-// NaN or out of range; anything else the fallback.
+// An Integer's low 32 bits (INT32_MIN past 64 bits); a Float truncated
+// toward zero, INT32_MIN when NaN or out of range; anything else the
+// fallback.
 int32_t script_value_to_i32(mrb_value value, int32_t fallback);
-// The nearest f32 of an Integer or Float; anything else the fallback.
+// The nearest f32 of an Integer (past 64 bits too) or Float; anything else
+// the fallback.
 float script_value_to_f32(mrb_value value, float fallback);

@@ -11,8 +11,11 @@ MRuby::Lockfile.disable
 
 MRuby::Build.new do |conf|
   conf.toolchain :gcc
-  # The project's configuration defines (interpreter/mruby.cmake).
-  conf.defines.concat(ENV.fetch('LUMEN_MRUBY_DEFINES').split(','))
+  # The project's configuration defines (interpreter/mruby.cmake). The
+  # bigint gem adds its own define when rake sets it up; the compiler's own
+  # build (made from this one, without gems) must not have it, or its core
+  # would call into a gem it does not hold.
+  conf.defines.concat(ENV.fetch('LUMEN_MRUBY_DEFINES').split(',') - ['MRB_USE_BIGINT'])
 
   conf.gem core: 'mruby-compiler'
   # A second build of the same source (the sanitizer build) takes the first
@@ -29,7 +32,8 @@ MRuby::Build.new do |conf|
      kernel-ext metaprog method numeric-ext object-ext objectspace proc-ext range-ext
      string-ext symbol-ext toplevel-ext].each { |name| conf.gem core: "mruby-#{name}" }
   # Library classes.
-  %w[io math pack print random sprintf struct time rational complex].each do |name|
+  # bigint: Integers past 64 bits, as in Ruby (2**64, 7**23, big literals).
+  %w[io math pack print random sprintf struct time rational complex bigint].each do |name|
     conf.gem core: "mruby-#{name}"
   end
 

@@ -20,6 +20,10 @@ set(MRUBY_ORIG_SHA256 53088367e3d7657eb722ddfacb938f74aed1f8538b3717fe0b6eb8f584
 set(MRUBY_DEFINES
   # The rational and complex gems define these.
   MRB_USE_RATIONAL MRB_USE_COMPLEX
+  # The bigint gem: Integers grow past 64 bits as in Ruby (without it 2**64
+  # raised RangeError, and so did answers that fit but passed through a
+  # larger value, such as -(2**62) * 2).
+  MRB_USE_BIGINT
   # Arrays as long as memory allows: 3.3 stops them at 131,072 elements.
   MRB_ARY_LENGTH_MAX=0
   # Nested calls: 15,360 (3.3's 512 stopped recursion at about 960 calls).

@@ -1,8 +1,9 @@
 // JSON to script values: cJSON parses, the tree is converted straight into
 // Hashes, Arrays, Strings and numbers and freed at once. Strings, keys
 // included, are decoded here from the text itself: cJSON ends them at an
-// escaped NUL ("\u0000"), and a Ruby String holds every byte. Simulation
-// thread.
+// escaped NUL ("\u0000"), and a Ruby String holds every byte. So are
+// whole numbers: cJSON keeps a double, which past 2**53 is no longer the
+// number written. Simulation thread.
 #include "services/json_values.h"
 
 #include <SDL.h>
@@ -11,7 +12,9 @@
 #include <mruby/hash.h>
 #include <mruby/string.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/log.h"
@@ -139,6 +142,42 @@ mrb_value next_string(mrb_state *mrb, json_source *source) {
   return string;
 }
 
+// The next number token, read as the number written when it is whole (no
+// fraction, no exponent): its exact Integer, past 64 bits too, as Ruby's
+// JSON reads it; any other number keeps the double cJSON made of it.
+// Numbers, like strings, stand in the text in the order the walk meets
+// them, and every string before this one was read, so the token is the
+// first "-" or digit after `at` (true, false and null hold neither).
+mrb_value next_number(mrb_state *mrb, json_source *source, double parsed) {
+  const char *text = source->text;
+  size_t at = source->at;
+  while (at < source->length && text[at] != '-' && !(text[at] >= '0' && text[at] <= '9')) at++;
+  size_t start = at;
+  bool whole = true;
+  if (at < source->length && text[at] == '-') at++;
+  while (at < source->length) {
+    char c = text[at];
+    if (c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-') {
+      whole = false;
+    } else if (c < '0' || c > '9') {
+      break;
+    }
+    at++;
+  }
+  source->at = at;
+  if (!whole || at == start) return number_value(mrb, parsed);
+  char digits[24];
+  size_t length = at - start;
+  if (length < sizeof(digits)) {
+    memcpy(digits, text + start, length);
+    digits[length] = '\0';
+    errno = 0;
+    long long value = strtoll(digits, NULL, 10);
+    if (errno == 0) return mrb_int_value(mrb, (mrb_int)value);
+  }
+  return mrb_str_to_integer(mrb, mrb_str_new(mrb, text + start, length), 10, FALSE);
+}
+
 bool convert(mrb_state *mrb, const cJSON *item, json_source *source, mrb_value *out);
 
 mrb_value convert_children(mrb_state *mrb, const cJSON *item, json_source *source, bool object) {
@@ -172,7 +211,7 @@ bool convert(mrb_state *mrb, const cJSON *item, json_source *source, mrb_value *
       *out = mrb_nil_value();
       return true;
     case cJSON_Number:
-      *out = number_value(mrb, item->valuedouble);
+      *out = next_number(mrb, source, item->valuedouble);
       return true;
     case cJSON_String:
       *out = next_string(mrb, source);

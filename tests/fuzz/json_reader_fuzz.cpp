@@ -1,7 +1,7 @@
 // Fuzz target: any text through the JSON reader that FFI::Misc#parse_json
 // turns into script values, on a bare interpreter. What it answers must be
 // made of JSON's own kinds alone: Hashes with String keys, Arrays, Strings,
-// Integers, Floats, true, false and nil.
+// Integers (past 64 bits too), Floats, true, false and nil.
 #include <mruby.h>
 #include <mruby/array.h>
 #include <mruby/hash.h>
@@ -19,6 +19,7 @@ bool json_kinds_only(mrb_state *mrb, mrb_value value) {
     case MRB_TT_FALSE:  // false and nil
     case MRB_TT_TRUE:
     case MRB_TT_INTEGER:
+    case MRB_TT_BIGINT:  // whole numbers past 64 bits, read as written
     case MRB_TT_FLOAT:
     case MRB_TT_STRING:
       return true;

@@ -186,6 +186,8 @@ void expect_same_as_reference(const std::string &corpus, bool production = false
 const char *const EVERY_KIND = R"RUBY(
 o.solids << { x: 1, y: 2, w: 3, h: 4, r: 255, g: 128, b: 0, a: 99 }
 o.solids << { x: 1.5, y: -2, w: 3e10, h: nil, r: 300, g: -1, b: 2.9, a: "x" }
+o.solids << { x: 2**64, y: -(2**70), w: 2**40, h: 3, r: 2**64, g: -(2**64), b: 2, a: 3 }
+o.solids << [2**64, 1, 2, 3, 2**65, 5, 6]
 o.solids << { rect: [5, 6, 7, 8].rect, rgb: [1, 2, 3] }
 o.solids << { x: false, point: [9, 10].point, rgba: [4, 5, 6, 7], w: 2, h: 2 }
 o.solids << { x: 1, y: 1, w: 1, h: 1, rgba: [0, 0, 0, 0, 1, 2, 3, 4].solid }

@@ -2,6 +2,7 @@
 #include "base/script_values.h"
 
 #include <gtest/gtest.h>
+#include <mruby/compile.h>
 #include <mruby/string.h>
 
 #include <cmath>
@@ -35,6 +36,9 @@ TEST_F(ScriptValueTest, ConvertsToI32) {
       {"4294967297", mrb_int_value(mrb, 4294967297LL), 1},
       {"-1", mrb_int_value(mrb, -1), -1},
       {"2147483648", mrb_int_value(mrb, 2147483648LL), INT32_MIN},
+      // Past 64 bits: out of range, as a Float that large.
+      {"2**64 + 1", mrb_load_string(mrb, "2**64 + 1"), INT32_MIN},
+      {"-(2**70)", mrb_load_string(mrb, "-(2**70)"), INT32_MIN},
       {"nil", mrb_nil_value(), 77},
       {"true", mrb_true_value(), 77},
       {"String", mrb_str_new_cstr(mrb, "5"), 77},
@@ -58,6 +62,9 @@ TEST_F(ScriptValueTest, ConvertsToF32) {
       {"16777217", mrb_int_value(mrb, 16777217), 16777216.0f},
       {"-5", mrb_int_value(mrb, -5), -5.0f},
       {"0.1", mrb_float_value(mrb, 0.1), 0.1f},
+      {"2**64 + 1", mrb_load_string(mrb, "2**64 + 1"), 18446744073709551616.0f},
+      {"-(2**100) - 1", mrb_load_string(mrb, "-(2**100) - 1"), -1267650600228229401496703205376.0f},
+      {"2**200", mrb_load_string(mrb, "2**200"), INFINITY},
       {"nil", mrb_nil_value(), 42.5f},
       {"false", mrb_false_value(), 42.5f},
       {"String", mrb_str_new_cstr(mrb, "1.5"), 42.5f},
