@@ -9,10 +9,22 @@
 # No build_config.rb.lock beside this file: the source tree stays clean.
 MRuby::Lockfile.disable
 
+require_relative 'unicode_tables'
+
 MRuby::Build.new do |conf|
   conf.toolchain :gcc
   # The project's configuration defines (interpreter/mruby.cmake).
   conf.defines.concat(ENV.fetch('LUMEN_MRUBY_DEFINES').split(','))
+
+  # Unicode's character data for the String methods (case mapping and
+  # folding, letters and digits: src/unicode.c of our patch
+  # unicode-case-mapping.patch includes it), written from Debian's
+  # unicode-data package before anything is compiled, in a folder of its
+  # own on the include path (the compiler's own build copies the path).
+  unicode_dir = "#{conf.build_dir}/unicode"
+  FileUtils.mkdir_p(unicode_dir)
+  UnicodeTables.write("#{unicode_dir}/unicode_tables.h")
+  conf.cc.include_paths << unicode_dir
 
   conf.gem core: 'mruby-compiler'
   # A second build of the same source (the sanitizer build) takes the first

@@ -225,7 +225,8 @@ TEST_F(ReadersTest, JsonBecomesPlainValues) {
       {"[-9223372036854775808, 9223372036854775807, 1e400, -1e400, 1e18]",
        "[-9223372036854775808, 9.223372036854776e+18, Infinity, -Infinity, 1000000000000000000]"},
       {"\"a\\u0000b\"", "\"a\\x00b\""},
-      {"\"\\u00e9\"", "\"\\xc3\\xa9\""},
+      {"\"\\u00e9\"", "\"\xC3\xA9\""},
+      {"\"\\u00e9\\u20ac\"", "\"\xC3\xA9\xE2\x82\xAC\""},
       {"false", "false"},
   };
   for (const json_case &c : cases) {
