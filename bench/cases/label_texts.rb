@@ -2,7 +2,7 @@
 # score table or a dialogue box does: interpolation, format with a width,
 # size, a slice, index and upcase. ASCII names; label_texts_accented runs the
 # same with names beyond ASCII.
-NAMES = %w[Alice Bruno Chloe David Emma Felix Grace Hugo] unless defined?(NAMES)
+NAMES = %w[Alice Bruno Chloe David Emma Felix Grace Hugo]
 
 def tick args
   n = BENCH_N

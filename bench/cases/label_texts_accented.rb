@@ -2,7 +2,7 @@
 # score table or a dialogue box does: interpolation, format with a width,
 # size, a slice, index and upcase, with names beyond ASCII (label_texts has
 # ASCII ones).
-NAMES = %w[Zoë Bruño Chloé Dàvid Émma Fëlix Gràce Hügo] unless defined?(NAMES)
+NAMES = %w[Zoë Bruño Chloé Dàvid Émma Fëlix Gràce Hügo]
 
 def tick args
   n = BENCH_N
