@@ -9,6 +9,8 @@
 # No build_config.rb.lock beside this file: the source tree stays clean.
 MRuby::Lockfile.disable
 
+require_relative 'unicode_tables'
+
 MRuby::Build.new do |conf|
   conf.toolchain :gcc
   # The project's configuration defines (interpreter/mruby.cmake). The
@@ -16,6 +18,16 @@ MRuby::Build.new do |conf|
   # build (made from this one, without gems) must not have it, or its core
   # would call into a gem it does not hold.
   conf.defines.concat(ENV.fetch('LUMEN_MRUBY_DEFINES').split(',') - ['MRB_USE_BIGINT'])
+
+  # Unicode's character data for the String methods (case mapping and
+  # folding, letters and digits: src/unicode.c of our patch
+  # unicode-case-mapping.patch includes it), written from Debian's
+  # unicode-data package before anything is compiled, in a folder of its
+  # own on the include path (the compiler's own build copies the path).
+  unicode_dir = "#{conf.build_dir}/unicode"
+  FileUtils.mkdir_p(unicode_dir)
+  UnicodeTables.write("#{unicode_dir}/unicode_tables.h")
+  conf.cc.include_paths << unicode_dir
 
   conf.gem core: 'mruby-compiler'
   # A second build of the same source (the sanitizer build) takes the first

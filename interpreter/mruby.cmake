@@ -36,6 +36,12 @@ set(MRUBY_DEFINES
   # bits and an Integer stays 64-bit and inline (word boxing cut a Float's
   # two lowest bits: (0.1 * 10).to_i was 0).
   MRB_NO_BOXING
+  # Strings hold UTF-8 characters: size, [], index, reverse, each_char and
+  # the rest count characters, not bytes ("straße".size was 7, "straße"[4]
+  # "\xC3"); bytesize, byteslice and getbyte stay for bytes. ASCII text
+  # keeps its speed through a flag the String carries (our utf8-*.patch
+  # and unicode-case-mapping.patch mend what the mode still did wrong).
+  MRB_UTF8_STRING
 )
 
 set(LUMEN_MRUBY_DOWNLOAD_DIR ${CMAKE_BINARY_DIR}/mruby-download CACHE PATH
@@ -99,7 +105,7 @@ add_custom_command(OUTPUT ${mruby_root}/built.stamp
           rake -m -j ${LUMEN_MRUBY_JOBS} all
   COMMAND ${CMAKE_COMMAND} -E touch ${mruby_root}/built.stamp
   WORKING_DIRECTORY ${MRUBY_SOURCE_DIR}
-  DEPENDS ${mruby_root}/unpacked.stamp ${interpreter_dir}/build_config.rb
+  DEPENDS ${mruby_root}/unpacked.stamp ${interpreter_dir}/build_config.rb ${interpreter_dir}/unicode_tables.rb
   VERBATIM
   COMMENT "Building ${MRUBY_PACKAGE} ${MRUBY_VERSION} (libmruby.a, mrbc)")
 add_custom_target(mruby_build DEPENDS ${mruby_root}/built.stamp)

@@ -4,7 +4,7 @@
 set -eu
 packages="build-essential cmake ninja-build pkg-config git ruby rake bison libsdl2-dev libphysfs-dev
 libopenal-dev libstb-dev liblodepng-dev zlib1g-dev libcjson-dev libexpat1-dev libcurl4-openssl-dev fonts-dejavu-core
-zip unzip xvfb xdotool googletest libgtest-dev ca-certificates clang libclang-rt-14-dev"
+zip unzip xvfb xdotool googletest libgtest-dev ca-certificates clang libclang-rt-14-dev unicode-data"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,7 +1,6 @@
 # The console's one-line input: the text being typed, a cursor moving by
 # characters and words, Tab completion of method names and the table of
-# candidates. Strings count bytes in this interpreter, so the cursor is a
-# byte index that always stands at the start of a UTF-8 character.
+# candidates. The cursor is a character index (Strings count characters).
 # Simulation thread.
 module Velk
   class Console
@@ -49,7 +48,7 @@ module Velk
 
       def backspace
         return nil if @current_input_str.empty? || @cursor_position == 0
-        start = __character_start_before__(@cursor_position)
+        start = @cursor_position - 1
         @current_input_str = @current_input_str[0, start] + @current_input_str[@cursor_position..-1].to_s
         @cursor_position = start
         update_cursor_position_px
@@ -64,13 +63,13 @@ module Velk
 
       def move_cursor_left
         return nil if @cursor_position <= 0
-        @cursor_position = __character_start_before__(@cursor_position)
+        @cursor_position -= 1
         update_cursor_position_px
       end
 
       def move_cursor_right
         return nil if @cursor_position >= str_len
-        @cursor_position = __character_end_after__(@cursor_position)
+        @cursor_position += 1
         update_cursor_position_px
       end
 
@@ -282,24 +281,6 @@ module Velk
 
       def str_len
         @current_input_str.length
-      end
-
-      def __continuation_byte__?(index)
-        byte = @current_input_str.getbyte(index)
-        !byte.nil? && byte >= 0x80 && byte < 0xC0
-      end
-
-      def __character_start_before__(position)
-        p = position - 1
-        p -= 1 while p > 0 && __continuation_byte__?(p)
-        p
-      end
-
-      def __character_end_after__(position)
-        p = position + 1
-        length = str_len
-        p += 1 while p < length && __continuation_byte__?(p)
-        p
       end
     end
   end

@@ -283,7 +283,7 @@ module Docs
   # Relative means no scheme before the first "/", "?" or "#".
   def __docs_web_url__?(url)
     cleaned = url.gsub("\t", "").gsub("\n", "").gsub("\r", "")
-    cleaned = cleaned[1..-1] while !cleaned.empty? && cleaned[0].ord <= 32
+    cleaned = cleaned[1..-1] while !cleaned.empty? && cleaned.getbyte(0) <= 32
     colon = cleaned.index(":")
     return true unless colon
     ends = ["/", "?", "#"].map { |c| cleaned.index(c) }.compact

@@ -359,7 +359,7 @@ module Velk
         name.to_s.each_char do |c|
           if c == ","
             clean << " "
-          elsif c.ord >= 32 && c.ord != 127
+          elsif c.getbyte(0) >= 32 && c.getbyte(0) != 127
             clean << c
           end
         end

@@ -141,17 +141,26 @@ module Velk
       end
     end
 
+    # The text is read byte by byte: @at is a byte offset, and a character
+    # beyond ASCII passes through as its bytes (indexing by characters
+    # would count from the start of the text at every step).
     def initialize(text)
       @text = text
+      @size = text.bytesize
       @at = 0
       @depth = 0
+    end
+
+    # The byte at i as a one-byte String; nil past the end.
+    def __at__(i)
+      i < @size ? @text.byteslice(i, 1) : nil
     end
 
     def read_all
       __blanks__
       value = __value__
       __blanks__
-      __fail__ "more text after the value" if @at < @text.length
+      __fail__ "more text after the value" if @at < @size
       value
     end
 
@@ -232,7 +241,7 @@ module Velk
       @at += 1
       out = []
       loop do
-        c = @text[@at]
+        c = __at__(@at)
         __fail__ "a string that does not end", start if c.nil?
         @at += 1
         case c
@@ -241,7 +250,7 @@ module Velk
         when "\\"
           out << __escape__
         when "#"
-          following = @text[@at]
+          following = __at__(@at)
           if following == "{" || following == "$" || following == "@"
             @at -= 1
             __fail__ "code inside a string (\"##{following}\")"
@@ -254,7 +263,7 @@ module Velk
     end
 
     def __escape__
-      c = @text[@at]
+      c = __at__(@at)
       __fail__ "a string that does not end" if c.nil?
       @at += 1
       return ESCAPES[c] if ESCAPES.key?(c)
@@ -264,12 +273,12 @@ module Velk
         __fail__ "\\x without hex digits" if digits.empty?
         digits.to_i(16).chr
       when "u"
-        if @text[@at] == "{"
+        if __at__(@at) == "{"
           @at += 1
           codes = []
           loop do
             __skip_spaces__
-            break if @text[@at] == "}"
+            break if __at__(@at) == "}"
             digits = __digits_of__("0123456789abcdefABCDEF", 6)
             __fail__ "a \\u{...} escape without hex digits" if digits.empty?
             codes << __utf8__(digits.to_i(16))
@@ -312,29 +321,29 @@ module Velk
       start = @at
       @at += 1
       return __string__.to_sym if __peek__ == "\""
-      candidates = OPERATOR_SYMBOLS.select { |op| @text[@at, op.length] == op }
+      candidates = OPERATOR_SYMBOLS.select { |op| @text.byteslice(@at, op.bytesize) == op }
       if candidates.empty?
-        prefix = if @text[@at] == "$" then "$"
-                 elsif @text[@at, 2] == "@@" then "@@"
-                 elsif @text[@at] == "@" then "@"
+        prefix = if __at__(@at) == "$" then "$"
+                 elsif @text.byteslice(@at, 2) == "@@" then "@@"
+                 elsif __at__(@at) == "@" then "@"
                  else ""
                  end
         at = @at + prefix.length
-        if prefix == "$" && @text[at] == "-" && @text[at + 1]
-          candidates = [@text[@at, 3]]
+        if prefix == "$" && __at__(at) == "-" && __at__(at + 1)
+          candidates = [@text.byteslice(@at, 3)]
         else
           name_end = at
-          name_end += 1 while name_end < @text.length && __word_char__?(@text[name_end])
+          name_end += 1 while name_end < @size && __word_char__?(__at__(name_end))
           __fail__ "a Symbol without a name", start if name_end == at
-          name = @text[@at...name_end]
-          suffix = @text[name_end]
+          name = @text.byteslice(@at, name_end - @at)
+          suffix = __at__(name_end)
           candidates = [name]
           candidates.unshift(name + suffix) if prefix.empty? && (suffix == "?" || suffix == "!" || suffix == "=")
         end
       end
       candidates.each do |candidate|
-        next unless __symbol_ends_at__?(@at + candidate.length, key_position)
-        @at += candidate.length
+        next unless __symbol_ends_at__?(@at + candidate.bytesize, key_position)
+        @at += candidate.bytesize
         return candidate.to_sym
       end
       __fail__ "a Symbol that is not followed by #{key_position ? '"=>"' : 'a separator'}", start
@@ -342,10 +351,10 @@ module Velk
 
     def __symbol_ends_at__?(at, key_position)
       if key_position
-        at += 1 while at < @text.length && " \t\r\n".include?(@text[at])
-        @text[at, 2] == "=>"
+        at += 1 while at < @size && " \t\r\n".include?(__at__(at))
+        @text.byteslice(at, 2) == "=>"
       else
-        at >= @text.length || " \t\r\n,]}".include?(@text[at])
+        at >= @size || " \t\r\n,]}".include?(__at__(at))
       end
     end
 
@@ -355,19 +364,19 @@ module Velk
       whole = __digits_of__("0123456789")
       __fail__ "a number without digits", start if whole.empty?
       float = false
-      if @text[@at] == "." && "0123456789".include?(@text[@at + 1].to_s) && !@text[@at + 1].to_s.empty?
+      if __at__(@at) == "." && "0123456789".include?(__at__(@at + 1).to_s) && !__at__(@at + 1).to_s.empty?
         float = true
         @at += 1
         __digits_of__("0123456789")
       end
-      if @text[@at] == "e" || @text[@at] == "E"
+      if __at__(@at) == "e" || __at__(@at) == "E"
         float = true
         @at += 1
-        @at += 1 if @text[@at] == "+" || @text[@at] == "-"
+        @at += 1 if __at__(@at) == "+" || __at__(@at) == "-"
         __fail__ "a number whose exponent has no digits", start if __digits_of__("0123456789").empty?
       end
-      text = @text[start...@at]
-      c = @text[@at]
+      text = @text.byteslice(start, @at - start)
+      c = __at__(@at)
       __fail__ "#{(text + c).inspect}", start if c && __word_char__?(c)
       if float
         value = Literal.float_from_text(text)
@@ -384,8 +393,8 @@ module Velk
 
     def __word__
       start = @at
-      @at += 1 while @at < @text.length && __word_char__?(@text[@at])
-      @text[start...@at]
+      @at += 1 while @at < @size && __word_char__?(__at__(@at))
+      @text.byteslice(start, @at - start)
     end
 
     def __word_char__?(c)
@@ -394,35 +403,36 @@ module Velk
 
     def __digits_of__(allowed, most = nil)
       start = @at
-      while @at < @text.length && allowed.include?(@text[@at]) && (most.nil? || @at - start < most)
+      while @at < @size && allowed.include?(__at__(@at)) && (most.nil? || @at - start < most)
         @at += 1
       end
-      @text[start...@at]
+      @text.byteslice(start, @at - start)
     end
 
     def __expect__(token)
-      __fail__ "#{(@text[@at, token.length] || '').inspect} where #{token.inspect} was expected" unless @text[@at, token.length] == token
-      @at += token.length
+      found = @text.byteslice(@at, token.bytesize)
+      __fail__ "#{(found || '').inspect} where #{token.inspect} was expected" unless found == token
+      @at += token.bytesize
     end
 
     def __peek__
-      @text[@at]
+      __at__(@at)
     end
 
     def __blanks__
-      @at += 1 while @at < @text.length && " \t\r\n".include?(@text[@at])
+      @at += 1 while @at < @size && " \t\r\n".include?(__at__(@at))
     end
 
     def __skip_spaces__
-      @at += 1 while @at < @text.length && @text[@at] == " "
+      @at += 1 while @at < @size && __at__(@at) == " "
     end
 
     # Saves hold data only; the message says where the first thing that is
     # not a literal stands.
     def __fail__(what, at = @at)
-      before = @text[0, at]
+      before = @text.byteslice(0, at)
       line = before.count("\n") + 1
-      column = at - (before.rindex("\n") || -1)
+      column = before.length - (before.rindex("\n") || -1)
       raise "* ERROR:\nThe save data holds #{what} at line #{line}, column #{column}. A save is read as data only: " \
             "Hashes, Arrays, Strings, Symbols, numbers, nil, true and false.\n"
     end

@@ -107,6 +107,14 @@ TEST(DevServer, EvalRoundTripAndPages) {
                           g.base + "/lumen/eval/");
   EXPECT_EQ(eval.status, 200);
   EXPECT_EQ(eval.body, "3 \xC3\xA9 a+b");
+  // Characters beyond ASCII count as characters in the game; the answer's
+  // Content-Length counts its bytes (curl reads the body by it).
+  const std::string text = "\xC3\xB1\xE2\x82\xAC";  // "ñ€"
+  curl_answer sized = curl("--data-urlencode " +
+                           shell_quoted("code=$result = \"#{'" + text + "'.size} \" + '" + text + "' * 2") + " " +
+                           g.base + "/lumen/eval/");
+  EXPECT_EQ(sized.status, 200);
+  EXPECT_EQ(sized.body, "2 " + text + text);
   // Code that only computes a value answers nil; failing code its message.
   EXPECT_EQ(curl("--data-urlencode 'code=1 + 1' " + g.base + "/lumen/eval/").body, "nil");
   EXPECT_EQ(curl("--data-urlencode 'code=raise \"eval broke\"' " + g.base + "/lumen/eval/").body, "eval broke");

@@ -162,6 +162,7 @@ def test_text_input_reaches_the_game_for_one_tick args, assert
   with_fresh_inputs do |inputs|
     seen = input_tick { |phase| phase == :callbacks ? ($velk.textinput("h"); $velk.textinput("é")) : inputs.text.dup }
     assert.equal!(seen, ["h", "é"])
+    assert.equal!(seen.map(&:length), [1, 1])
     assert.equal!(inputs.text, [])
   end
 end

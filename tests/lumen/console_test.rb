@@ -201,25 +201,35 @@ def test_prompt_word_moves args, assert
   end
 end
 
-def test_prompt_steps_over_whole_utf8_characters args, assert
+# The cursor is a character index: Backspace, Delete and the moves take
+# whole characters, also beyond ASCII (a Backspace after "é" took one of its
+# two bytes when the cursor counted bytes).
+def test_prompt_cursor_counts_characters args, assert
   with_console do |console|
     prompt = console.prompt
-    prompt.current_input_str = "aé€"
-    prompt.backspace
-    assert.equal! prompt.current_input_str, "aé"
+    cursor = -> { prompt.instance_variable_get(:@cursor_position) }
+    [
+      ["é", [:backspace], "", 0],
+      ["aé", [:backspace], "a", 1],
+      ["éé", [:backspace], "é", 1],
+      ["a€😀", [:backspace, :backspace], "a", 1],
+      ["éa", [:move_cursor_home, :delete], "a", 0],
+      ["ñañ", [:move_cursor_left, :move_cursor_left, :backspace], "añ", 0],
+      ["wörd wörd", [:move_cursor_left_word], "wörd wörd", 5],
+      ["wörd wörd", [:move_cursor_home, :move_cursor_right_word], "wörd wörd", 4],
+    ].each do |text, keys, left, at|
+      prompt.current_input_str = text
+      assert.equal! cursor.call, text.length, "#{text}: the cursor stands after the last character"
+      keys.each { |key| prompt.send(key) }
+      assert.equal! [prompt.current_input_str, cursor.call], [left, at], "#{text} after #{keys}"
+    end
+    prompt.current_input_str = "aé"
     prompt.move_cursor_left
-    assert.equal! prompt.instance_variable_get(:@cursor_position), 1
     prompt << "ü"
-    assert.equal! prompt.current_input_str, "aüé"
-    prompt.move_cursor_home
-    prompt.move_cursor_right
-    prompt.move_cursor_right
-    assert.equal! prompt.instance_variable_get(:@cursor_position), 3
-    prompt.delete
-    assert.equal! prompt.current_input_str, "aü"
-    prompt.current_input_str = "wörd wörd"
-    prompt.move_cursor_left_word
-    assert.equal! prompt.instance_variable_get(:@cursor_position), 6
+    assert.equal! [prompt.current_input_str, cursor.call], ["aüé", 2]
+    before = prompt.instance_variable_get(:@cursor_position_px)
+    prompt.move_cursor_end
+    assert.true! prompt.instance_variable_get(:@cursor_position_px) > before, "the cursor moves past the \"é\""
   end
 end
 
@@ -296,6 +306,19 @@ def test_console_keys_through_the_callbacks args, assert
     assert.equal! console.current_input_str, "typed"
     assert.equal! console.log.length, logged
     assert.equal! console.archived_log, []
+  end
+end
+
+# Typed text arrives as UTF-8 from the host; Backspace takes its last
+# character whole.
+def test_console_backspace_takes_a_typed_character_whole args, assert
+  with_console do |console|
+    real = $velk.args
+    console_tick_with(console, real) { $velk.key_down_raw(96, 0); $velk.textinput("`") }
+    console_tick_with(console, real) { $velk.key_up_raw(96, 0); $velk.textinput("né") }
+    assert.equal! console.current_input_str, "né"
+    console_tick_with(console, real) { $velk.key_down_raw(8, 0) }
+    assert.equal! console.current_input_str, "n"
   end
 end
 

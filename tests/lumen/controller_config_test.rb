@@ -212,3 +212,10 @@ def test_the_runtime_waits_for_the_screen args, assert
   assert.false!(config.should_tick?)
   assert.false!($velk.skip_tick_usr_engine? && config.should_tick?)
 end
+
+# A controller's name goes into its mapping line without commas and control
+# characters; characters beyond ASCII and a stray byte stay as they are.
+def test_mapping_names_keep_text_beyond_ascii args, assert
+  screen = ConfigScreenDriver.new.screen
+  assert.equal!(screen.__mapping_name__("Mañette, Pro\r\n\xFF™"), "Mañette  Pro\xFF™")
+end

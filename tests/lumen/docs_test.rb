@@ -51,7 +51,8 @@ def test_docs_links_only_to_web_pages args, assert
   end
   dead = ["javascript:alert(1)", "JaVaScRiPt:alert(1)", "data:text/html,<b>x</b>", " javascript:alert(1)",
           "\x01javascript:alert(1)", "java\tscript:alert(1)", "java\rscript:alert(1)", "vbscript:x",
-          "javascript:x.gif", "data:image/gif;base64,R0lG.gif", "file:///etc/passwd", ":x", "\x1f javascript:x"]
+          "javascript:x.gif", "data:image/gif;base64,R0lG.gif", "file:///etc/passwd", ":x", "\x1f javascript:x",
+          "\xFFjavascript:x", "éjavascript:x"]
   dead.each do |url|
     content = content_of.call("see [[#{url}]] here")
     assert.true! !content.include?("<a ") && !content.include?("<img"), "#{url.inspect} became a link:\n#{content}"

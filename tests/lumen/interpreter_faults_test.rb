@@ -1200,3 +1200,206 @@ def test_interpreter_integers_past_64_bits args, assert
     assert.equal!(__fault_eval(source).inspect, expected, source)
   end
 end
+
+# Checks rows of [source, expected]; expected [SomeError, message] means the
+# source must raise that error.
+def __fault_rows rows, assert
+  rows.each do |source, expected|
+    got = __fault_eval(source)
+    if expected.is_a?(Array) && expected[0].is_a?(Class) && expected[0] <= Exception
+      got = [got.class, got.message] if got.is_a?(Exception)
+    end
+    assert.equal!(got, expected, source)
+  end
+end
+
+# Strings hold UTF-8 characters (MRB_UTF8_STRING): sizes, indices, slices
+# and walks count characters, as in Ruby (they counted bytes: "straße".size
+# was 7 and "straße"[4] "\xC3"). An invalid byte is a character of its own,
+# and a walk over one ends ("\xff\xfeab".chars never did in the UTF-8 mode
+# as it came); sub and gsub keep characters whole. Ruby's answers.
+def test_interpreter_utf8_characters args, assert
+  __fault_rows [
+    ['"straße".size', 6],
+    ['"straße".length', 6],
+    ['"straße".bytesize', 7],
+    ['"straße"[4]', "ß"],
+    ['"straße"[4, 2]', "ße"],
+    ['"straße"[-2..]', "ße"],
+    ['"straße".slice(1..3)', "tra"],
+    ['"añbñ".index("ñ")', 1],
+    ['"añbñ".rindex("ñ")', 3],
+    ['"añbñ".index("ñ", 2)', 3],
+    ['s = "añb"; s[1] = "nn"; s', "annb"],
+    ['s = "añb"; s[2..] = "é"; s', "añé"],
+    ['s = "añb"; [s.slice!(1), s]', ["ñ", "ab"]],
+    ['s = "añbé"; [s.slice!(1, 2), s]', ["ñb", "aé"]],
+    ['s = "añb"; s.insert(-2, "é")', "añéb"],
+    ['"añb".reverse', "bña"],
+    ['"añb".chars', ["a", "ñ", "b"]],
+    ['"añb".each_char.to_a', ["a", "ñ", "b"]],
+    ['"añb".split("")', ["a", "ñ", "b"]],
+    ['"añb".center(7, "*")', "**añb**"],
+    ['"añb".ljust(5, "é")', "añbéé"],
+    ['"añb".rjust(5)', "  añb"],
+    ['"ü".ord', 252],
+    ['"é€😀".codepoints', [233, 8364, 128512]],
+    ['233.chr("UTF-8")', "é"],
+    ['"a" << 0x1F600', "a😀"],
+    ['"añb".inspect', "\"añb\""],
+    ['"añb".to_sym.length', 3],
+    [':"añb".inspect', ":añb"],
+    ['"añb".sub("ñ", "n")', "anb"],
+    ['"añbñ".gsub("ñ", "n")', "anbn"],
+    ['"é".gsub("", "-")', "-é-"],
+    ['"añb".end_with?("ñb")', true],
+    ['"aé".end_with?("\\xA9")', false],
+    ['"é".include?("\\xC3")', false],
+    ['"añb"["\\xB1"]', nil],
+    ['"\\xff\\xfeab".chars', ["\xFF", "\xFE", "a", "b"]],
+    ['"\\xffé".reverse', "é\xFF"],
+    ['"\\xE2\\x82".size', 2],
+    ['"\\xC3\\xA9\\xA9".size', 2],
+    ['"\\xC3\\xA9\\xA9".chars', ["é", "\xA9"]],
+    ['"\\xC0\\xAF".valid_encoding?', false],
+    ['"é".valid_encoding?', true],
+    ['"\\xffa".ord', [ArgumentError, "invalid byte sequence in UTF-8"]],
+    ['0xD800.chr("UTF-8")', [RangeError, "invalid codepoint 0xD800 in UTF-8"]],
+  ], assert
+end
+
+# each_char walks the text once: 5 times the characters take about 5 times
+# as long (it counted from the start for every character: 25 times).
+def test_interpreter_utf8_each_char_walks_once args, assert
+  text = "añb€" * 1_000
+  timed = lambda do |t|
+    best = nil
+    3.times do
+      start = Time.now
+      count = 0
+      t.each_char { count += 1 }
+      took = Time.now - start
+      best = took if best.nil? || took < best
+    end
+    best
+  end
+  small = timed.call(text)
+  large = timed.call(text * 5)
+  assert.true!(large < small * 12, "#{(large / small).round(1)} times as long for 5 times the characters")
+end
+
+# upcase, downcase, capitalize and swapcase (and Symbol's) by Unicode's
+# simple case mapping, casecmp? by its case folding, casecmp by ASCII
+# letters only: Ruby's answers (they changed ASCII letters only).
+# Where Ruby maps one character to several ("ß" to "SS"), the simple
+# mapping keeps one, and an invalid byte stays as it is (Ruby 3.1 raises).
+def test_interpreter_utf8_case_mapping args, assert
+  __fault_rows [
+    ['"ü".upcase', "Ü"],
+    ['"ÀÉÎ".downcase', "àéî"],
+    ['"éa".capitalize', "Éa"],
+    ['"ÉA".capitalize', "Éa"],
+    ['"ǆa".capitalize', "ǅa"],
+    ['"aÉb".swapcase', "AéB"],
+    ['s = "ü"; [s.upcase!, s]', ["Ü", "Ü"]],
+    ['s = "Ü"; [s.downcase!, s]', ["ü", "ü"]],
+    ['s = "ü"; [s.capitalize!, s]', ["Ü", "Ü"]],
+    ['s = "Ü"; [s.swapcase!, s]', ["ü", "ü"]],
+    ['"ÉA".downcase!', "éa"],
+    ['"é".downcase!', nil],
+    ['"ΣΑΣ".downcase', "σασ"],
+    ['"я".upcase', "Я"],
+    ['"ÿ".upcase', "Ÿ"],
+    ['"ı".upcase', "I"],
+    ['"ω".upcase', "Ω"],
+    ['"ǅ".upcase', "Ǆ"],
+    ['"ǅ".downcase', "ǆ"],
+    [':"añb".upcase', :AÑB],
+    [':"añb".capitalize', :Añb],
+    [':"ÀÉ".downcase', :àé],
+    ['"É".casecmp?("é")', true],
+    ['"Straße".casecmp?("STRAßE")', true],
+    ['"É".casecmp("é")', -1],
+    ['"é".casecmp("a")', 1],
+    [':"é".casecmp(:"É")', 1],
+    [':"É".casecmp?(:"é")', true],
+    ['"straße".upcase', "STRAßE"],
+    ['"İ".downcase', "i"],
+    ['"\\xffa".upcase', "\xFFA"],
+    ['"\\xffa".casecmp?("\\xffA")', true],
+  ], assert
+end
+
+# tr, tr_s, delete, count and squeeze by characters (they took a
+# character's bytes apart: "héllo".tr("é", "e") gave "heello"): Ruby's
+# answers. An invalid byte in the text is a character that no set holds
+# (Ruby 3.1 raises).
+def test_interpreter_utf8_character_sets args, assert
+  __fault_rows [
+    ['"héllo".tr("é", "e")', "hello"],
+    ['"héllo".tr("a-zé", "A-ZÉ")', "HÉLLO"],
+    ['"abc".tr("a-c", "à-â")', "àáâ"],
+    ['"αβγ".tr("α-γ", "a-c")', "abc"],
+    ['"héllo".tr("^l", "é")', "ééllé"],
+    ['"日本語".tr("本", "x")', "日x語"],
+    ['"x\\u{1F600}y".tr("\\u{1F600}", "!")', "x!y"],
+    ['"ñañ".delete("ñ")', "a"],
+    ['"héllo".delete("^é")', "é"],
+    ['"àäbc".delete("à-ä")', "bc"],
+    ['"ñañ".count("ñ")', 2],
+    ['"héllo".count("a-zé")', 5],
+    ['"héllo".count("^é")', 4],
+    ['"ññaa".squeeze', "ña"],
+    ['"ññaa".squeeze("ñ")', "ñaa"],
+    ['"ééxéé".squeeze("é")', "éxé"],
+    ['"ééa".tr_s("é", "e")', "ea"],
+    ['"aaa".tr_s("a", "é")', "é"],
+    ['s = "héllo"; [s.tr!("é", "e"), s]', ["hello", "hello"]],
+    ['s = "ñañ"; [s.delete!("ñ"), s]', ["a", "a"]],
+    ['"hello-world".tr("a\\\\-eo", "*")', "h*ll**w*rld"],
+    ['"a-b".tr("a-", "xy")', "xyb"],
+    ['"aé".tr("é-a", "x")', [ArgumentError, "invalid range in string transliteration"]],
+    ['"abc".tr("a-c", "z-a")', [ArgumentError, "invalid range \"z-a\" in string transliteration"]],
+    ['"\\xffa".tr("a", "b")', "\xFFb"],
+    ['"\\xffa".count("^a")', 1],
+  ], assert
+end
+
+# succ steps characters, letters and digits by Unicode's (it counted up
+# bytes: "ÿ".succ gave "\xC3\xC0"): Ruby's answers.
+def test_interpreter_utf8_succ args, assert
+  __fault_rows [
+    ['"aé".succ', "aê"],
+    ['"é".succ', "ê"],
+    ['"ÿ".succ', "Ā"],
+    ['"éz".succ', "êa"],
+    ['"a€".succ', "b€"],
+    ['"ß".succ', "à"],
+    ['"٩".succ', "١٠"],
+    ['"1é".succ', "1ê"],
+    ['"日本".succ', "日札"],
+    ['"z日".succ', "z旦"],
+    ['"a\\xFF".succ', "b\xFF"],
+    ['s = "aé"; [s.succ!, s]', ["aê", "aê"]],
+    ['"ñ".upto("ò").to_a', ["ñ", "ò"]],
+  ], assert
+end
+
+# format counts characters in widths and precisions, and %c writes a code
+# point's character (it counted bytes and wrote one byte): Ruby's answers.
+def test_interpreter_utf8_format args, assert
+  __fault_rows [
+    ['format("%-5s|", "añb")', "añb  |"],
+    ['format("%5s|", "añb")', "  añb|"],
+    ['format("%.2s|", "añb")', "añ|"],
+    ['format("%-6.2s|", "éé€")', "éé    |"],
+    ['"%-4s|" % "é"', "é   |"],
+    ['format("%c", 233)', "é"],
+    ['format("%c", 0x20AC)', "€"],
+    ['format("%c", "é")', "é"],
+    ['"%3c|" % 233', "  é|"],
+    ['format("%-3c|", 0x1F600)', "😀  |"],
+    ['format("%c", "éa")', [ArgumentError, "%c requires a character"]],
+    ['format("%c", 0x110000)', [ArgumentError, "invalid character"]],
+  ], assert
+end

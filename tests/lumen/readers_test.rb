@@ -44,3 +44,18 @@ def test_parse_large_documents args, assert
   doc = $velk.parse_xml("<list>#{'<i/>' * count}</list>")
   assert.equal! doc[:children][0][:children].size, count
 end
+
+# Text beyond ASCII passes the file services, JSON and XML whole: the bytes
+# written come back, and their Strings count characters.
+def test_text_beyond_ascii_reads_and_writes_whole args, assert
+  text = "Zoë, ñandú, 日本, 😀\n"
+  assert.true! $velk.ffi_file.write_root("data/readers_test.txt", text)
+  read = $velk.read_file("data/readers_test.txt")
+  assert.equal! [read, read.length, read.bytesize], [text, 18, 28]
+  json = $velk.parse_json('{"名前": "Zoë", "list": ["ñ", "\u00e9\u20ac"]}')
+  assert.equal! json, { "名前" => "Zoë", "list" => ["ñ", "é€"] }
+  assert.equal! [json.keys[0].length, json["list"].map(&:length)], [2, [1, 2]]
+  xml = $velk.parse_xml("<ñ título='Año'>día</ñ>")[:children][0]
+  assert.equal! [xml[:name], xml[:attributes], xml[:children][0][:data]], ["ñ", { "título" => "Año" }, "día"]
+  assert.equal! xml[:children][0][:data].length, 3
+end

@@ -130,6 +130,11 @@ def test_a_broken_replay_file_starts_nothing args, assert
       "replay_version 2.0\nseed 1\n[:finger_down, 1, 2, 2, 1, 0]\n",
       "replay_version 2.0\nseed 1\n[:key_down_player_one, 15, 0, 2, 1, 0]\n",
       "replay_version 2.0\nstopped_at 5\n",
+      # Text beyond ASCII and invalid bytes where a name or a number stands.
+      "replay_version 2.0\nseed 1\n[:mouse_möve, 1, 2, 2, 1, 0]\n",
+      "replay_version 2.0\nseed 1\n[:mouse_move\xFF, 1, 2, 2, 1, 0]\n",
+      "replay_version 2.0\nseed 1\n[:mouse_move, 1é, 2, 2, 1, 0]\n",
+      "replay_version 2.0\nseed ١\n[:mouse_move, 1, 2, 2, 1, 0]\n",
     ].each do |text|
       runtime.files["bad.txt"] = text
       assert.false!(recording.start_replay("bad.txt"), text)
@@ -141,7 +146,7 @@ end
 
 def test_a_replay_file_takes_every_value_its_callbacks_take args, assert
   with_stand_in_runtime do |runtime, recording|
-    runtime.files["edges.txt"] = "replay_version 2.0\nseed -4\n" \
+    runtime.files["edges.txt"] = "replay_version 2.0\nrecorded_at 1. März 2024, Zoë\nseed -4\n" \
                                  "[:key_down_raw, 1073741906, 65535, 2, 1, 0]\n[:key_up_raw, 0, 0, 2, 2, 0]\n" \
                                  "[:mouse_move, -12.5, 1.0e300, 2, 3, 0]\n[:mouse_wheel, -3, 2.5, 2, 4, 0]\n" \
                                  "[:mouse_button_pressed, 1, 0, 1, 5, 0]\n[:mouse_button_up, 63.0, 0, 1, 6, 0]\n" \
@@ -150,6 +155,7 @@ def test_a_replay_file_takes_every_value_its_callbacks_take args, assert
                                  "[:right_analog_x_player_1, 32767.0, 0, 1, 10, 0]\n"
     assert.true!(recording.start_replay("edges.txt"))
     assert.equal!([$replay_data[:seed], $replay_data[:input_history][0].length], [-4, 10])
+    assert.equal!($replay_data[:recorded_at], "1. März 2024, Zoë")
   end
 end
 

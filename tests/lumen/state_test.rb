@@ -284,3 +284,30 @@ def significant_digits number
   digits = digits[0..-2] while digits.end_with?("0")
   digits.length
 end
+
+# Text beyond ASCII saves and loads back as it was, counted in characters;
+# an error's column counts characters too. The reader steps through the
+# text by bytes: a save of 5 times the text loads in about 5 times as long
+# (indexing by characters counted from the start at every step).
+def test_state_text_beyond_ascii_round_trips args, assert
+  state = { name: "Zoë", "straße" => ["ñ", "日本語", "😀"], :"añb" => :"ü=", bytes: "\xC3\xA9\xFF" }
+  loaded = $velk.deserialize_state($velk.serialize_state(state))
+  assert.equal! loaded, state
+  assert.equal! [loaded[:name].length, loaded["straße"].map(&:length)], [3, [1, 3, 1]]
+  e = error_in { $velk.deserialize_state("{:name=>\"Zoë\", oops}") }
+  assert.true! e && e.message.include?("at line 1, column 20."), e.to_s
+  timed = lambda do |count|
+    text = $velk.serialize_state({ names: ["Zoë ñandú 日本"] * count })
+    best = nil
+    3.times do
+      start = Time.now
+      $velk.deserialize_state(text)
+      took = Time.now - start
+      best = took if best.nil? || took < best
+    end
+    best
+  end
+  small = timed.call(1000)
+  large = timed.call(5000)
+  assert.true! large < small * 12, "#{(large / small).round(1)} times as long for 5 times the text"
+end

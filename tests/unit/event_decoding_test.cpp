@@ -105,7 +105,7 @@ TEST_F(EventDecoding, CallbacksByEventType) {
   decode();
   EXPECT_EQ(mrb->exc, nullptr);
   EXPECT_EQ(calls(),
-            "key_down_raw(97, 1) textinput(\"\\xc3\\xa9\") mouse_move(10, -3) mouse_wheel(0, -1) "
+            "key_down_raw(97, 1) textinput(\"\xC3\xA9\") mouse_move(10, -3) mouse_wheel(0, -1) "
             "rawjoystick_button(3, 2, true) rawjoystick_hat(3, 0, 1)");
 }
 
