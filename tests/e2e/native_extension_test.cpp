@@ -276,8 +276,21 @@ TEST(NativeExtensions, TheShippedExampleBuildsAndRunsAsItsReadmeSays) {
   std::string compile = line_starting(readme, "mkdir -p native/linux-amd64 && cc ");
   ASSERT_FALSE(compile.empty()) << readme;
   EXPECT_EQ(line_starting(readme, "../lumenforge"), "../lumenforge .") << readme;
-  // The source names the same command at its top.
-  EXPECT_TRUE(contains(read_text_file(example + "/hello_native.c"), " *   " + compile + "\n")) << compile;
+  // The source names the same command at its top, and so does the README,
+  // whose lookup lines are the source's own.
+  std::string source = read_text_file(example + "/hello_native.c");
+  EXPECT_TRUE(contains(source, " *   " + compile + "\n")) << compile;
+  std::string project_readme = read_text_file(SOURCE_DIR "/README.md");
+  EXPECT_TRUE(contains(project_readme, "\n    " + compile + "\n")) << compile;
+  int lookups = 0;
+  for (size_t at = project_readme.find(")lookup(\""); at != std::string::npos;
+       at = project_readme.find(")lookup(\"", at + 1)) {
+    size_t start = project_readme.rfind('\n', at) + 1;
+    std::string line = project_readme.substr(start, project_readme.find('\n', at) - start);
+    EXPECT_TRUE(contains(source, "\n  " + line.substr(line.find_first_not_of(' ')) + "\n")) << line;
+    lookups++;
+  }
+  EXPECT_GE(lookups, 2);
   {
     std::lock_guard<std::mutex> hold(fork_lock());
     std::string build = "cd '" + example + "' && " + compile;
