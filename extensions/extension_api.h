@@ -1,13 +1,13 @@
 // What a native extension sees of the host: the lookup it is handed, its
-// entry point, the host functions of the lookup table that are not the
-// interpreter's own, and the foreign-object record it may give the host to
-// free. Shared by the host and by extensions (installed as
+// entry point, a function pointer type for every name the lookup hands out
+// (the host's own functions among them), and the foreign-object record it
+// may give the host to free.
+// Shared by the host and by extensions (installed as
 // include/lumenforge/extension_api.h); plain C.
 #pragma once
+#include <mruby.h>
+#include <mruby/data.h>
 #include <stdint.h>
-
-struct mrb_state;
-struct RClass;
 
 #ifdef __cplusplus
 extern "C" {
@@ -20,8 +20,8 @@ extern "C" {
 // mrb_define_module_function, mrb_data_object_alloc, mrb_module_get_under,
 // mrb_define_method, mrb_define_class_method, mrb_exc_get,
 // lmf_upload_pixel_array, lmf_load_image, lmf_free_image. The mrb_ ones
-// have mruby.h's signatures, but for mrb_exc_get (a macro there): see
-// lmf_exc_get_fn.
+// have mruby.h's signatures, but for mrb_exc_get (a macro there); the
+// types below name each one.
 typedef void *(*extension_lookup_fn)(const char *name);
 
 // Exported by the extension; called once per load with the lookup, the
@@ -39,7 +39,28 @@ typedef void (*extension_register_fn)(extension_lookup_fn lookup, struct mrb_sta
 LMF_EXPORT void lmf_register_c_extensions(extension_lookup_fn lookup, struct mrb_state *mrb,
                                           struct RClass *ffi_module);
 
-// What the lookup answers for these names, as function pointer types.
+// What the lookup answers for each name, as function pointer types: cast the
+// lookup's answer to the type of the name, as in
+//   lmf_get_args_fn get_args = (lmf_get_args_fn)lookup("mrb_get_args");
+// "mrb_get_args": mruby.h also defines mrb_int as a function-like macro, so
+// "typedef mrb_int (*fn)(...)" is taken as a call of that macro and fails to
+// compile; its answer type is named through lmf_get_args_count.
+typedef mrb_int lmf_get_args_count;
+typedef lmf_get_args_count (*lmf_get_args_fn)(mrb_state *mrb, mrb_args_format format, ...);
+typedef void (*lmf_raise_fn)(mrb_state *mrb, struct RClass *c, const char *msg);
+typedef struct RClass *(*lmf_module_get_fn)(mrb_state *mrb, const char *name);
+typedef struct RClass *(*lmf_class_get_under_fn)(mrb_state *mrb, struct RClass *outer, const char *name);
+typedef struct RClass *(*lmf_module_get_under_fn)(mrb_state *mrb, struct RClass *outer, const char *name);
+typedef struct RClass *(*lmf_define_module_under_fn)(mrb_state *mrb, struct RClass *outer, const char *name);
+typedef struct RClass *(*lmf_define_class_under_fn)(mrb_state *mrb, struct RClass *outer, const char *name,
+                                                    struct RClass *super);
+typedef mrb_value (*lmf_str_new_cstr_fn)(mrb_state *mrb, const char *text);
+// "mrb_define_module_function", "mrb_define_method" and
+// "mrb_define_class_method" share one shape.
+typedef void (*lmf_define_method_fn)(mrb_state *mrb, struct RClass *cla, const char *name, mrb_func_t func,
+                                     mrb_aspec aspec);
+typedef struct RData *(*lmf_data_object_alloc_fn)(mrb_state *mrb, struct RClass *klass, void *datap,
+                                                  const mrb_data_type *type);
 // "lmf_free_foreign_object": frees a foreign_object (below) with free; its
 // shape fits an mrb_data_type's release function.
 typedef void (*lmf_free_foreign_object_fn)(struct mrb_state *mrb, void *record);

@@ -30,6 +30,19 @@ static_assert(std::is_same<decltype(&lmf_upload_pixel_array), lmf_upload_pixel_a
 static_assert(std::is_same<decltype(&lmf_load_image), lmf_load_image_fn>::value, "");
 static_assert(std::is_same<decltype(&lmf_free_image), lmf_free_image_fn>::value, "");
 static_assert(std::is_same<decltype(&lmf_register_c_extensions), extension_register_fn>::value, "");
+static_assert(std::is_same<decltype(&mrb_get_args), lmf_get_args_fn>::value, "");
+// clang counts mrb_raise's noreturn in its type; the pointer converts.
+static_assert(std::is_convertible<decltype(&mrb_raise), lmf_raise_fn>::value, "");
+static_assert(std::is_same<decltype(&mrb_module_get), lmf_module_get_fn>::value, "");
+static_assert(std::is_same<decltype(&mrb_class_get_under), lmf_class_get_under_fn>::value, "");
+static_assert(std::is_same<decltype(&mrb_module_get_under), lmf_module_get_under_fn>::value, "");
+static_assert(std::is_same<decltype(&mrb_define_module_under), lmf_define_module_under_fn>::value, "");
+static_assert(std::is_same<decltype(&mrb_define_class_under), lmf_define_class_under_fn>::value, "");
+static_assert(std::is_same<decltype(&mrb_str_new_cstr), lmf_str_new_cstr_fn>::value, "");
+static_assert(std::is_same<decltype(&mrb_define_module_function), lmf_define_method_fn>::value, "");
+static_assert(std::is_same<decltype(&mrb_define_method), lmf_define_method_fn>::value, "");
+static_assert(std::is_same<decltype(&mrb_define_class_method), lmf_define_method_fn>::value, "");
+static_assert(std::is_same<decltype(&mrb_data_object_alloc), lmf_data_object_alloc_fn>::value, "");
 
 const char *const EXTENSION_PLATFORM = "linux-amd64";
 const char *const EXTENSION_SUFFIX = "so";

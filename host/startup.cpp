@@ -209,7 +209,12 @@ void lumen_boot(int argc, char **argv) {
   host.render = render_context_create(options.fullscreen, options.hidden, host.logical_width, host.logical_height,
                                       host.window_width, host.window_height, host.window_x, host.window_y);
   if (!host.render) startup_fatal("Couldn't create render context: %s", SDL_GetError());
-  if (!audio_init()) startup_fatal("Couldn't initialize audio");
+  // OpenAL Soft finds no device on a server or in a container; its silent
+  // driver is the way round, which the first line alone does not tell.
+  if (!audio_init()) {
+    startup_fatal("Couldn't initialize audio\n"
+                  "Without a sound device, run with ALSOFT_DRIVERS=null (OpenAL Soft's silent driver).");
+  }
 
   host.render->screenshot_dir = host.game_dir;
   host.render->grid_set = 0;

@@ -16,7 +16,7 @@ set(MRUBY_ORIG_SHA256 53088367e3d7657eb722ddfacb938f74aed1f8538b3717fe0b6eb8f584
 # The configuration defines libmruby.a is built with and every file that
 # includes its headers must see, or struct layouts disagree. build_config.rb
 # gives them all to the interpreter's build and stops on any difference.
-# README.md (The interpreter's limits) lists what each limit is for.
+# interpreter/README.md (Limits) lists what each limit is for.
 set(MRUBY_DEFINES
   # The rational and complex gems define these.
   MRB_USE_RATIONAL MRB_USE_COMPLEX

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -239,4 +240,99 @@ TEST(NativeExtensions, LayoutDefinesThatDifferFromTheInterpretersDoNotCompile) {
     EXPECT_EQ(result.status, 0) << flags << "\n" << result.errors;
   }
   remove_tree(scratch);
+}
+
+namespace {
+
+// The line of `text` that begins (after its indentation) with `start`,
+// without the indentation; empty when there is none.
+std::string line_starting(const std::string &text, const std::string &start) {
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(from, end - from);
+    size_t first = line.find_first_not_of(' ');
+    if (first != std::string::npos && line.compare(first, start.size(), start) == 0) return line.substr(first);
+    from = end + 1;
+  }
+  return "";
+}
+
+}  // namespace
+
+// The example the installation folder ships, built and run as its
+// README.txt says, in a copy of the folder: its one compile command works
+// with nothing but what was shipped, and the game loads the library.
+TEST(NativeExtensions, TheShippedExampleBuildsAndRunsAsItsReadmeSays) {
+  std::string install = make_temp_dir("lumen-example-");
+  {
+    std::lock_guard<std::mutex> hold(fork_lock());
+    std::string copy = "cp -a '" DIST_DIR "/.' '" + install + "/'";
+    ASSERT_EQ(system(copy.c_str()), 0);
+  }
+  std::string example = install + "/native-extension-example";
+  std::string readme = read_text_file(example + "/README.txt");
+  std::string compile = line_starting(readme, "mkdir -p native/linux-amd64 && cc ");
+  ASSERT_FALSE(compile.empty()) << readme;
+  EXPECT_EQ(line_starting(readme, "../lumenforge"), "../lumenforge .") << readme;
+  // The source names the same command at its top, and so does the README,
+  // whose lookup lines are the source's own.
+  std::string source = read_text_file(example + "/hello_native.c");
+  EXPECT_TRUE(contains(source, " *   " + compile + "\n")) << compile;
+  std::string project_readme = read_text_file(SOURCE_DIR "/README.md");
+  EXPECT_TRUE(contains(project_readme, "\n    " + compile + "\n")) << compile;
+  int lookups = 0;
+  for (size_t at = project_readme.find(")lookup(\""); at != std::string::npos;
+       at = project_readme.find(")lookup(\"", at + 1)) {
+    size_t start = project_readme.rfind('\n', at) + 1;
+    std::string line = project_readme.substr(start, project_readme.find('\n', at) - start);
+    EXPECT_TRUE(contains(source, "\n  " + line.substr(line.find_first_not_of(' ')) + "\n")) << line;
+    lookups++;
+  }
+  EXPECT_GE(lookups, 2);
+  {
+    std::lock_guard<std::mutex> hold(fork_lock());
+    std::string build = "cd '" + example + "' && " + compile;
+    ASSERT_EQ(system(build.c_str()), 0) << build;
+  }
+
+  game_run_options options;
+  options.install_dir = install;
+  options.working_dir = example;
+  options.args = {"."};
+  options.sigterm_when_output_has = "hello hello hello \n";
+  game_run run = run_game(options);
+  EXPECT_EQ(run.exit_code, 0) << run.err << run.out;
+  EXPECT_TRUE(contains(run.out, "\nhello hello hello \n")) << run.out << run.err;
+
+  // The same library answers the error paths through the looked-up raise.
+  std::string game = make_game(std::string(REPORT_RB) + R"RB(
+def tick args
+  return unless Kernel.tick_count == 1
+  report("load") { $velk.ffi_misc.velk_dlopen("hello_native") }
+  report("none") { FFI::HelloNative.repeat("ab", 0) }
+  report("negative") { FFI::HelloNative.repeat("ab", -1) }
+  report("too long") { FFI::HelloNative.repeat("ab", 128) }
+  report("longest") { FFI::HelloNative.repeat("a", 255).length }
+  $velk.request_quit
+end
+)RB");
+  {
+    std::lock_guard<std::mutex> hold(fork_lock());
+    std::string place = "mkdir -p '" + game + "/native' && cp -a '" + example + "/native/linux-amd64' '" + game + "/native/'";
+    ASSERT_EQ(system(place.c_str()), 0);
+  }
+  game_run_options checks;
+  checks.install_dir = install;
+  checks.args = {game};
+  game_run answers = run_game(checks);
+  remove_tree(game);
+  remove_tree(install);
+  EXPECT_EQ(answers.exit_code, 0) << answers.err << answers.out;
+  EXPECT_EQ(reported_line(answers.out, "load"), "nil") << answers.out << answers.err;
+  EXPECT_EQ(reported_line(answers.out, "none"), "\"\"");
+  EXPECT_EQ(reported_line(answers.out, "negative"), "raised ArgumentError \"count below 0\"");
+  EXPECT_EQ(reported_line(answers.out, "too long"), "raised ArgumentError \"answer longer than 255 bytes\"");
+  EXPECT_EQ(reported_line(answers.out, "longest"), "255");
 }

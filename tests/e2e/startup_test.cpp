@@ -13,6 +13,22 @@ TEST(Startup, MissingGameFolderIsAStartupFailure) {
       << run.err;
 }
 
+// No sound device (here: an OpenAL driver list that names none that
+// exists) stops start-up with the usual line, then the way round it.
+TEST(Startup, NoSoundDeviceNamesTheSilentDriver) {
+  std::string game = make_game("def tick args\n  $velk.request_quit\nend\n");
+  game_run_options options;
+  options.args = {game};
+  options.env = {"ALSOFT_DRIVERS=no_such_driver"};
+  game_run run = run_game(options);
+  remove_tree(game);
+  EXPECT_EQ(run.exit_code, 1) << run.err << run.out;
+  EXPECT_TRUE(contains(run.err,
+                       "Startup failure!:\nCouldn't initialize audio\n"
+                       "Without a sound device, run with ALSOFT_DRIVERS=null (OpenAL Soft's silent driver).\n"))
+      << run.err;
+}
+
 TEST(Startup, SigtermShutsDownWithExitCodeZero) {
   std::string game = make_game("def tick args\nend\n");
   game_run_options options;

@@ -18,7 +18,7 @@ fail() {
 commands=$(ninja -C "$build_dir" -t commands lumenforge) || { echo "FAIL: ninja -t commands"; exit 1; }
 old_ifs=$IFS
 IFS='|'
-for file in $contents include; do
+for file in $contents include native-extension-example/hello_native.c; do
   case "$commands" in
     *"dist/$file"*) ;;
     *) fail "building lumenforge does not make dist/$file" ;;
