@@ -1403,3 +1403,150 @@ def test_interpreter_utf8_format args, assert
     ['format("%c", 0x110000)', [ArgumentError, "invalid character"]],
   ], assert
 end
+
+# What a call answers, or the class of the exception it raised.
+def __fault_answer
+  got = yield
+rescue Exception => e
+  e.class
+end
+
+# attr_reader, attr_writer and attr_accessor answer the names of the
+# methods they defined (they answered nil), and the framework's
+# attr_accessor still records its names.
+def test_interpreter_attr_methods_answer_their_names args, assert
+  c = Class.new
+  [
+    [-> { c.class_eval { attr_reader :r1 } }, [:r1]], [-> { c.class_eval { attr_reader :r2, "r3" } }, [:r2, :r3]],
+    [-> { c.class_eval { attr_writer :w1 } }, [:w1=]], [-> { c.class_eval { attr_accessor :a } }, [:a, :a=]],
+    [-> { c.class_eval { attr_accessor :b, :c } }, [:b, :b=, :c, :c=]], [-> { c.class_eval { attr_reader } }, []],
+    [-> { c.class_eval { attr_reader :"bad name" } }, NameError],
+  ].each_with_index do |(call, expected), i|
+    assert.equal!(__fault_answer(&call), expected, "case #{i}")
+  end
+  o = c.new
+  o.a = 1
+  o.w1 = 2
+  assert.equal!([o.a, o.instance_variable_get(:@w1), c.attributes], [1, 2, [:a, :b, :c]], "the accessors work and are recorded")
+end
+
+# Keywords count in arity and show in parameters as in Ruby (a keyword
+# counted for nothing, its name and :keyreq were dropped, and a block after
+# a required keyword showed under the wrong names).
+def test_interpreter_arity_and_parameters_with_keywords args, assert
+  many = (1..300).map { |i| ":s#{i}" }.join(", ")
+  [
+    ["def m(x, y: 1); end", -2, [[:req, :x], [:key, :y]]],
+    ["def m(x, y:); end", 2, [[:req, :x], [:keyreq, :y]]],
+    ["def m(y:); end", 1, [[:keyreq, :y]]],
+    ["def m(y: 1); end", -1, [[:key, :y]]],
+    ["def m(x, y: 1, z:); end", 2, [[:req, :x], [:keyreq, :z], [:key, :y]]],
+    ["def m(x, **k); end", -2, [[:req, :x], [:keyrest, :k]]],
+    ["def m(x, *r, y:); end", -3, [[:req, :x], [:rest, :r], [:keyreq, :y]]],
+    ["def m(x, o = 1, y:); end", -3, [[:req, :x], [:opt, :o], [:keyreq, :y]]],
+    ["def m(x, y:, **k); end", 2, [[:req, :x], [:keyreq, :y], [:keyrest, :k]]],
+    ["def m(x, y:, &b); end", 2, [[:req, :x], [:keyreq, :y], [:block, :b]]],
+    ["def m(a, b = 1, *c, d, e:, f: 2, **g, &h); end", -4,
+     [[:req, :a], [:opt, :b], [:rest, :c], [:req, :d], [:keyreq, :e], [:key, :f], [:keyrest, :g], [:block, :h]]],
+    ["def m(a, k: (t = 5; t + 1), j:, n: (u = 2), &blk); end", 2, [[:req, :a], [:keyreq, :j], [:key, :k], [:key, :n], [:block, :blk]]],
+    ["def m(a, k1: [#{many}].size, k2:, k3: 3); end", 2, [[:req, :a], [:keyreq, :k2], [:key, :k1], [:key, :k3]]],
+  ].each do |source, arity, parameters|
+    o = Object.new
+    o.instance_eval(source)
+    got = __fault_eval_block { [o.method(:m).arity, o.method(:m).parameters] }
+    assert.equal!(got, [arity, parameters], source[0, 60])
+  end
+  [
+    ["{ |a, k: 1| }", -2, [[:req, :a], [:key, :k]], 1, [[:opt, :a], [:key, :k]]],
+    ["{ |a, k:| }", 2, [[:req, :a], [:keyreq, :k]], 2, [[:opt, :a], [:keyreq, :k]]],
+    ["{ |k: 1| }", -1, [[:key, :k]], 0, [[:key, :k]]],
+    ["{ |k:| }", 1, [[:keyreq, :k]], 1, [[:keyreq, :k]]],
+    ["{ |a, **k| }", -2, [[:req, :a], [:keyrest, :k]], 1, [[:opt, :a], [:keyrest, :k]]],
+    ["{ |a, b = 1, k:| }", -3, [[:req, :a], [:opt, :b], [:keyreq, :k]], 2, [[:opt, :a], [:opt, :b], [:keyreq, :k]]],
+    ["{ |a, *r, k: 1| }", -2, [[:req, :a], [:rest, :r], [:key, :k]], -2, [[:opt, :a], [:rest, :r], [:key, :k]]],
+    ["{ |a, k: 1, &b| }", -2, [[:req, :a], [:key, :k], [:block, :b]], 1, [[:opt, :a], [:key, :k], [:block, :b]]],
+    ["{ |a, b| }", 2, [[:req, :a], [:req, :b]], 2, [[:opt, :a], [:opt, :b]]],
+  ].each do |block, lambda_arity, lambda_parameters, proc_arity, proc_parameters|
+    l = Kernel.eval("lambda #{block}")
+    pr = Kernel.eval("proc #{block}")
+    assert.equal!([l.arity, l.parameters], [lambda_arity, lambda_parameters], "lambda #{block}")
+    assert.equal!([pr.arity, pr.parameters], [proc_arity, proc_parameters], "proc #{block}")
+  end
+end
+
+def __fault_yield_pair
+  yield 5, k: 9
+end
+
+def __fault_yield_array_and_keyword
+  yield [1, 2], k: 9
+end
+
+def __fault_yield_twice
+  yield 1, k: 2
+ensure
+  yield 3, k: 4
+end
+
+# A block whose keywords follow one required parameter takes one Array
+# apart, as Ruby 3.1 does (proc { |a, k: 1| [a, k] }.call([1, 2]) gave
+# [[1, 2], 1]), and none does when keywords come with it; yield hands its
+# key pairs to the block as keywords (they came as one more Hash).
+def test_interpreter_blocks_take_keywords_as_ruby args, assert
+  twice = []
+  __fault_yield_twice { |a, k: 0| twice << [a, k] }
+  [
+    [-> { proc { |a, k: 1| [a, k] }.call([1, 2]) }, [1, 1]],
+    [-> { proc { |a, **k| [a, k] }.call([1, 2]) }, [1, {}]],
+    [-> { proc { |a, k: 1, &b| [a, k] }.call([1, 2]) }, [1, 1]],
+    [-> { proc { |a, k: 1| [a, k] }.call([1, { k: 5 }]) }, [1, 1]],
+    [-> { proc { |a, k:| [a, k] }.call([1, 2]) }, ArgumentError],
+    [-> { [[1, 2], [3, 4]].map { |a, k: 0| a + k } }, [1, 3]],
+    [-> { proc { |a, k: 1| [a, k] }.call([1, 2], k: 3) }, [[1, 2], 3]],
+    [-> { proc { |a, b, k: 1| [a, b, k] }.call([1, 2], k: 4) }, [[1, 2], nil, 4]],
+    [-> { proc { |a = 5, k: 1| [a, k] }.call([1, 2]) }, [[1, 2], 1]],
+    [-> { proc { |*r, k: 1| [r, k] }.call([1, 2]) }, [[[1, 2]], 1]],
+    [-> { proc { |a, b = 1, k: 1| [a, b, k] }.call([1, 2]) }, [1, 2, 1]],
+    [-> { proc { |a, k: 1| [a, k] }.call(1, 2) }, [1, 1]],
+    [-> { lambda { |a, k: 1| [a, k] }.call([1, 2]) }, [[1, 2], 1]],
+    [-> { __fault_yield_pair { |a, k: 1| [a, k] } }, [5, 9]],
+    [-> { __fault_yield_pair { |a, **kw| [a, kw] } }, [5, { k: 9 }]],
+    [-> { __fault_yield_pair { |*a| a } }, [5, { k: 9 }]],
+    [-> { __fault_yield_array_and_keyword { |a, k: 1| [a, k] } }, [[1, 2], 9]],
+    [-> { twice }, [[1, 2], [3, 4]]],
+  ].each_with_index do |(call, expected), i|
+    assert.equal!(__fault_answer(&call), expected, "case #{i}")
+  end
+end
+
+# Every Range is frozen, as in Ruby (a literal was not); clone takes
+# freeze:, as Ruby's does (it took no argument: "abc".freeze.clone(freeze:
+# false) raised).
+def test_interpreter_frozen_ranges_and_clone_freeze args, assert
+  x = 1
+  frozen = Object.new.freeze
+  with_method = Object.new
+  def with_method.hi = :hi
+  with_method.freeze
+  [
+    [-> { [(1..2).frozen?, (1...2).frozen?, (x..x + 1).frozen?, ("a".."b").frozen?, (1..).frozen?, Range.new(1, 2).frozen?] },
+     [true] * 6],
+    [-> { [(1..2).clone.frozen?, (1..2).clone(freeze: false).frozen?, (1..2).clone(freeze: false)] }, [true, false, 1..2]],
+    [-> { c = "abc".freeze.clone(freeze: false); [c, c.frozen?] }, ["abc", false]],
+    [-> { c = "abc".freeze.clone(freeze: true); [c, c.frozen?] }, ["abc", true]],
+    [-> { c = "abc".clone(freeze: true); [c, c.frozen?] }, ["abc", true]],
+    [-> { c = "abc".freeze.clone; [c, c.frozen?] }, ["abc", true]],
+    [-> { c = "abc".freeze.clone(freeze: nil); [c, c.frozen?] }, ["abc", true]],
+    [-> { [[1].freeze.clone(freeze: false).frozen?, { a: 1 }.freeze.clone(freeze: false).frozen?] }, [false, false]],
+    [-> { [frozen.clone(freeze: false).frozen?, frozen.clone.frozen?] }, [false, true]],
+    [-> { c = with_method.clone(freeze: false); def c.more = :more; [c.hi, c.more] }, [:hi, :more]],
+    [-> { "abc".clone(freeze: 1) }, ArgumentError], [-> { "abc".clone(fast: true) }, ArgumentError],
+    [-> { "abc".clone(1) }, ArgumentError],
+    [-> { [1.clone(freeze: true), :a.clone(freeze: true), nil.clone(freeze: true)] }, [1, :a, nil]],
+    [-> { 1.clone(freeze: false) }, ArgumentError], [-> { :a.clone(freeze: false) }, ArgumentError],
+  ].each_with_index do |(call, expected), i|
+    assert.equal!(__fault_answer(&call), expected, "case #{i}")
+  end
+  assert.equal!(__fault_eval_block { "abc".clone(freeze: 1) }.message, "unexpected value for freeze: Integer")
+  assert.equal!(__fault_eval_block { 1.clone(freeze: false) }.message, "can't unfreeze Integer")
+end
