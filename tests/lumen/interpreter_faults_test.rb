@@ -1403,3 +1403,293 @@ def test_interpreter_utf8_format args, assert
     ['format("%c", 0x110000)', [ArgumentError, "invalid character"]],
   ], assert
 end
+
+# What a call answers, or the class of the exception it raised.
+def __fault_answer
+  got = yield
+rescue Exception => e
+  e.class
+end
+
+# attr_reader, attr_writer and attr_accessor answer the names of the
+# methods they defined (they answered nil), and the framework's
+# attr_accessor still records its names.
+def test_interpreter_attr_methods_answer_their_names args, assert
+  c = Class.new
+  [
+    [-> { c.class_eval { attr_reader :r1 } }, [:r1]], [-> { c.class_eval { attr_reader :r2, "r3" } }, [:r2, :r3]],
+    [-> { c.class_eval { attr_writer :w1 } }, [:w1=]], [-> { c.class_eval { attr_accessor :a } }, [:a, :a=]],
+    [-> { c.class_eval { attr_accessor :b, :c } }, [:b, :b=, :c, :c=]], [-> { c.class_eval { attr_reader } }, []],
+    [-> { c.class_eval { attr_reader :"bad name" } }, NameError],
+  ].each_with_index do |(call, expected), i|
+    assert.equal!(__fault_answer(&call), expected, "case #{i}")
+  end
+  o = c.new
+  o.a = 1
+  o.w1 = 2
+  assert.equal!([o.a, o.instance_variable_get(:@w1), c.attributes], [1, 2, [:a, :b, :c]], "the accessors work and are recorded")
+end
+
+# Keywords count in arity and show in parameters as in Ruby (a keyword
+# counted for nothing, its name and :keyreq were dropped, and a block after
+# a required keyword showed under the wrong names).
+def test_interpreter_arity_and_parameters_with_keywords args, assert
+  many = (1..300).map { |i| ":s#{i}" }.join(", ")
+  [
+    ["def m(x, y: 1); end", -2, [[:req, :x], [:key, :y]]],
+    ["def m(x, y:); end", 2, [[:req, :x], [:keyreq, :y]]],
+    ["def m(y:); end", 1, [[:keyreq, :y]]],
+    ["def m(y: 1); end", -1, [[:key, :y]]],
+    ["def m(x, y: 1, z:); end", 2, [[:req, :x], [:keyreq, :z], [:key, :y]]],
+    ["def m(x, **k); end", -2, [[:req, :x], [:keyrest, :k]]],
+    ["def m(x, *r, y:); end", -3, [[:req, :x], [:rest, :r], [:keyreq, :y]]],
+    ["def m(x, o = 1, y:); end", -3, [[:req, :x], [:opt, :o], [:keyreq, :y]]],
+    ["def m(x, y:, **k); end", 2, [[:req, :x], [:keyreq, :y], [:keyrest, :k]]],
+    ["def m(x, y:, &b); end", 2, [[:req, :x], [:keyreq, :y], [:block, :b]]],
+    ["def m(a, b = 1, *c, d, e:, f: 2, **g, &h); end", -4,
+     [[:req, :a], [:opt, :b], [:rest, :c], [:req, :d], [:keyreq, :e], [:key, :f], [:keyrest, :g], [:block, :h]]],
+    ["def m(a, k: (t = 5; t + 1), j:, n: (u = 2), &blk); end", 2, [[:req, :a], [:keyreq, :j], [:key, :k], [:key, :n], [:block, :blk]]],
+    ["def m(a, k1: [#{many}].size, k2:, k3: 3); end", 2, [[:req, :a], [:keyreq, :k2], [:key, :k1], [:key, :k3]]],
+  ].each do |source, arity, parameters|
+    o = Object.new
+    o.instance_eval(source)
+    got = __fault_eval_block { [o.method(:m).arity, o.method(:m).parameters] }
+    assert.equal!(got, [arity, parameters], source[0, 60])
+  end
+  [
+    ["{ |a, k: 1| }", -2, [[:req, :a], [:key, :k]], 1, [[:opt, :a], [:key, :k]]],
+    ["{ |a, k:| }", 2, [[:req, :a], [:keyreq, :k]], 2, [[:opt, :a], [:keyreq, :k]]],
+    ["{ |k: 1| }", -1, [[:key, :k]], 0, [[:key, :k]]],
+    ["{ |k:| }", 1, [[:keyreq, :k]], 1, [[:keyreq, :k]]],
+    ["{ |a, **k| }", -2, [[:req, :a], [:keyrest, :k]], 1, [[:opt, :a], [:keyrest, :k]]],
+    ["{ |a, b = 1, k:| }", -3, [[:req, :a], [:opt, :b], [:keyreq, :k]], 2, [[:opt, :a], [:opt, :b], [:keyreq, :k]]],
+    ["{ |a, *r, k: 1| }", -2, [[:req, :a], [:rest, :r], [:key, :k]], -2, [[:opt, :a], [:rest, :r], [:key, :k]]],
+    ["{ |a, k: 1, &b| }", -2, [[:req, :a], [:key, :k], [:block, :b]], 1, [[:opt, :a], [:key, :k], [:block, :b]]],
+    ["{ |a, b| }", 2, [[:req, :a], [:req, :b]], 2, [[:opt, :a], [:opt, :b]]],
+  ].each do |block, lambda_arity, lambda_parameters, proc_arity, proc_parameters|
+    l = Kernel.eval("lambda #{block}")
+    pr = Kernel.eval("proc #{block}")
+    assert.equal!([l.arity, l.parameters], [lambda_arity, lambda_parameters], "lambda #{block}")
+    assert.equal!([pr.arity, pr.parameters], [proc_arity, proc_parameters], "proc #{block}")
+  end
+end
+
+def __fault_yield_pair
+  yield 5, k: 9
+end
+
+def __fault_yield_array_and_keyword
+  yield [1, 2], k: 9
+end
+
+def __fault_yield_twice
+  yield 1, k: 2
+ensure
+  yield 3, k: 4
+end
+
+# A block whose keywords follow one required parameter takes one Array
+# apart, as Ruby 3.1 does (proc { |a, k: 1| [a, k] }.call([1, 2]) gave
+# [[1, 2], 1]), and none does when keywords come with it; yield hands its
+# key pairs to the block as keywords (they came as one more Hash).
+def test_interpreter_blocks_take_keywords_as_ruby args, assert
+  twice = []
+  __fault_yield_twice { |a, k: 0| twice << [a, k] }
+  [
+    [-> { proc { |a, k: 1| [a, k] }.call([1, 2]) }, [1, 1]],
+    [-> { proc { |a, **k| [a, k] }.call([1, 2]) }, [1, {}]],
+    [-> { proc { |a, k: 1, &b| [a, k] }.call([1, 2]) }, [1, 1]],
+    [-> { proc { |a, k: 1| [a, k] }.call([1, { k: 5 }]) }, [1, 1]],
+    [-> { proc { |a, k:| [a, k] }.call([1, 2]) }, ArgumentError],
+    [-> { [[1, 2], [3, 4]].map { |a, k: 0| a + k } }, [1, 3]],
+    [-> { proc { |a, k: 1| [a, k] }.call([1, 2], k: 3) }, [[1, 2], 3]],
+    [-> { proc { |a, b, k: 1| [a, b, k] }.call([1, 2], k: 4) }, [[1, 2], nil, 4]],
+    [-> { proc { |a = 5, k: 1| [a, k] }.call([1, 2]) }, [[1, 2], 1]],
+    [-> { proc { |*r, k: 1| [r, k] }.call([1, 2]) }, [[[1, 2]], 1]],
+    [-> { proc { |a, b = 1, k: 1| [a, b, k] }.call([1, 2]) }, [1, 2, 1]],
+    [-> { proc { |a, k: 1| [a, k] }.call(1, 2) }, [1, 1]],
+    [-> { lambda { |a, k: 1| [a, k] }.call([1, 2]) }, [[1, 2], 1]],
+    [-> { __fault_yield_pair { |a, k: 1| [a, k] } }, [5, 9]],
+    [-> { __fault_yield_pair { |a, **kw| [a, kw] } }, [5, { k: 9 }]],
+    [-> { __fault_yield_pair { |*a| a } }, [5, { k: 9 }]],
+    [-> { __fault_yield_array_and_keyword { |a, k: 1| [a, k] } }, [[1, 2], 9]],
+    [-> { twice }, [[1, 2], [3, 4]]],
+  ].each_with_index do |(call, expected), i|
+    assert.equal!(__fault_answer(&call), expected, "case #{i}")
+  end
+end
+
+# Every Range is frozen, as in Ruby (a literal was not); clone takes
+# freeze:, as Ruby's does (it took no argument: "abc".freeze.clone(freeze:
+# false) raised).
+def test_interpreter_frozen_ranges_and_clone_freeze args, assert
+  x = 1
+  frozen = Object.new.freeze
+  with_method = Object.new
+  def with_method.hi = :hi
+  with_method.freeze
+  [
+    [-> { [(1..2).frozen?, (1...2).frozen?, (x..x + 1).frozen?, ("a".."b").frozen?, (1..).frozen?, Range.new(1, 2).frozen?] },
+     [true] * 6],
+    [-> { [(1..2).clone.frozen?, (1..2).clone(freeze: false).frozen?, (1..2).clone(freeze: false)] }, [true, false, 1..2]],
+    [-> { c = "abc".freeze.clone(freeze: false); [c, c.frozen?] }, ["abc", false]],
+    [-> { c = "abc".freeze.clone(freeze: true); [c, c.frozen?] }, ["abc", true]],
+    [-> { c = "abc".clone(freeze: true); [c, c.frozen?] }, ["abc", true]],
+    [-> { c = "abc".freeze.clone; [c, c.frozen?] }, ["abc", true]],
+    [-> { c = "abc".freeze.clone(freeze: nil); [c, c.frozen?] }, ["abc", true]],
+    [-> { [[1].freeze.clone(freeze: false).frozen?, { a: 1 }.freeze.clone(freeze: false).frozen?] }, [false, false]],
+    [-> { [frozen.clone(freeze: false).frozen?, frozen.clone.frozen?] }, [false, true]],
+    [-> { c = with_method.clone(freeze: false); def c.more = :more; [c.hi, c.more] }, [:hi, :more]],
+    [-> { "abc".clone(freeze: 1) }, ArgumentError], [-> { "abc".clone(fast: true) }, ArgumentError],
+    [-> { "abc".clone(1) }, ArgumentError],
+    [-> { [1.clone(freeze: true), :a.clone(freeze: true), nil.clone(freeze: true)] }, [1, :a, nil]],
+    [-> { 1.clone(freeze: false) }, ArgumentError], [-> { :a.clone(freeze: false) }, ArgumentError],
+  ].each_with_index do |(call, expected), i|
+    assert.equal!(__fault_answer(&call), expected, "case #{i}")
+  end
+  assert.equal!(__fault_eval_block { "abc".clone(freeze: 1) }.message, "unexpected value for freeze: Integer")
+  assert.equal!(__fault_eval_block { 1.clone(freeze: false) }.message, "can't unfreeze Integer")
+end
+
+# fill as Ruby: the Array grows with nils to the first index filled, a start
+# before the first element starts there (fill(7, 4, 0) of [] and fill(7, 5,
+# 0) of [1, 2] left them short; fill(7, -4, 4) of 3 elements filled 3 and
+# fill(7, -2, 5) of [] raised IndexError).
+def test_interpreter_fill_as_ruby args, assert
+  [
+    [-> { [].fill(7, 4, 0) }, [nil, nil, nil, nil]], [-> { [1, 2].fill(7, 5, 0) }, [1, 2, nil, nil, nil]],
+    [-> { [4, -3, 18].fill(7, -4, 4) }, [7, 7, 7, 7]], [-> { [].fill(7, -2, 5) }, [7, 7, 7, 7, 7]],
+    [-> { [1, 2, 3].fill(7, -2) }, [1, 7, 7]], [-> { [1, 2, 3].fill(7, -5) }, [7, 7, 7]],
+    [-> { [1, 2, 3].fill(7, 1, -1) }, [1, 2, 3]], [-> { [1, 2, 3].fill(7, 5) }, [1, 2, 3]],
+    [-> { [1, 2, 3].fill(7, 5, 2) }, [1, 2, 3, nil, nil, 7, 7]], [-> { [1, 2, 3].fill(7, nil, 2) }, [7, 7, 3]],
+    [-> { [1, 2, 3].fill(7, 1, nil) }, [1, 7, 7]], [-> { [1, 2].fill(7, 1.5, 1) }, [1, 7]],
+    [-> { [1, 2, 3].fill(7, 1..) }, [1, 7, 7]], [-> { [1, 2, 3].fill(7, 4..5) }, [1, 2, 3, nil, 7, 7]],
+    [-> { [1, 2, 3].fill(7, -2..-1) }, [1, 7, 7]], [-> { [1, 2, 3].fill(7, 2..0) }, [1, 2, 3]],
+    [-> { [1, 2, 3].fill(7, -5..1) }, RangeError], [-> { [1, 2, 3].fill(7, 1..2, 1) }, TypeError],
+    [-> { [].fill(2, 3) { |i| i } }, [nil, nil, 2, 3, 4]], [-> { [1, 2].fill(-4, 3) { |i| i } }, [0, 1, 2]],
+    [-> { [1, 2, 3].fill(1..1) { |i| -i } }, [1, -1, 3]], [-> { [1, 2, 3].fill { |i| i * i } }, [0, 1, 4]],
+    [-> { a = [1, 2, 3, 4]; a.fill { |i| a.pop if i == 1; i }; a }, [0, 1, 2]],
+    [-> { [1, 2].fill(7, "1") }, TypeError], [-> { [1, 2].fill }, ArgumentError],
+    [-> { [1, 2].freeze.fill(1) }, FrozenError], [-> { [1, 2].fill(7, 0, 2**62) }, ArgumentError],
+    [-> { [1, 2].fill(7, 2**62, 2**62) }, ArgumentError],
+    [-> { b = (1..10).to_a; c = b[2, 5]; c.fill(0); [b, c] }, [(1..10).to_a, [0] * 5]],
+  ].each_with_index do |(call, expected), i|
+    assert.equal!(__fault_answer(&call), expected, "case #{i}")
+  end
+end
+
+# select! and keep_if keep in place what the block decided before it raised
+# or broke off, as reject! and delete_if do, and as in Ruby (select! left
+# the Array as it was); transform_keys! renames in Ruby's order (the last
+# key of 20 renamed 21 - k came out first) and keeps the keys renamed before
+# a raise; insert refuses a negative index before the first element (it
+# inserted); a frozen receiver refuses uniq!, rehash, select!, keep_if,
+# transform_keys! and insert, also where nothing would change (they answered).
+def test_interpreter_collections_change_in_place_as_ruby args, assert
+  midway = ->(name, stop) { a = [1, 2, 3, 4]; (a.send(name) { |x| stop.call if x == 3; x % 2 == 0 } rescue nil); a }
+  twenty = (1..20).map { |i| [i, i] }.to_h
+  twenty.transform_keys! { |k| 21 - k }
+  [
+    [-> { midway.(:select!, -> { raise "stop" }) }, [2, 3, 4]], [-> { midway.(:keep_if, -> { raise "stop" }) }, [2, 3, 4]],
+    [-> { midway.(:reject!, -> { raise "stop" }) }, [1, 3, 4]], [-> { midway.(:delete_if, -> { raise "stop" }) }, [1, 3, 4]],
+    [-> { a = [1, 2, 3, 4]; a.select! { |x| break if x == 3; x % 2 == 0 }; a }, [2, 3, 4]],
+    [-> { a = [1, 2, 3, 4, 5]; (a.select! { |x| raise "stop" if x == 4; x.odd? } rescue nil); a }, [1, 3, 4, 5]],
+    [-> { a = [1, 2, 3, 4]; [a.select! { |x| x > 2 }, a] }, [[3, 4], [3, 4]]], [-> { [1, 2].select! { true } }, nil],
+    [-> { a = [1, 2, 3, 4]; [a.keep_if { |x| x > 2 }, a] }, [[3, 4], [3, 4]]],
+    [-> { a = [1, 2, 3, 4]; a.select! { |x| a << 9 if x == 1; true }; a }, [1, 2, 3, 4, 9]],
+    [-> { b = (1..10).to_a; c = b[2, 5]; c.select! { |x| x > 4 }; [b, c] }, [(1..10).to_a, [5, 6, 7]]],
+    [-> { twenty.to_a.first(3) + twenty.to_a.last(2) }, [[11, 10], [12, 9], [13, 8], [2, 19], [1, 20]]],
+    [-> { h = { a: 1, b: 2, c: 3 }; h.transform_keys! { |k| { a: :b, b: :c, c: :d }[k] }; h }, { b: 1, c: 2, d: 3 }],
+    [-> { h = { a: 1, b: 2, c: 3 }; h.transform_keys! { |k| k == :c ? :a : k }; h }, { a: 3, b: 2 }],
+    [-> { h = { a: 1, b: 2, c: 3 }; (h.transform_keys! { |k| raise "stop" if k == :b; k.to_s } rescue nil); h },
+     { b: 2, c: 3, "a" => 1 }],
+    [-> { h = Hash.new(5); h[:a] = 1; h.transform_keys! { |k| k.to_s }; [h, h[:zz]] }, [{ "a" => 1 }, 5]],
+    [-> { a = [1, 2, 3]; [__fault_answer { a.insert(-5, 0) }, a] }, [IndexError, [1, 2, 3]]],
+    [-> { [1, 2, 3].insert(-4, 0) }, [0, 1, 2, 3]], [-> { [1, 2, 3].insert(-1, 0) }, [1, 2, 3, 0]],
+    [-> { [1, 2, 3].insert(-2, :a, :b) }, [1, 2, :a, :b, 3]], [-> { [1, 2, 3].insert(5, 0) }, [1, 2, 3, nil, nil, 0]],
+    [-> { [1, 2, 3].insert(-9) }, [1, 2, 3]], [-> { [1, 2, 3].insert(1.5, 0) }, [1, 0, 2, 3]],
+    [-> { [1, 2, 3].insert("1", 0) }, TypeError], [-> { [1, 2, 3].insert(nil, 0) }, TypeError],
+    [-> { [1, 2, 3].insert }, ArgumentError], [-> { [1].freeze.insert }, ArgumentError],
+  ].each_with_index do |(call, expected), i|
+    assert.equal!(__fault_answer(&call), expected, "case #{i}")
+  end
+  [
+    -> { [1, 2].freeze.uniq! }, -> { [].freeze.uniq! }, -> { [1, 2].freeze.uniq! { |x| x } },
+    -> { { a: 1 }.freeze.rehash }, -> { {}.freeze.rehash }, -> { [1, 2].freeze.select! { true } },
+    -> { [].freeze.keep_if { true } }, -> { {}.freeze.transform_keys! { |k| k } }, -> { [1].freeze.insert(1) },
+  ].each_with_index do |call, i|
+    assert.equal!(__fault_answer(&call), FrozenError, "frozen case #{i}")
+  end
+  assert.equal!(__fault_eval_block { [1, 2].freeze.uniq! }.message, __fault_eval_block { [1, 2].freeze << 3 }.message,
+                "the same text as the interpreter's other frozen errors")
+  assert.equal!(__fault_eval_block { [1, 2, 3].insert(-5, 0) }.message, "index -5 too small for array; minimum: -4")
+end
+
+# max(n), min(n), max_by(n) and min_by(n) answer the top n as Ruby does,
+# in its order, equal elements included (they raised ArgumentError). Forty
+# pairs [value, id] with equal values, three taken: the buffer of 12 fills
+# and is cut three times.
+def test_interpreter_top_n_min_max args, assert
+  a = [5, 1, 4, 1, 9, 2, 6]
+  pairs = (0...40).map { |i| [(i * 7 + i / 3) % 5, i] }
+  ids = ->(list) { list.map(&:last) }
+  words = %w[aa b cc d ee]
+  [
+    [-> { a.max(3) }, [9, 6, 5]], [-> { a.min(3) }, [1, 1, 2]], [-> { a.max(0) }, []], [-> { a.max(10) }, [9, 6, 5, 4, 2, 1, 1]],
+    [-> { a.max(nil) }, 9], [-> { a.max(2.7) }, [9, 6]], [-> { a.max(-1) }, ArgumentError], [-> { a.max("2") }, TypeError],
+    [-> { a.max(2) { |x, y| y <=> x } }, [1, 1]], [-> { a.min(2) { |x, y| y <=> x } }, [9, 6]], [-> { [].max(2) }, []],
+    [-> { a.max_by(2) { |x| -x } }, [1, 1]], [-> { a.min_by(2) { |x| -x } }, [9, 6]], [-> { a.min_by(0) { |x| x } }, []],
+    [-> { a.min_by(-1) { |x| x } }, ArgumentError], [-> { a.max_by(9) { |x| x } }, [9, 6, 5, 4, 2, 1, 1]],
+    [-> { a.max_by(2).class }, Enumerator],
+    [-> { [[1, :a], [2, :b], [2, :c], [1, :d]].max(3) { |x, y| x[0] <=> y[0] } }, [[2, :c], [2, :b], [1, :d]]],
+    [-> { words.max_by(2, &:size) }, ["aa", "cc"]], [-> { words.min_by(2, &:size) }, ["d", "b"]],
+    [-> { words.min(2) { |x, y| x.size <=> y.size } }, ["d", "b"]], [-> { words.max(2) { |x, y| x.size <=> y.size } }, ["aa", "cc"]],
+    [-> { ids.(pairs.max(3) { |x, y| x[0] <=> y[0] }) }, [6, 2, 4]], [-> { ids.(pairs.min(3) { |x, y| x[0] <=> y[0] }) }, [13, 0, 28]],
+    [-> { ids.(pairs.max_by(3) { |x| x[0] }) }, [6, 2, 4]], [-> { ids.(pairs.min_by(3) { |x| x[0] }) }, [13, 0, 28]],
+    [-> { ids.(pairs.max_by(12) { |x| x[0] }) }, [32, 21, 34, 17, 36, 6, 4, 2, 19, 27, 10, 38]],
+    [-> { [(1..10).max(2), (1..10).min(2), (1..).min(2), (5..1).min(2)] }, [[10, 9], [1, 2], [1, 2], []]],
+    [-> { [(1..10).min(2) { |x, y| y <=> x }, (1..10).max(2) { |x, y| y <=> x }] }, [[10, 9], [1, 2]]],
+    [-> { [{ a: 1, b: 2 }.max(1), { a: 1, b: 2 }.max_by(1) { |k, v| v }, { a: 1, b: 2 }.min_by(1) { |k, v| v }] },
+     [[[:b, 2]], [[:b, 2]], [[:a, 1]]]],
+    [-> { [3, 1, 2].each_slice(1).max(2) }, [[3], [2]]], [-> { [1.5, 2, 0.5, 3].max(3) }, [3, 2, 1.5]],
+    [-> { [1, "a"].max(2) }, ArgumentError], [-> { [1, 2, 3].max(2) { nil } }, ArgumentError],
+    [-> { [1, 2].max(2) { |x, y| 0.5 * (x <=> y) } }, [2, 1]],
+  ].each_with_index do |(call, expected), i|
+    assert.equal!(__fault_answer(&call), expected, "case #{i}")
+  end
+  assert.equal!(__fault_eval_block { [1, "a"].max(2) }.message, "comparison of Integer with String failed")
+end
+
+# An Enumerable whose each gives two values sums them as one Array, also in
+# the block, as Ruby does (sum([]) raised TypeError); Struct#each and
+# each_pair without a block answer an Enumerator (they raised), and
+# each_pair gives |pair| the [name, value] Array (it gave the name).
+class FaultPairs
+  include Enumerable
+
+  def each
+    yield 1, 2
+    yield 3, 4
+  end
+end
+
+FaultStruct = Struct.new(:a, :b)
+
+def test_interpreter_sum_of_value_pairs_and_struct_enumerators args, assert
+  s = FaultStruct.new(1, 2)
+  [
+    [-> { FaultPairs.new.sum([]) }, [1, 2, 3, 4]],
+    # 0 + [1, 2] raises; the framework's Integer#+ names the value it was given.
+    [-> { __fault_eval_block { FaultPairs.new.sum }.message.include?("[1, 2]") }, true],
+    [-> { FaultPairs.new.sum { |x, y| x * y } }, 14], [-> { FaultPairs.new.sum([]) { |pair| pair } }, [1, 2, 3, 4]],
+    [-> { [1, 2, 3].sum }, 6], [-> { [[1], [2]].sum([]) }, [1, 2]], [-> { [[1, 2]].sum { |x, y| x + y } }, 3],
+    [-> { [1, 2].sum { |x| x * 2 } }, 6], [-> { (1..4).sum }, 10], [-> { { a: 1 }.sum([]) }, [:a, 1]],
+    [-> { a = [1, 2, 3]; a.sum { |x| a.pop if x == 1; x } }, 3],
+    [-> { [s.each.class, s.each.to_a, s.each_pair.class, s.each_pair.to_a] }, [Enumerator, [1, 2], Enumerator, [[:a, 1], [:b, 2]]]],
+    [-> { r = []; s.each_pair { |pair| r << pair }; r }, [[:a, 1], [:b, 2]]],
+    [-> { r = []; s.each_pair { |k, v| r << k << v }; r }, [:a, 1, :b, 2]],
+    [-> { [s.each { }, s.each_pair { }] }, [s, s]], [-> { s.each_pair.map { |k, v| "#{k}=#{v}" } }, ["a=1", "b=2"]],
+  ].each_with_index do |(call, expected), i|
+    assert.equal!(__fault_answer(&call), expected, "case #{i}")
+  end
+end
