@@ -9,6 +9,11 @@
 #   bench/logic.sh                  ROUNDS (default 5) rounds of both cases
 #   CALLGRIND=1 bench/logic.sh      instructions per entity per tick instead
 #                                   (callgrind, TICKS and 1 tick, the difference)
+#   CPU=1 bench/logic.sh            processor time of a tick instead of its
+#                                   wall time (user and system time of a run
+#                                   of TICKS + 1 ticks less a run of 1, per
+#                                   tick): steadier on a loaded machine, where
+#                                   a tick's wall time is mostly waiting
 #
 # BUILD_DIR (default build-bench) is configured as RelWithDebInfo and its
 # interpreter built first. N (default 20000) entities, TICKS (default 100)
@@ -68,7 +73,21 @@ if [ "${CALLGRIND:-0}" = 1 ]; then
   exit 0
 fi
 
+# Milliseconds of processor time a tick takes: a run of 1 tick (loading,
+# the entities made) taken from one of TICKS + 1.
+cpu_ms() {
+  /usr/bin/time -f '%U %S' -o "$scratch/time" "$1" "$2" "$n" 1 >/dev/null
+  one=$(awk '{ print $1 + $2 }' "$scratch/time")
+  /usr/bin/time -f '%U %S' -o "$scratch/time" "$1" "$2" "$n" $((ticks + 1)) >/dev/null
+  awk -v one="$one" -v ticks="$ticks" '{ printf "%.3f", ($1 + $2 - one) * 1000 / ticks }' "$scratch/time"
+}
+
 median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+if [ "${CPU:-0}" = 1 ]; then
+  scratch=$(mktemp -d /tmp/lumen-logic-XXXXXX)
+  trap 'rm -rf "$scratch"' EXIT
+fi
 
 round=1
 while [ "$round" -le "$rounds" ]; do
@@ -76,7 +95,11 @@ while [ "$round" -le "$rounds" ]; do
   for kind in objects hashes; do
     for pair in $runners; do
       name=${pair%%=*}
-      ms=$("${pair#*=}" "$root/bench/cases/logic_$kind.rb" "$n" "$ticks")
+      if [ "${CPU:-0}" = 1 ]; then
+        ms=$(cpu_ms "${pair#*=}" "$root/bench/cases/logic_$kind.rb")
+      else
+        ms=$("${pair#*=}" "$root/bench/cases/logic_$kind.rb" "$n" "$ticks")
+      fi
       eval "${kind}_$name=\"\${${kind}_$name:-} $ms\""
       line="$line $kind/$name $ms"
     done
@@ -85,7 +108,9 @@ while [ "$round" -le "$rounds" ]; do
   round=$((round + 1))
 done
 
-echo "median ms per tick of $rounds rounds, N=$n, $ticks ticks a run:"
+what="ms per tick"
+[ "${CPU:-0}" = 1 ] && what="processor ms per tick"
+echo "median $what of $rounds rounds, N=$n, $ticks ticks a run:"
 for kind in objects hashes; do
   ours=$(eval "echo \$${kind}_ours" | median)
   line="  $kind: ours $ours"
