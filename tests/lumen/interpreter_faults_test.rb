@@ -326,6 +326,16 @@ class FaultMissing
   def respond_to_missing?(*) = true
 end
 
+# The framework's macros: attr_sprite's accessors come from an included
+# module, attr_velk's args too.
+class FaultAttrSpriteThing
+  attr_sprite
+end
+
+class FaultAttrVelkThing
+  attr_velk
+end
+
 class FaultMissingKeywords
   def method_missing(name, *args, **kw, &block) = [name, args, kw]
   def respond_to_missing?(*) = true
@@ -1701,6 +1711,14 @@ rescue Exception => e
   [e.class, e.message]
 end
 
+# What a block answers, or its exception's class (for messages that show
+# the object).
+def __fault_kind
+  yield
+rescue Exception => e
+  e.class
+end
+
 class FaultAttrPoint
   attr_accessor :x, :y
 end
@@ -1740,14 +1758,14 @@ def test_interpreter_accessors_answer_as_their_full_calls args, assert
   [
     ["plain", -> { o = FaultAttrPoint.new; [write_x.(o, 5), read_x.(o), o.y] }, -> { o = FaultAttrPoint.new; [o.send(:x=, 5), o.send(:x), o.send(:y)] }, [5, 5, nil]],
     ["__send__", -> { o = FaultAttrPoint.new; o.x = 3; read_x.(o) }, -> { o = FaultAttrPoint.new; o.__send__(:x=, 3); o.__send__(:x) }, 3],
-    ["frozen", -> { o = FaultAttrPoint.new; write_x.(o, 1); o.freeze; [read_x.(o), __fault_outcome { write_x.(o, 2) }.first, read_x.(o)] },
-     -> { o = FaultAttrPoint.new; o.send(:x=, 1); o.freeze; [o.send(:x), __fault_outcome { o.send(:x=, 2) }.first, o.send(:x)] }, [1, FrozenError, 1]],
+    ["frozen", -> { o = FaultAttrPoint.new; write_x.(o, 1); o.freeze; [read_x.(o), __fault_kind { write_x.(o, 2) }, read_x.(o)] },
+     -> { o = FaultAttrPoint.new; o.send(:x=, 1); o.freeze; [o.send(:x), __fault_kind { o.send(:x=, 2) }, o.send(:x)] }, [1, FrozenError, 1]],
     ["redefined", -> { c = fresh.(); o = c.new; write_x.(o, 1); read_x.(o); c.class_eval { def x = :mine; def x=(v); @x = v * 10; end }; write_x.(o, 2); [read_x.(o), o.instance_variable_get(:@x)] },
      -> { c = fresh.(); o = c.new; c.class_eval { def x = :mine; def x=(v); @x = v * 10; end }; o.send(:x=, 2); [o.send(:x), o.instance_variable_get(:@x)] }, [:mine, 20]],
     ["removed", -> { c = Class.new(FaultAttrPoint) { attr_accessor :x }; o = c.new; write_x.(o, 4); read_x.(o); c.send(:remove_method, :x); read_x.(o) }, -> { 4 }, 4],
     # The framework's method_missing raises its own error.
-    ["undefined", -> { c = Class.new(FaultAttrPoint); o = c.new; read_x.(o); c.send(:undef_method, :x); __fault_outcome { read_x.(o) }.first },
-     -> { c = Class.new(FaultAttrPoint); o = c.new; c.send(:undef_method, :x); __fault_outcome { o.send(:x) }.first }, :same],
+    ["undefined", -> { c = Class.new(FaultAttrPoint); o = c.new; read_x.(o); c.send(:undef_method, :x); __fault_kind { read_x.(o) } },
+     -> { c = Class.new(FaultAttrPoint); o = c.new; c.send(:undef_method, :x); __fault_kind { o.send(:x) } }, :same],
     ["method_missing", -> { o = FaultAttrMissing.new; read_x.(o); o.singleton_class.send(:undef_method, :x); read_x.(o) }, -> { o = FaultAttrMissing.new; o.singleton_class.send(:undef_method, :x); o.send(:x) }, [:missing, :x, []]],
     ["subclass", -> { o = FaultAttrPointChild.new; o.y = 4; [o.y, o.instance_variable_get(:@y)] }, -> { o = FaultAttrPointChild.new; o.send(:y=, 4); [o.send(:y), o.instance_variable_get(:@y)] }, [8, 4]],
     ["unset", -> { [read_x.(FaultAttrPoint.new), FaultAttrPoint.new.instance_variables] }, -> { [FaultAttrPoint.new.send(:x), []] }, [nil, []]],
@@ -1761,6 +1779,15 @@ def test_interpreter_accessors_answer_as_their_full_calls args, assert
     ["Struct", -> { s = Struct.new(:x).new(1); write_x.(s, 2); read_x.(s) }, -> { s = Struct.new(:x).new(1); s.send(:x=, 2); s.send(:x) }, 2],
     ["no instance variables", -> { Integer.class_eval { attr_accessor :fault_attr }; [1.fault_attr, __fault_outcome { 1.fault_attr = 2 }] },
      -> { [1.send(:fault_attr), __fault_outcome { 1.send(:fault_attr=, 2) }] }, [nil, [ArgumentError, "cannot set instance variable"]]],
+    ["attr_sprite", -> { o = FaultAttrSpriteThing.new; write_x.(o, 3); o.w = 4; o.path = "p"; [read_x.(o), o.w, o.path, o.right] },
+     -> { o = FaultAttrSpriteThing.new; o.send(:x=, 3); o.send(:w=, 4); o.send(:path=, "p"); [o.send(:x), o.send(:w), o.send(:path), o.send(:right)] }, [3, 4, "p", 7]],
+    ["attr_sprite frozen", -> { o = FaultAttrSpriteThing.new; write_x.(o, 1); o.freeze; [__fault_kind { write_x.(o, 2) }, read_x.(o)] },
+     -> { o = FaultAttrSpriteThing.new; o.send(:x=, 1); o.freeze; [__fault_kind { o.send(:x=, 2) }, o.send(:x)] }, [FrozenError, 1]],
+    ["attr_sprite overridden later", -> { c = Class.new { attr_sprite }; o = c.new; write_x.(o, 1); read_x.(o); c.include(Module.new { def x = :later }); [read_x.(o), o.left] },
+     -> { c = Class.new { attr_sprite }; o = c.new; o.send(:x=, 1); c.include(Module.new { def x = :later }); [o.send(:x), o.send(:left)] }, [:later, 1]],
+    ["attr_velk", -> { o = FaultAttrVelkThing.new; a = Struct.new(:state).new(5); o.args = a; [o.args.equal?(a), o.state, __fault_kind { o.freeze.args = 1 }] },
+     -> { o = FaultAttrVelkThing.new; a = Struct.new(:state).new(5); o.send(:args=, a); [o.send(:args).equal?(a), o.send(:state), __fault_kind { o.freeze.send(:args=, 1) }] },
+     [true, 5, FrozenError]],
     ["Hash", -> { h = {}; write_k.(h, 1); bump_k.(h); [read_k.(h), h] }, -> { h = {}; h.send(:[]=, :k, 1); h.send(:[]=, :k, h.send(:[], :k) + 1); [h.send(:[], :k), h] }, [2, { k: 2 }]],
     ["Hash default", -> { h = Hash.new(5); read_k.(h); [read_k.(h), bump_k.(h), Hash.new { |hh, k| hh[k] = k.to_s }.then { |d| [read_k.(d), d] }] },
      -> { h = Hash.new(5); [h.send(:[], :k), 6, Hash.new { |hh, k| hh[k] = k.to_s }.then { |d| [d.send(:[], :k), d] }] }, [5, 6, ["k", { k: "k" }]]],
