@@ -1796,6 +1796,8 @@ def test_interpreter_accessors_answer_as_their_full_calls args, assert
     ["Hash subclass", -> { c = Class.new(Hash) { def []=(k, v); super(k, v * 2); end }; h = c.new; write_k.(h, 3); bump_k.(h); h.to_a },
      -> { c = Class.new(Hash) { def []=(k, v); super(k, v * 2); end }; h = c.new; h.send(:[]=, :k, 3); h.send(:[]=, :k, h.send(:[], :k) + 1); h.to_a }, [[:k, 14]]],
     ["Hash keys", -> { h = {}; s = +"s"; h[s] = 1; h[2] = 2; h[2.0] = 3; s << "!"; [h["s"], h[2], h[2.0], h.keys[0].frozen?, h.size] }, -> { [1, 2, 3, true, 3] }, [1, 2, 3, true, 3]],
+    ["Hash big Integer keys", -> { h = {}; h[2**64] = :a; h[2**64 + 1] = :b; h[2**64] = :c; [h[2**64], h[(2**64 + 1) * 1], h[1], h.size] },
+     -> { h = {}; h.send(:[]=, 2**64, :a); h.send(:[]=, 2**64 + 1, :b); h.send(:[]=, 2**64, :c); [h.send(:[], 2**64), h.send(:[], 2**64 + 1), h.send(:[], 1), h.size] }, [:c, :b, nil, 2]],
     ["Hash key objects", -> { k = Struct.new(:v).new(1); h = { k => :a }; h[Struct.new(:v).new(2)] = :b; [h[k], h[k.dup], h.size] }, -> { [:a, :a, 2] }, [:a, :a, 2]],
   ].each do |name, short, full, expected|
     expected = full.call if expected == :same
