@@ -326,6 +326,16 @@ class FaultMissing
   def respond_to_missing?(*) = true
 end
 
+# The framework's macros: attr_sprite's accessors come from an included
+# module, attr_velk's args too.
+class FaultAttrSpriteThing
+  attr_sprite
+end
+
+class FaultAttrVelkThing
+  attr_velk
+end
+
 class FaultMissingKeywords
   def method_missing(name, *args, **kw, &block) = [name, args, kw]
   def respond_to_missing?(*) = true
@@ -1692,4 +1702,109 @@ def test_interpreter_sum_of_value_pairs_and_struct_enumerators args, assert
   ].each_with_index do |(call, expected), i|
     assert.equal!(__fault_answer(&call), expected, "case #{i}")
   end
+end
+
+# What a block answers, or its exception's class and message.
+def __fault_outcome
+  yield
+rescue Exception => e
+  [e.class, e.message]
+end
+
+# What a block answers, or its exception's class (for messages that show
+# the object).
+def __fault_kind
+  yield
+rescue Exception => e
+  e.class
+end
+
+class FaultAttrPoint
+  attr_accessor :x, :y
+end
+
+class FaultAttrPointChild < FaultAttrPoint
+  def y
+    (super || 0) * 2
+  end
+end
+
+class FaultAttrBasic < BasicObject
+  attr_accessor :x
+end
+
+class FaultAttrMissing
+  attr_accessor :x
+
+  def method_missing(name, *args)
+    [:missing, name, args]
+  end
+
+  def respond_to_missing?(*) = true
+end
+
+# The interpreter's own readers and writers (attr_accessor) and Hash#[] and
+# Hash#[]= run without a call frame when nothing can raise: each case gives
+# the same answer or error called directly (the short path) as through send
+# (the full call), and the answer Ruby gives (:same: as the full call). Call sites are used before a
+# redefinition, removal or freeze, so a remembered method would show.
+def test_interpreter_accessors_answer_as_their_full_calls args, assert
+  read_x = ->(o) { o.x }
+  write_x = ->(o, v) { o.x = v }
+  read_k = ->(h) { h[:k] }
+  write_k = ->(h, v) { h[:k] = v }
+  bump_k = ->(h) { h[:k] += 1 }
+  fresh = -> { Class.new(FaultAttrPoint) }
+  [
+    ["plain", -> { o = FaultAttrPoint.new; [write_x.(o, 5), read_x.(o), o.y] }, -> { o = FaultAttrPoint.new; [o.send(:x=, 5), o.send(:x), o.send(:y)] }, [5, 5, nil]],
+    ["__send__", -> { o = FaultAttrPoint.new; o.x = 3; read_x.(o) }, -> { o = FaultAttrPoint.new; o.__send__(:x=, 3); o.__send__(:x) }, 3],
+    ["frozen", -> { o = FaultAttrPoint.new; write_x.(o, 1); o.freeze; [read_x.(o), __fault_kind { write_x.(o, 2) }, read_x.(o)] },
+     -> { o = FaultAttrPoint.new; o.send(:x=, 1); o.freeze; [o.send(:x), __fault_kind { o.send(:x=, 2) }, o.send(:x)] }, [1, FrozenError, 1]],
+    ["redefined", -> { c = fresh.(); o = c.new; write_x.(o, 1); read_x.(o); c.class_eval { def x = :mine; def x=(v); @x = v * 10; end }; write_x.(o, 2); [read_x.(o), o.instance_variable_get(:@x)] },
+     -> { c = fresh.(); o = c.new; c.class_eval { def x = :mine; def x=(v); @x = v * 10; end }; o.send(:x=, 2); [o.send(:x), o.instance_variable_get(:@x)] }, [:mine, 20]],
+    ["removed", -> { c = Class.new(FaultAttrPoint) { attr_accessor :x }; o = c.new; write_x.(o, 4); read_x.(o); c.send(:remove_method, :x); read_x.(o) }, -> { 4 }, 4],
+    # The framework's method_missing raises its own error.
+    ["undefined", -> { c = Class.new(FaultAttrPoint); o = c.new; read_x.(o); c.send(:undef_method, :x); __fault_kind { read_x.(o) } },
+     -> { c = Class.new(FaultAttrPoint); o = c.new; c.send(:undef_method, :x); __fault_kind { o.send(:x) } }, :same],
+    ["method_missing", -> { o = FaultAttrMissing.new; read_x.(o); o.singleton_class.send(:undef_method, :x); read_x.(o) }, -> { o = FaultAttrMissing.new; o.singleton_class.send(:undef_method, :x); o.send(:x) }, [:missing, :x, []]],
+    ["subclass", -> { o = FaultAttrPointChild.new; o.y = 4; [o.y, o.instance_variable_get(:@y)] }, -> { o = FaultAttrPointChild.new; o.send(:y=, 4); [o.send(:y), o.instance_variable_get(:@y)] }, [8, 4]],
+    ["unset", -> { [read_x.(FaultAttrPoint.new), FaultAttrPoint.new.instance_variables] }, -> { [FaultAttrPoint.new.send(:x), []] }, [nil, []]],
+    ["block given", -> { o = FaultAttrPoint.new; o.x = 6; o.x { 7 } }, -> { o = FaultAttrPoint.new; o.x = 6; o.send(:x) { 7 } }, 6],
+    ["argument count", -> { o = FaultAttrPoint.new; [o.x(1), __fault_outcome { o.send(:x=) }, __fault_outcome { o.send(:x=, 1, 2) }] },
+     -> { o = FaultAttrPoint.new; [o.send(:x, 1), __fault_outcome { o.__send__(:x=) }, __fault_outcome { o.__send__(:x=, 1, 2) }] },
+     [nil, [ArgumentError, "wrong number of arguments (given 0, expected 1)"], [ArgumentError, "wrong number of arguments (given 2, expected 1)"]]],
+    ["singleton", -> { a = FaultAttrPoint.new; b = FaultAttrPoint.new; a.x = b.x = 1; read_x.(a); def a.x = :single; [read_x.(a), read_x.(b)] },
+     -> { a = FaultAttrPoint.new; b = FaultAttrPoint.new; a.x = b.x = 1; def a.x = :single; [a.send(:x), b.send(:x)] }, [:single, 1]],
+    ["BasicObject", -> { o = FaultAttrBasic.new; o.x = 9; o.x }, -> { o = FaultAttrBasic.new; o.__send__(:x=, 9); o.__send__(:x) }, 9],
+    ["Struct", -> { s = Struct.new(:x).new(1); write_x.(s, 2); read_x.(s) }, -> { s = Struct.new(:x).new(1); s.send(:x=, 2); s.send(:x) }, 2],
+    ["no instance variables", -> { Integer.class_eval { attr_accessor :fault_attr }; [1.fault_attr, __fault_outcome { 1.fault_attr = 2 }] },
+     -> { [1.send(:fault_attr), __fault_outcome { 1.send(:fault_attr=, 2) }] }, [nil, [ArgumentError, "cannot set instance variable"]]],
+    ["attr_sprite", -> { o = FaultAttrSpriteThing.new; write_x.(o, 3); o.w = 4; o.path = "p"; [read_x.(o), o.w, o.path, o.right] },
+     -> { o = FaultAttrSpriteThing.new; o.send(:x=, 3); o.send(:w=, 4); o.send(:path=, "p"); [o.send(:x), o.send(:w), o.send(:path), o.send(:right)] }, [3, 4, "p", 7]],
+    ["attr_sprite frozen", -> { o = FaultAttrSpriteThing.new; write_x.(o, 1); o.freeze; [__fault_kind { write_x.(o, 2) }, read_x.(o)] },
+     -> { o = FaultAttrSpriteThing.new; o.send(:x=, 1); o.freeze; [__fault_kind { o.send(:x=, 2) }, o.send(:x)] }, [FrozenError, 1]],
+    ["attr_sprite overridden later", -> { c = Class.new { attr_sprite }; o = c.new; write_x.(o, 1); read_x.(o); c.include(Module.new { def x = :later }); [read_x.(o), o.left] },
+     -> { c = Class.new { attr_sprite }; o = c.new; o.send(:x=, 1); c.include(Module.new { def x = :later }); [o.send(:x), o.send(:left)] }, [:later, 1]],
+    ["attr_velk", -> { o = FaultAttrVelkThing.new; a = Struct.new(:state).new(5); o.args = a; [o.args.equal?(a), o.state, __fault_kind { o.freeze.args = 1 }] },
+     -> { o = FaultAttrVelkThing.new; a = Struct.new(:state).new(5); o.send(:args=, a); [o.send(:args).equal?(a), o.send(:state), __fault_kind { o.freeze.send(:args=, 1) }] },
+     [true, 5, FrozenError]],
+    ["Hash", -> { h = {}; write_k.(h, 1); bump_k.(h); [read_k.(h), h] }, -> { h = {}; h.send(:[]=, :k, 1); h.send(:[]=, :k, h.send(:[], :k) + 1); [h.send(:[], :k), h] }, [2, { k: 2 }]],
+    ["Hash default", -> { h = Hash.new(5); read_k.(h); [read_k.(h), bump_k.(h), Hash.new { |hh, k| hh[k] = k.to_s }.then { |d| [read_k.(d), d] }] },
+     -> { h = Hash.new(5); [h.send(:[], :k), 6, Hash.new { |hh, k| hh[k] = k.to_s }.then { |d| [d.send(:[], :k), d] }] }, [5, 6, ["k", { k: "k" }]]],
+    ["frozen Hash", -> { h = { k: 1 }.freeze; [read_k.(h), __fault_outcome { write_k.(h, 2) }] }, -> { h = { k: 1 }.freeze; [h.send(:[], :k), __fault_outcome { h.send(:[]=, :k, 2) }] },
+     [1, [FrozenError, "can't modify frozen Hash"]]],
+    ["Hash subclass", -> { c = Class.new(Hash) { def []=(k, v); super(k, v * 2); end }; h = c.new; write_k.(h, 3); bump_k.(h); h.to_a },
+     -> { c = Class.new(Hash) { def []=(k, v); super(k, v * 2); end }; h = c.new; h.send(:[]=, :k, 3); h.send(:[]=, :k, h.send(:[], :k) + 1); h.to_a }, [[:k, 14]]],
+    ["Hash keys", -> { h = {}; s = +"s"; h[s] = 1; h[2] = 2; h[2.0] = 3; s << "!"; [h["s"], h[2], h[2.0], h.keys[0].frozen?, h.size] }, -> { [1, 2, 3, true, 3] }, [1, 2, 3, true, 3]],
+    ["Hash big Integer keys", -> { h = {}; h[2**64] = :a; h[2**64 + 1] = :b; h[2**64] = :c; [h[2**64], h[(2**64 + 1) * 1], h[1], h.size] },
+     -> { h = {}; h.send(:[]=, 2**64, :a); h.send(:[]=, 2**64 + 1, :b); h.send(:[]=, 2**64, :c); [h.send(:[], 2**64), h.send(:[], 2**64 + 1), h.send(:[], 1), h.size] }, [:c, :b, nil, 2]],
+    ["Hash key objects", -> { k = Struct.new(:v).new(1); h = { k => :a }; h[Struct.new(:v).new(2)] = :b; [h[k], h[k.dup], h.size] }, -> { [:a, :a, 2] }, [:a, :a, 2]],
+  ].each do |name, short, full, expected|
+    expected = full.call if expected == :same
+    assert.equal!(short.call, expected, "#{name}: called directly")
+    assert.equal!(full.call, expected, "#{name}: through send")
+  end
+ensure
+  Integer.send(:remove_method, :fault_attr) if Integer.method_defined?(:fault_attr)
+  Integer.send(:remove_method, :fault_attr=) if Integer.method_defined?(:fault_attr=)
 end

@@ -225,6 +225,87 @@ TEST_F(Collector, StressOfEveryMoveInBothModes) {
   }
 }
 
+// An object's attribute writers (attr_accessor) store without a call frame: what they store into an old or already
+// scanned object is kept, as a store through instance_variable_set is.
+TEST_F(Collector, AttributeWritersKeepWhatAnObjectWasGiven) {
+  run(R"(
+    class Holder
+      attr_accessor :a, :b, :c
+    end
+
+    def give_fresh_to(holder, seed)
+      holder.a = "fresh #{seed} a"
+      holder.b = ["fresh #{seed} b"]
+      holder.c = { k: "fresh #{seed} c" }
+      nil
+    end
+
+    def holder_intact?(holder, seed)
+      items = [holder.a, holder.b, holder.c]
+      items.none? { |item| __freed?(item) } && items == ["fresh #{seed} a", ["fresh #{seed} b"], { k: "fresh #{seed} c" }]
+    end
+
+    def generational_writer_case
+      GC.generational_mode = true
+      $holder = Holder.new
+      GC.start
+      raise "setup: the holder is not old" unless __scanned?($holder)
+      give_fresh_to($holder, 1)
+      GC.__step
+      holder_intact?($holder, 1)
+    ensure
+      $holder = nil
+      GC.generational_mode = false
+    end
+
+    def move_fields(to, from)
+      to.a = from.a
+      to.b = from.b
+      to.c = from.c
+      from.a = from.b = from.c = nil
+    end
+
+    def incremental_writer_case
+      GC.generational_mode = false
+      GC.start
+      $graph = [Holder.new] + Array.new(20_000) { |i| [i] }
+      give_fresh_to($graph[0], 2)
+      holder = Holder.new
+      GC.start
+      steps = 0
+      GC.__step until (GC.__state == 1 && __scanned?(holder)) || (steps += 1) > 10_000
+      raise "setup: the holder was not scanned" unless __scanned?(holder)
+      raise "setup: the source was scanned too soon" if __scanned?($graph[0])
+      move_fields(holder, $graph[0])
+      GC.__step while GC.__state != 0
+      holder_intact?(holder, 2)
+    ensure
+      $graph = nil
+    end
+
+    def writer_stress(rounds, generational)
+      GC.generational_mode = generational
+      graph = Array.new(generational ? 0 : 5_000) { |i| [i, "node"] }
+      holders = Array.new(50) { Holder.new }
+      lost = 0
+      rounds.times do |round|
+        holders.each { |holder| give_fresh_to(holder, round) }
+        200.times { |i| "garbage #{i}" }
+        lost += holders.count { |holder| !holder_intact?(holder, round) }
+      end
+      lost == 0 ? true : lost
+    ensure
+      GC.generational_mode = false
+    end
+  )");
+  EXPECT_EQ(run("generational_writer_case"), "true");
+  EXPECT_EQ(run("incremental_writer_case"), "true");
+  for (const char *generational : {"true", "false"}) {
+    EXPECT_EQ(run("writer_stress(" + std::to_string(STRESS_ROUNDS) + ", " + generational + ")"), "true")
+        << "generational " << generational;
+  }
+}
+
 // The block given to a call lives as long as the call: a method that drops its block parameter and collects still
 // holds it (interpreter/patches/call-marks-its-block.patch; before, the collector freed it and every return from a
 // call given a block searched the heap's pages for it). Once the call returned, it is garbage like any other.
