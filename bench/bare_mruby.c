@@ -1,6 +1,7 @@
-/* A bare interpreter for bench/logic.sh: this build's interpreter running
-   one Ruby file, the rest of the command line as ARGV, as the interpreter's
-   own `mruby` tool does (which our interpreter build leaves out). */
+/* A bare interpreter for bench/logic.sh and bench/sorting.sh: this build's
+   interpreter running one Ruby file, the rest of the command line as ARGV,
+   as the interpreter's own `mruby` tool does (which our interpreter build
+   leaves out). */
 #include <mruby.h>
 #include <mruby/array.h>
 #include <mruby/compile.h>

@@ -28,22 +28,8 @@ ticks=${TICKS:-100}
 rounds=${ROUNDS:-5}
 baseline=${BASELINE_MRUBY:-}
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target mruby_build >/dev/null
-
-# A plain interpreter binary (bench/bare_mruby.c) on the libmruby.a the
-# build made, compiled with the compiler, flags and defines it was made with.
-mruby=$build/bare-mruby
-settings=$build/mruby/build-settings.txt
-source=$build/mruby/source
-library=$build/mruby/build/host/lib/libmruby.a
-if [ ! -x "$mruby" ] || [ "$library" -nt "$mruby" ] || [ "$root/bench/bare_mruby.c" -nt "$mruby" ]; then
-  defines=$(sed -n 4p "$settings" | tr ',' '\n' | sed 's/^/-D/' | tr '\n' ' ')
-  # shellcheck disable=SC2086
-  "$(sed -n 1p "$settings")" $(sed -n 2p "$settings") $defines -I"$source/include" \
-    -I"$build/mruby/build/host/include" "$root/bench/bare_mruby.c" \
-    "$library" -lm -o "$mruby"
-fi
+# The bare interpreter, $mruby.
+. "$root/bench/bare_mruby.sh"
 
 ruby=$(command -v ruby || true)
 [ -n "$ruby" ] || echo "no ruby installed: ours only"

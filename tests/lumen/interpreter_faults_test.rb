@@ -1808,3 +1808,143 @@ ensure
   Integer.send(:remove_method, :fault_attr) if Integer.method_defined?(:fault_attr)
   Integer.send(:remove_method, :fault_attr=) if Integer.method_defined?(:fault_attr=)
 end
+
+# What sort, sort!, sort_by, max_by and min_by answer and raise, as in
+# Ruby: mixed values and NaN raise ArgumentError with Ruby's words, keys
+# that tie keep their order where Ruby's order is known, a redefined <=>
+# is called, sort answers a plain Array.
+def test_interpreter_sorting_answers_as_ruby args, assert
+  nan = Float::NAN
+  words = %w[bb a ccc dd e]
+  subclass = Class.new(Array)
+  reversed = Class.new(String) { def <=>(other) = -super }
+  [
+    [-> { [3, 1, 2].sort }, [1, 2, 3]], [-> { [1, 2.5, 2, 0.5].sort }, [0.5, 1, 2, 2.5]],
+    [-> { %w[b a B].sort }, %w[B a b]], [-> { %i[b c a].sort }, %i[a b c]],
+    [-> { [[2, "b"], [1, "a"], [2, "a"]].sort }, [[1, "a"], [2, "a"], [2, "b"]]],
+    [-> { [0.0, -0.0].sort.map { |f| 1 / f } }, [Float::INFINITY, -Float::INFINITY]],
+    [-> { [3, 1, 2].sort { |a, b| b <=> a } }, [3, 2, 1]], [-> { [1, 2, 3].sort { |a, b| (b - a) * 2.5 } }, [3, 2, 1]],
+    [-> { [reversed.new("a"), reversed.new("c"), reversed.new("b")].sort }, %w[c b a]],
+    [-> { subclass.new([2, 1]).sort.class }, Array], [-> { [2, 1].freeze.sort }, [1, 2]],
+    [-> { [nan].sort.size }, 1], [-> { [].sort }, []],
+    [-> { words.sort_by(&:size) }, %w[a e bb dd ccc]], [-> { (1..10).sort_by { |x| x % 3 } }, [3, 6, 9, 1, 4, 7, 10, 2, 5, 8]],
+    [-> { (1..20).to_a.sort_by { |x| x % 2 } }, (1..10).map { |i| i * 2 } + (0..9).map { |i| i * 2 + 1 }],
+    [-> { { b: 2, a: 1, c: 0 }.sort_by { |_k, v| v } }, [[:c, 0], [:a, 1], [:b, 2]]],
+    [-> { [[1, :x], [0, :y]].sort_by { |n, _s| n } }, [[0, :y], [1, :x]]],
+    [-> { [1, 2].sort_by.class }, Enumerator], [-> { [3, 1, 2].sort_by.with_index { |_x, i| -i } }, [2, 1, 3]],
+    [-> { words.max_by(&:size) }, "ccc"], [-> { words.min_by(&:size) }, "a"],
+    [-> { %w[bb aa].max_by(&:size) }, "bb"], [-> { %w[bb aa].min_by(&:size) }, "bb"],
+    [-> { [3, 1, 2].max_by { nil } }, 3], [-> { [].max_by { 1 } }, nil], [-> { [1, 2].min_by.class }, Enumerator],
+    [-> { [2, 1].freeze.sort! }, FrozenError], [-> { [].freeze.sort! }, FrozenError],
+    [-> { [3, "a"].sort }, "comparison of Integer with String failed"], [-> { ["a", 3].sort }, "comparison of String with 3 failed"],
+    [-> { [3, nil].sort }, "comparison of Integer with nil failed"], [-> { [1, :a].sort }, "comparison of Integer with :a failed"],
+    [-> { [Object.new, Object.new].sort }, "comparison of Object with Object failed"],
+    [-> { [1.5, nan].sort }, "comparison of Float with NaN failed"], [-> { [nan, 1.0].sort }, "comparison of Float with 1.0 failed"],
+    [-> { [1, nan].sort }, "comparison of Integer with NaN failed"], [-> { [2, 1].sort { nil } }, "comparison of Integer with 1 failed"],
+    [-> { [2, 1].sort_by { |x| x == 1 ? "a" : x } }, "comparison of Integer with String failed"],
+    [-> { [2, 1].sort_by { |x| x == 1 ? nan : 1.0 } }, "comparison of Float with NaN failed"],
+    [-> { [2, 1].max_by { |x| x == 1 ? nan : 1.0 } }, "comparison of Float with 1.0 failed"],
+    [-> { [3, 1, 2].max_by { |x| x == 1 ? "a" : x } }, "comparison of String with 3 failed"],
+    [-> { [3, 1, 2].min_by { |x| x == 1 ? nil : x } }, "comparison of NilClass with 3 failed"],
+  ].each_with_index do |(call, expected), i|
+    got = __fault_eval_block(&call)
+    got = got.is_a?(ArgumentError) ? got.message : got.class if got.is_a?(Exception)
+    assert.equal!(got, expected, "case #{i}")
+  end
+  # A redefined Integer#<=> is the one called.
+  Integer.class_eval { alias_method :__fault_cmp, :<=>; def <=>(other) = -__fault_cmp(other) }
+  begin
+    assert.equal!([1, 3, 2].sort, [3, 2, 1], "redefined Integer#<=>")
+  ensure
+    Integer.class_eval { alias_method :<=>, :__fault_cmp; remove_method :__fault_cmp }
+  end
+  assert.equal!([1, 3, 2].sort, [1, 2, 3], "Integer#<=> restored")
+end
+
+# A block that changes the Array, raises or breaks partway leaves it whole:
+# sort! puts the sorted elements in place only at the end, as Ruby does,
+# and an Array whose sort raised or broke is as it was. sort_by and max_by
+# go on with the elements the Array still has, as Ruby's each does.
+def test_interpreter_sorting_with_a_block_that_changes_the_array args, assert
+  start = (1..40).to_a.reverse
+  calls = 0
+  stop_at_100 = ->(x, y) { raise "stop" if (calls += 1) == 100; x <=> y }
+  [
+    [-> { a = [3, 1, 2]; a.sort! { |x, y| a.clear; x <=> y }; a }, [1, 2, 3]],
+    [-> { a = start.dup; a.sort! { |x, y| a.concat([0] * 100) if a.size < 1000; x <=> y }; a }, start.sort],
+    [-> { a = start.dup; a.sort { |x, y| a.clear; x <=> y } }, start.sort],
+    [-> { a = start.dup; r = a.sort! { |_x, _y| break 7 }; [r, a] }, [7, start]],
+    [-> { a = start.dup; r = a.sort_by { |_x| break 8 }; [r, a] }, [8, start]],
+    [-> { a = start.dup; [a.sort! { |x, y| a.freeze; x <=> y }, a] }, FrozenError],
+    [-> { calls = 0; a = start.dup; __fault_eval_block { a.sort!(&stop_at_100) }; a }, start],
+    [-> { a = start.dup; a[20] = "x"; b = a.dup; __fault_eval_block { a.sort! }; a == b }, true],
+    [-> { a = [3, 1, 2]; a.sort_by { |x| a.pop; x } }, [1, 3]],
+    [-> { a = [3, 1, 2]; a.sort_by { |x| a << 0 if a.size < 5; x } }, [0, 0, 1, 2, 3]],
+    [-> { a = (1..50).to_a; a.max_by { |x| a.pop; x } }, 25],
+  ].each_with_index do |(call, expected), i|
+    got = __fault_eval_block(&call)
+    got = got.class if got.is_a?(Exception)
+    assert.equal!(got, expected, "case #{i}")
+  end
+  # The elements live only in the sort while the block clears the Array
+  # and makes garbage: the collector keeps them (in the collector's modes,
+  # see the generational run of this table).
+  fresh = -> { Array.new(3_000) { |i| "s#{(i * 7919) % 3_001}" } }
+  expected = fresh.call.sort
+  [
+    [->(a) { a.sort { |x, y| a.clear; 3.times { "garbage" * 4 }; x <=> y } }, expected],
+    [->(a) { a.sort_by { |x| "key #{x}" } }, expected],
+    [->(a) { b = a.map { |x| [x] }; a.clear; b.sort.map(&:first) }, expected],
+    [->(a) { a.max_by { |x| "key #{x}" } }, expected.last],
+  ].each_with_index do |(sort, answer), i|
+    got = sort.call(fresh.call)
+    GC.start
+    assert.equal!(got, answer, "collector case #{i}")
+  end
+end
+
+# unshift answers as Ruby's, with Arrays sharing elements untouched, and
+# takes time in proportion to the elements unshifted: five times the
+# elements, not twenty-five times the time (each unshift moved the whole
+# Array: 20,000 took 0.07 s, 80,000 1.2 s). The least time of five, in turns.
+def test_interpreter_unshift_answers_as_ruby_in_linear_time args, assert
+  [
+    [-> { a = Array.new(30) { |i| i }; s = a[5, 20]; 10.times { |i| a.unshift(-i) }; [s, a.size, a.first] },
+     [(5..24).to_a, 40, -9]],
+    [-> { a = Array.new(30) { |i| i }; a.shift; a.unshift(:x, :y); a.first(3) }, [:x, :y, 1]],
+    [-> { a = Array.new(30) { |i| i }; a.unshift(*a); [a.size, a[29], a[30]] }, [60, 29, 0]],
+    [-> { a = [1, 2]; a.unshift(*a) }, [1, 2, 1, 2]],
+    [-> { a = []; 100.times { |i| a.unshift(i) }; a.push(:e); a.insert(1, :i); [a.first(3), a.last(2), a.size] },
+     [[99, :i, 98], [0, :e], 102]],
+    [-> { a = (1..40).to_a; a.unshift(0); a.pop; a.unshift(-1); a.first(3) + a.last(2) }, [-1, 0, 1, 38, 39]],
+    [-> { a = []; 200.times { |i| a.unshift(i); a.pop if i % 2 == 1 }; a == (100...200).to_a.reverse }, true],
+    [-> { a = []; 50.times { |i| a.unshift(i, i) }; b = a.dup; a.unshift(:z); [b.size, b.first, a.size] }, [100, 49, 101]],
+    [-> { [].freeze.unshift(1) }, FrozenError], [-> { [].freeze.unshift }, FrozenError],
+    [-> { a = []; 20.times { |i| a.unshift(i) }; a.freeze; a.unshift(1) }, FrozenError],
+  ].each_with_index do |(call, expected), i|
+    got = __fault_eval_block(&call)
+    got = got.class if got.is_a?(Exception)
+    assert.equal!(got, expected, "case #{i}")
+  end
+  # Unshifted Strings are kept through collections.
+  kept = []
+  2_000.times { |i| kept.unshift("s#{i}"); GC.start if i % 500 == 0 }
+  assert.equal!(kept, (0...2_000).map { |i| "s#{i}" }.reverse, "unshifted Strings")
+  unshifts = ->(n) { list = []; i = 0; while i < n; list.unshift(i); i += 1; end; list }
+  # 20,000 unshifts are timed five times over, so that both measures last
+  # about as long and meet as much of the machine's other work; each starts
+  # with the last one's garbage collected.
+  seconds = { 20_000 => [], 100_000 => [] }
+  5.times do
+    seconds.each_key do |n|
+      GC.start
+      started = Time.now
+      (100_000 / n).times { unshifts.(n) }
+      seconds[n] << (Time.now - started) * n / 100_000
+    end
+  end
+  assert.equal!(unshifts.(100_000), (0...100_000).to_a.reverse, "100,000 unshifts")
+  ratio = seconds[100_000].min / seconds[20_000].min
+  assert.true!(ratio < 10, "five times the unshifts took #{ratio.round(1)} times as long")
+  GC.start
+end
