@@ -1278,6 +1278,31 @@ def test_interpreter_utf8_characters args, assert
   ], assert
 end
 
+# index, rindex and format's widths take the byte path for ASCII text not
+# yet measured (the text is counted once and known as ASCII from then on):
+# the same answers as for text measured first and as Ruby's.
+def test_interpreter_utf8_ascii_text_byte_paths args, assert
+  __fault_rows [
+    ['"abcb".index("b", 10)', nil],
+    ['"abcb".index("b", -1)', 3],
+    ['"abcb".index("b", -9)', nil],
+    ['"abcb".rindex("b", -3)', 1],
+    ['"abcb".rindex("b", 10)', 3],
+    ['"abcb".index("")', 0],
+    ['"abcb".rindex("")', 4],
+    ['"abcb".index("é")', nil],
+    ['s = "abcb"; s.size; [s.index("b", -1), s.rindex("b", -3)]', [3, 1]],
+    ['"a\\xffb".index("b")', 2],
+    ['"añb".index("b", -1)', 2],
+    ['"añbñ".rindex("ñ", -2)', 1],
+    ['format("%-5s|", "ab")', "ab   |"],
+    ['format("%5s|", "añ")', "   añ|"],
+    ['format("%.2s|", "añb")', "añ|"],
+    ['format("%-4s|", "a\\xffb")', "a\xFFb |"],
+    ['s = format("%-3s", "ñ"); [s.size, s.index(" ")]', [3, 1]],
+  ], assert
+end
+
 # each_char walks the text once: 5 times the characters take about 5 times
 # as long (it counted from the start for every character: 25 times).
 def test_interpreter_utf8_each_char_walks_once args, assert
