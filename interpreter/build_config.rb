@@ -48,6 +48,11 @@ MRuby::Build.new do |conf|
   %w[io math pack print random sprintf struct time rational complex bigint].each do |name|
     conf.gem core: "mruby-#{name}"
   end
+  # Ruby's own that mruby keeps in gems: Kernel#catch and #throw,
+  # Enumerable#chain and Enumerator#+ (Enumerator::Chain), and Set (Ruby's
+  # standard library, loaded by default since Ruby 3.2). Kernel#binding comes
+  # with eval. Their cost is in bench/RESULTS.md.
+  %w[catch enum-chain set].each { |name| conf.gem core: "mruby-#{name}" }
 
   # The gems add their defines to the build as rake sets them up; the host
   # must compile with the same ones, so the project states them once and
