@@ -2033,7 +2033,7 @@ def test_interpreter_next_and_redo_inside_rescue args, assert
 end
 
 # Ruby's own that the interpreter keeps in gems: catch and throw,
-# Enumerator::Chain, Set, and Kernel#binding with eval.
+# Enumerator::Chain, Set, and Kernel#binding with eval and Proc#binding.
 def test_interpreter_catch_set_chain_and_binding args, assert
   ensured = []
   got = catch(:outer) do
@@ -2070,4 +2070,13 @@ def test_interpreter_catch_set_chain_and_binding args, assert
   b = o.scope(21)
   b.local_variable_set(:y, 1)
   assert.equal!([Kernel.eval("x + y", b), b.local_variable_get(:x), b.receiver.equal?(o)], [43, 42, true], "binding")
+
+  # A Proc's binding is where the block was written, not where it is asked.
+  def o.counter(start) = (count = start; proc { count += 1 })
+  counter = o.counter(5)
+  counter.call
+  elsewhere = :caller
+  pb = counter.binding
+  assert.equal!([pb.local_variable_get(:count), pb.local_variable_defined?(:elsewhere), pb.receiver.equal?(o)],
+                [6, false, true], "Proc#binding")
 end
