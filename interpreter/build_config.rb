@@ -48,6 +48,13 @@ MRuby::Build.new do |conf|
   %w[io math pack print random sprintf struct time rational complex bigint].each do |name|
     conf.gem core: "mruby-#{name}"
   end
+  # Ruby's own that mruby keeps in gems: Kernel#catch and #throw,
+  # Enumerable#chain and Enumerator#+ (Enumerator::Chain), Set (Ruby's
+  # standard library, loaded by default since Ruby 3.2) and Proc#binding
+  # (without it a Proc answered Kernel#binding: the caller's variables, not
+  # the block's). Kernel#binding comes with eval. Their cost is in
+  # bench/RESULTS.md.
+  %w[catch enum-chain set proc-binding].each { |name| conf.gem core: "mruby-#{name}" }
 
   # The gems add their defines to the build as rake sets them up; the host
   # must compile with the same ones, so the project states them once and

@@ -1973,3 +1973,135 @@ def test_interpreter_unshift_answers_as_ruby_in_linear_time args, assert
   assert.true!(ratio < 10, "five times the unshifts took #{ratio.round(1)} times as long")
   GC.start
 end
+
+# $! is the exception a rescue clause handles (and one an ensure clause
+# sees passing through), $@ its backtrace; after the clause $! is what it
+# was before, however the clause ends. Each source answers what it saw.
+def test_interpreter_exception_variables_as_ruby args, assert
+  [
+    ['(raise "x" rescue $!).message', "x"],
+    ['b = $!; v = (raise "x" rescue $!.message); [v, $!.equal?(b)]', ["x", true]],
+    ['b = $!; v = begin; raise "a"; rescue; $!.message; end; [v, $!.equal?(b)]', ["a", true]],
+    ['begin; raise "o"; rescue; i = begin; raise "i"; rescue; $!.message; end; [i, $!.message]; end', ["i", "o"]],
+    ['begin; raise "o"; rescue; begin; 1; ensure; v = $!.message; end; v; end', "o"],
+    ['v = nil; begin; begin; raise "e"; ensure; v = $!.message; end; rescue; end; v', "e"],
+    ['b = $!; begin; begin; raise "e"; ensure; end; rescue; end; $!.equal?(b)', true],
+    ['n = 0; seen = []; begin; n += 1; raise "r#{n}"; rescue; seen << $!.message; retry if n < 3; end; seen', %w[r1 r2 r3]],
+    ['o = Object.new; def o.m; begin; raise "x"; ensure; return $!.message; end; end; b = $!; [o.m, $!.equal?(b)]', ["x", true]],
+    ['b = $!; v = [1, 2].each { |i| begin; raise "b#{i}"; rescue; break $!.message; end }; [v, $!.equal?(b)]', ["b1", true]],
+    ['[1, 2].map { |i| begin; raise "n#{i}"; rescue; next $!.message; end }', %w[n1 n2]],
+    ['o = Object.new; def o.m; $!.message; end; begin; raise "seen"; rescue; o.m; end', "seen"],
+    ['begin; raise ArgumentError, "z"; rescue TypeError; 1; rescue => e; [e.equal?($!), $!.message]; end', [true, "z"]],
+    ['begin; begin; raise "again"; rescue; raise; end; rescue => e; e.message; end', "again"],
+    ['begin; raise; rescue => e; [e.class, e.message]; end', [RuntimeError, ""]],
+    ['begin; raise "bt"; rescue; [$@.class, $@ == $!.backtrace]; end', [Array, true]],
+    ['begin; raise "bt"; rescue; $@ = ["here"]; $!.backtrace; end', ["here"]],
+    ['begin; $@ = ["here"]; rescue ArgumentError => e; e.message; end', "$! not set"],
+    ['b = $!; catch(:out) { begin; raise "t"; rescue; throw :out; end }; $!.equal?(b)', true],
+  ].each do |source, expected|
+    assert.equal!(__fault_eval(source), expected, source)
+  end
+  assert.equal!([$!, $@], [nil, nil], "outside any clause")
+end
+
+# A keyword's default sees the keywords and parameters before it, in
+# methods, lambdas and blocks.
+def test_interpreter_keyword_defaults_see_earlier_keywords args, assert
+  [
+    ["def __fk(a:, b: a * 2) = [a, b]; __fk(a: 3)", [3, 6]],
+    ["def __fk(x, a:, b: a * 2, c: x + b) = [a, b, c]; __fk(1, a: 3)", [3, 6, 7]],
+    ["def __fk(a: 1, b: a) = [a, b]; [__fk, __fk(a: 5), __fk(b: 0)]", [[1, 1], [5, 5], [1, 0]]],
+    ["->(a:, b: a + 1) { [a, b] }.call(a: 1)", [1, 2]],
+    ["proc { |a:, b: (a * 10)| [a, b] }.call(a: 2)", [2, 20]],
+    ["def __fk(a:, b: (c = a; c * 2), **rest) = [a, b, rest]; __fk(a: 1, z: 2)", [1, 2, { z: 2 }]],
+    ["def __fk(a:, b: 2, &blk) = [a, b, blk.call]; __fk(a: 1) { 3 }", [1, 2, 3]],
+  ].each do |source, expected|
+    assert.equal!(__fault_eval(source), expected, source)
+  end
+  # A later keyword is no local yet: a method call, as in Ruby.
+  assert.equal!(__fault_eval("o = Object.new; def o.a = :call; def o.m(b: a, a: 1) = [a, b]; o.m"), [1, :call], "b: a, a: 1")
+end
+
+# Operator assignments to an index with keyword pairs pass them as one
+# Hash to both [] and []=.
+def test_interpreter_operator_assignment_to_an_index_with_keywords args, assert
+  spy = "o = Object.new; def o.[](*a) @log << [:get, a]; @v end; def o.[]=(*a) @log << [:set, a] end; " \
+        "o.instance_variable_set(:@log, []); o.instance_variable_set(:@v, 1); "
+  [
+    ["h = {}; h[x: 1] = 2; h[x: 1] += 1; h", { { x: 1 } => 3 }],
+    ["h = {}; h[x: 1] ||= 5; h[x: 1] ||= 9; h", { { x: 1 } => 5 }],
+    ["h = { { x: 1 } => 2 }; h[x: 1] &&= 7; h[y: 1] &&= 8; h", { { x: 1 } => 7 }],
+    ["h = Hash.new(0); (h[a: 1] += 10)", 10],
+    ["k = { y: 2 }; h = {}; h[x: 1, **k] ||= 3; h", { { x: 1, y: 2 } => 3 }],
+    ["#{spy}o[2, x: 1] += 1; o.instance_variable_get(:@log)", [[:get, [2, { x: 1 }]], [:set, [2, { x: 1 }, 2]]]],
+    ["#{spy}o[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, x: 1] += 1; o.instance_variable_get(:@log)",
+     [[:get, (1..13).to_a + [{ x: 1 }]], [:set, (1..13).to_a + [{ x: 1 }, 2]]]],
+    ["#{spy}a = [1, 2]; o[*a, x: 1] ||= 1; o.instance_variable_get(:@log)", [[:get, [1, 2, { x: 1 }]]]],
+  ].each do |source, expected|
+    assert.equal!(__fault_eval(source), expected, source[-60, 60])
+  end
+end
+
+# next and redo inside a begin with rescue clauses belong to the loop
+# around it (next returned from the method, or ended the program).
+def test_interpreter_next_and_redo_inside_rescue args, assert
+  [
+    ["i = 0; seen = []; while i < 3; i += 1; begin; next if i == 2; seen << i; rescue; end; end; seen", [1, 3]],
+    ["i = 0; seen = []; while i < 3; i += 1; begin; raise 'x'; rescue; next if i == 2; seen << i; end; end; seen", [1, 3]],
+    ["i = 0; seen = []; until i == 3; i += 1; begin; 1; rescue; else; next if i == 1; seen << i; end; end; seen", [2, 3]],
+    ["i = 0; tries = 0; while i < 2; i += 1; begin; raise 'x'; rescue; tries += 1; redo if tries == 1; end; end; [i, tries]", [2, 2]],
+    ["o = Object.new; def o.m; i = 0; while i < 2; i += 1; begin; raise 'x'; rescue; next; end; end; :done; end; o.m", :done],
+    ["[1, 2, 3].map { |x| begin; next x * 10 if x == 2; x; rescue; end }", [1, 20, 3]],
+  ].each do |source, expected|
+    assert.equal!(__fault_eval(source), expected, source[0, 70])
+  end
+end
+
+# Ruby's own that the interpreter keeps in gems: catch and throw,
+# Enumerator::Chain, Set, and Kernel#binding with eval and Proc#binding.
+def test_interpreter_catch_set_chain_and_binding args, assert
+  ensured = []
+  got = catch(:outer) do
+    catch(:inner) do
+      begin
+        throw :outer, 7
+      ensure
+        ensured << :ran
+      end
+    end
+    :not_here
+  end
+  assert.equal!([got, ensured], [7, [:ran]], "throw through catch and ensure")
+  assert.equal!(catch { |tag| throw tag }, nil, "catch's own tag")
+  uncaught = begin
+               throw :nobody, 1
+             rescue UncaughtThrowError => e
+               [e.tag, e.value, e.message, e.is_a?(ArgumentError)]
+             end
+  assert.equal!(uncaught, [:nobody, 1, "uncaught throw :nobody", true], "uncaught")
+
+  set = Set.new([3, 1, 3, 2])
+  assert.equal!([set.size, set.to_a, set.include?(2), set.include?(5)], [3, [3, 1, 2], true, false], "Set")
+  assert.equal!([(set | Set[9]).to_a, (set & Set[1, 9]).to_a, (set - Set[1]).to_a], [[3, 1, 2, 9], [1], [3, 2]], "Set operators")
+  assert.equal!([set.add?(1), set.add?(4).class, Set[1, 2].subset?(set), Set[[1, 2]].include?([1, 2])],
+                [nil, Set, true, true], "Set membership")
+  assert.equal!({ Set[1, 2] => :a }[Set[2, 1]], :a, "Set as a Hash key")
+
+  assert.equal!([1, 2].chain([3], 4..5).to_a, [1, 2, 3, 4, 5], "Enumerable#chain")
+  assert.equal!(([1].each + [2]).map { |x| x * 10 }, [10, 20], "Enumerator#+")
+
+  o = Object.new
+  def o.scope(v) = (x = v * 2; binding)
+  b = o.scope(21)
+  b.local_variable_set(:y, 1)
+  assert.equal!([Kernel.eval("x + y", b), b.local_variable_get(:x), b.receiver.equal?(o)], [43, 42, true], "binding")
+
+  # A Proc's binding is where the block was written, not where it is asked.
+  def o.counter(start) = (count = start; proc { count += 1 })
+  counter = o.counter(5)
+  counter.call
+  elsewhere = :caller
+  pb = counter.binding
+  assert.equal!([pb.local_variable_get(:count), pb.local_variable_defined?(:elsewhere), pb.receiver.equal?(o)],
+                [6, false, true], "Proc#binding")
+end
