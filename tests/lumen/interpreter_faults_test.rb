@@ -2105,3 +2105,36 @@ def test_interpreter_catch_set_chain_and_binding args, assert
   assert.equal!([pb.local_variable_get(:count), pb.local_variable_defined?(:elsewhere), pb.receiver.equal?(o)],
                 [6, false, true], "Proc#binding")
 end
+
+# Float remainders keep the sign of a zero, a quotient that is no Integer
+# raises, and a Float is itself (NaN was never equal? to itself, nor
+# found again as a Hash key): Ruby 3.1's answers. The Integer rounding and pow
+# rows answer so since Integers grow past 64 bits; they stay here as the
+# minimised cases they were found as.
+def test_interpreter_float_remainders_and_nan args, assert
+  __fault_rows [
+    ['(-523.0 % 1).to_s', "-0.0"],
+    ['(-180.68).divmod(-180.68).inspect', "[1, -0.0]"],
+    ['-6.0.modulo(3).to_s', "-0.0"],
+    ['(-6 % 3.0).to_s', "-0.0"],
+    ['(-5.0 % 5).to_s', "-0.0"],
+    ['-5.0.divmod(Float::INFINITY)', [-1, Float::INFINITY]],
+    ['(1.0/0).divmod(1)', [FloatDomainError, "Infinity"]],
+    ['Float::NAN.divmod(1)', [FloatDomainError, "NaN"]],
+    ['5.0.divmod(Float::NAN)', [FloatDomainError, "NaN"]],
+    ['96204.infinite?', nil],
+    ['(2**64).infinite?', nil],
+    ['Rational(1, 2).infinite?', nil],
+    ['n = Float::NAN; n.equal?(n)', true],
+    ['n = Float::NAN; { n => 1 }[n]', 1],
+    ['n = Float::NAN; n == n', false],
+    ['n = Float::NAN; h = {}; h[n] = 1; h[n] = 2; h.size', 1],
+    ['0.0.equal?(-0.0)', false],
+    ['{ 0.0 => 1 }[-0.0]', 1],
+    ['30.ceil(-1)', 30],
+    ['-21270.floor(-1)', -21270],
+    ['(-7).pow(3, 10)', 7],
+    ['5.pow(0, -276090860511)', -276090860510],
+    ['6.quo(4)', Rational(3, 2)],
+  ], assert
+end
