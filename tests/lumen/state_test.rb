@@ -296,18 +296,19 @@ def test_state_text_beyond_ascii_round_trips args, assert
   assert.equal! [loaded[:name].length, loaded["straße"].map(&:length)], [3, [1, 3, 1]]
   e = error_in { $velk.deserialize_state("{:name=>\"Zoë\", oops}") }
   assert.true! e && e.message.include?("at line 1, column 20."), e.to_s
-  timed = lambda do |count|
-    text = $velk.serialize_state({ names: ["Zoë ñandú 日本"] * count })
-    best = nil
-    3.times do
+  # Reading 5 times the text takes about 5 times as long (a reader that
+  # counted characters from the start for each step took 25 times). The two
+  # sizes are timed in turns, best of 7 each, so a busy machine slows both.
+  texts = [1000, 5000].map { |count| $velk.serialize_state({ names: ["Zoë ñandú 日本"] * count }) }
+  small, large = nil, nil
+  7.times do
+    took = texts.map do |text|
       start = Time.now
       $velk.deserialize_state(text)
-      took = Time.now - start
-      best = took if best.nil? || took < best
+      Time.now - start
     end
-    best
+    small = took[0] if small.nil? || took[0] < small
+    large = took[1] if large.nil? || took[1] < large
   end
-  small = timed.call(1000)
-  large = timed.call(5000)
   assert.true! large < small * 12, "#{(large / small).round(1)} times as long for 5 times the text"
 end
