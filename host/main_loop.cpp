@@ -80,7 +80,7 @@ static void end_if_quit_is_stuck(uint64_t *seen_at) {
     return;
   }
   if (now - *seen_at < QUIT_GRACE_MS) return;
-  host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_HOST,
+  host_log(SDL_LOG_PRIORITY_ERROR, HOST_LOG_HOST,
            "The game did not stop within %llu seconds of being asked to quit (a tick or a load is still "
            "running); ending the process.",
            static_cast<unsigned long long>(QUIT_GRACE_MS / 1000));

@@ -67,7 +67,7 @@ mrb_value call_logged(mrb_state *mrb, mrb_value receiver, const char *name) {
   if (!failed && mrb_string_p(text)) {
     host_log_exact("%.*s", (int)RSTRING_LEN(text), RSTRING_PTR(text));
   } else {
-    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_XML, "an exception whose inspect gave no String");
+    host_log(SDL_LOG_PRIORITY_WARN, HOST_LOG_XML, "an exception whose inspect gave no String");
   }
   return mrb_nil_value();
 }
@@ -169,7 +169,7 @@ xml_parse_context tree_context(xml_tree_builder *builder) {
 
 mrb_value finish(xml_tree_builder *builder, const xml_parse_context &context, const char *what) {
   if (context.result != 1) {
-    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_XML, "%s: %s (line %u, byte %u)", what,
+    host_log(SDL_LOG_PRIORITY_WARN, HOST_LOG_XML, "%s: %s (line %u, byte %u)", what,
              context.error ? context.error : "failed", context.line, context.byte_offset);
     return mrb_nil_value();
   }
