@@ -72,17 +72,17 @@ mrb_value call_logged(mrb_state *mrb, mrb_value receiver, const char *name) {
   return mrb_nil_value();
 }
 
-int on_begin(xml_parse_context *context) {
+bool on_begin(xml_parse_context *context) {
   xml_tree_builder *builder = builder_of(context);
   mrb_state *mrb = builder->mrb;
   // These stay in the binding's arena until it returns.
   builder->result = new_element(mrb, mrb_nil_value());
   builder->current = builder->result;
   builder->stack = mrb_ary_new_from_values(mrb, 1, &builder->result);
-  return 1;
+  return true;
 }
 
-int on_element_start(xml_parse_context *context) {
+bool on_element_start(xml_parse_context *context) {
   xml_tree_builder *builder = builder_of(context);
   mrb_state *mrb = builder->mrb;
   int arena = mrb_gc_arena_save(mrb);
@@ -91,16 +91,16 @@ int on_element_start(xml_parse_context *context) {
   mrb_ary_push(mrb, builder->stack, builder->current);
   builder->current = element;  // reachable from the result from here on
   mrb_gc_arena_restore(mrb, arena);
-  return 1;
+  return true;
 }
 
-int on_element_end(xml_parse_context *context) {
+bool on_element_end(xml_parse_context *context) {
   xml_tree_builder *builder = builder_of(context);
   builder->current = RARRAY_LEN(builder->stack) > 0 ? mrb_ary_pop(builder->mrb, builder->stack) : mrb_nil_value();
-  return 1;
+  return true;
 }
 
-int on_content(xml_parse_context *context) {
+bool on_content(xml_parse_context *context) {
   xml_tree_builder *builder = builder_of(context);
   mrb_state *mrb = builder->mrb;
   int arena = mrb_gc_arena_save(mrb);
@@ -113,13 +113,13 @@ int on_content(xml_parse_context *context) {
     add_child(mrb, builder->current, content);
   }
   mrb_gc_arena_restore(mrb, arena);
-  return 1;
+  return true;
 }
 
-int on_attribute(xml_parse_context *context) {
+bool on_attribute(xml_parse_context *context) {
   xml_tree_builder *builder = builder_of(context);
   mrb_state *mrb = builder->mrb;
-  if (!mrb_hash_p(builder->current)) return 1;
+  if (!mrb_hash_p(builder->current)) return true;
   int arena = mrb_gc_arena_save(mrb);
   mrb_value attributes = mrb_hash_get(mrb, builder->current, sym(mrb, "attributes"));
   if (mrb_nil_p(attributes)) {
@@ -131,10 +131,10 @@ int on_attribute(xml_parse_context *context) {
                  text_string(mrb, context->text, context->text_length));
   }
   mrb_gc_arena_restore(mrb, arena);
-  return 1;
+  return true;
 }
 
-int on_pi(xml_parse_context *context) {
+bool on_pi(xml_parse_context *context) {
   xml_tree_builder *builder = builder_of(context);
   mrb_state *mrb = builder->mrb;
   int arena = mrb_gc_arena_save(mrb);
@@ -144,7 +144,7 @@ int on_pi(xml_parse_context *context) {
   mrb_hash_set(mrb, instruction, sym(mrb, "data"), text_string(mrb, context->text, context->text_length));
   add_child(mrb, builder->current, instruction);
   mrb_gc_arena_restore(mrb, arena);
-  return 1;
+  return true;
 }
 
 void on_finish(xml_parse_context *context) {
