@@ -12,6 +12,7 @@
 #include "audio/audio_engine.h"
 #include "devserver/http_server.h"
 #include "base/bench_timing.h"
+#include "base/sanitizer_build.h"
 #include "base/ffi_class.h"
 #include "base/host_calls.h"
 #include "base/host_state.h"
@@ -50,15 +51,8 @@ static SDL_atomic_t quit_seen;
 #ifndef MRB_CALL_LEVEL_MAX
 #error "MRB_CALL_LEVEL_MAX comes with the interpreter's defines (interpreter/mruby.cmake)"
 #endif
-#if defined(__SANITIZE_ADDRESS__)
-#define LUMEN_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LUMEN_ASAN 1
-#endif
-#endif
 static const size_t MIB = (size_t)1 << 20;
-#ifdef LUMEN_ASAN
+#if LUMEN_UNDER_ASAN
 const size_t SIMULATION_STACK_BYTES = 64 * MIB;
 #else
 static const size_t C_STACK_BYTES_PER_CALL = 2000;
