@@ -125,9 +125,9 @@ int reported_index(const char *path) {
 void report_unplayable(const char *path) {
   if (reported_index(path) >= 0) return;
   if (file_exists(path)) {
-    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_AUDIO, "Unsupported or corrupted audio file \"%s\".", path);
+    host_log(SDL_LOG_PRIORITY_WARN, HOST_LOG_AUDIO, "Unsupported or corrupted audio file \"%s\".", path);
   } else {
-    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_AUDIO, "Audio file \"%s\" not found.", path);
+    host_log(SDL_LOG_PRIORITY_WARN, HOST_LOG_AUDIO, "Audio file \"%s\" not found.", path);
   }
   if (reported_count < MAX_REPORTED_PATHS) {
     if (char *copy = SDL_strdup(path)) reported_paths[reported_count++] = copy;
@@ -151,7 +151,7 @@ ALuint upload(const decoded_audio &audio, const char *path) {
   alGenBuffers(1, &buffer);
   if (alGetError() != AL_NO_ERROR || buffer == 0) {
     g_audio.trace_message("Failed to generate AL buffer!");
-    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_AUDIO, "No audio buffer left for \"%s\".", path);
+    host_log(SDL_LOG_PRIORITY_WARN, HOST_LOG_AUDIO, "No audio buffer left for \"%s\".", path);
     return 0;
   }
   g_audio.trace_buffer_label(buffer, path);

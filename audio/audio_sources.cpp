@@ -135,7 +135,7 @@ audio_source *audio_play_source(const audio_source *request) {
   // Source 0 is no source: a record without its own must never play on one.
   if (!generate(gen_sources, 1, &source->al_source)) {
     if (!source_shortage_reported) {
-      host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_AUDIO, "No audio source left; new sounds are refused until others end.");
+      host_log(SDL_LOG_PRIORITY_WARN, HOST_LOG_AUDIO, "No audio source left; new sounds are refused until others end.");
       source_shortage_reported = true;
     }
     SDL_free(source);
@@ -157,7 +157,7 @@ audio_source *audio_play_source(const audio_source *request) {
   }
   if (!started) {
     g_audio.trace_message("Failed to generate AL buffer!");
-    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_AUDIO, "No audio buffer left; a sound was refused.");
+    host_log(SDL_LOG_PRIORITY_WARN, HOST_LOG_AUDIO, "No audio buffer left; a sound was refused.");
     alDeleteSources(1, &source->al_source);
     SDL_free(source);
     return NULL;

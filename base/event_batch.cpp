@@ -30,17 +30,6 @@ uint64_t end_event_batch(message_buffer *batch) {
   return count;
 }
 
-bool write_event_batch(message_buffer *batch, const SDL_Event *events, uint64_t count) {
-  if (!begin_event_batch(batch)) return false;
-  bool written = true;
-  for (uint64_t i = 0; i < count && written; i++) {
-    SDL_memcpy(next_event_slot(batch), &events[i], EVENT_RECORD_SIZE);
-    written = keep_event_slot(batch);
-  }
-  end_event_batch(batch);
-  return written;
-}
-
 uint64_t read_event_batch_count(message_buffer *batch) { return buffer_read_u64(batch); }
 
 bool read_batch_event(message_buffer *batch, SDL_Event *event) {

@@ -26,8 +26,6 @@ SDL_Event *next_event_slot(message_buffer *batch);
 bool keep_event_slot(message_buffer *batch);
 // Stores the count in its place; answers the number of events kept.
 uint64_t end_event_batch(message_buffer *batch);
-// A whole batch from events in hand; true when every event was written.
-bool write_event_batch(message_buffer *batch, const SDL_Event *events, uint64_t count);
 
 // Reading. The count; a batch too short for it gives 0 and fails the buffer.
 uint64_t read_event_batch_count(message_buffer *batch);

@@ -29,7 +29,7 @@ bool write_in(const char *directory, int append, const char *path, const void *b
   write_dir_unlock();
   if (!ok) {
     PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
-    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_FILES, "writing %s failed%s%s", path ? path : "(no name)",
+    host_log(SDL_LOG_PRIORITY_ERROR, HOST_LOG_FILES, "writing %s failed%s%s", path ? path : "(no name)",
              code ? ": " : "", code ? PHYSFS_getErrorByCode(code) : "");
   }
   return ok;

@@ -27,8 +27,11 @@ enum host_log_category : int {
   HOST_LOG_XML,
 };
 
-// SDL's pattern (SDL_LogMessage): a priority and a category. Lines of info
-// priority and above are always written; debug and verbose lines only when
+// SDL's pattern (SDL_LogMessage): a priority and a category. A failure goes
+// out at WARN (the host goes on without what failed: bad input, a missing
+// file, a full pool) or ERROR (something is lost or switched off: a failed
+// write, a server that cannot listen, a broken build); INFO is news. Lines of
+// info priority and above are always written; debug and verbose lines only when
 // SDL's priority for the category asks for them (SDL_LogSetPriority), so they
 // are hidden by default and shown per subsystem.
 #if defined(__GNUC__)

@@ -175,10 +175,6 @@ bool buffer_write_u32(message_buffer *buffer, uint32_t value) {
   return write_raw(buffer, &value, sizeof value);
 }
 
-bool buffer_write_f32(message_buffer *buffer, float value) {
-  return write_raw(buffer, &value, sizeof value);
-}
-
 bool buffer_write_bytes(message_buffer *buffer, const void *bytes, uint32_t length) {
   if (!bytes) return buffer_write_u32(buffer, NULL_STRING_LENGTH);
   if (!buffer || buffer->failed) return false;

@@ -26,7 +26,6 @@ bool buffer_reserve(message_buffer *buffer, uint64_t n);
 // Writers: true on success, false when nothing was written.
 bool buffer_write_u64(message_buffer *buffer, uint64_t value);
 bool buffer_write_u32(message_buffer *buffer, uint32_t value);
-bool buffer_write_f32(message_buffer *buffer, float value);
 bool buffer_write_bytes(message_buffer *buffer, const void *bytes, uint32_t length);
 
 // Readers: bounded by `size` alone; a read past it sets `failed`.

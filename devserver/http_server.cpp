@@ -109,7 +109,7 @@ void answer_held_connection(http_connection *connection, int status, const char 
 }
 
 void log_socket_error(const char *what) {
-  host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_HTTP_SERVER, "%s: %s", what, strerror(errno));
+  host_log(SDL_LOG_PRIORITY_WARN, HOST_LOG_HTTP_SERVER, "%s: %s", what, strerror(errno));
 }
 
 void free_connection(http_connection *connection);
@@ -326,7 +326,7 @@ bool http_server_start(uint16_t port, bool listen_wide) {
   bound.sin_port = htons(port);
   bound.sin_addr.s_addr = htonl(listen_wide ? INADDR_ANY : INADDR_LOOPBACK);
   if (bind(socket_fd, (sockaddr *)&bound, sizeof(bound)) != 0 || listen(socket_fd, 5) != 0) {
-    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_HTTP_SERVER, "cannot listen on %s:%u: %s; the development server is off.",
+    host_log(SDL_LOG_PRIORITY_ERROR, HOST_LOG_HTTP_SERVER, "cannot listen on %s:%u: %s; the development server is off.",
              address, (unsigned)port, strerror(errno));
     close(socket_fd);
     return false;

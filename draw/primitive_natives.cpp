@@ -233,7 +233,7 @@ void capture_primitive_natives(host_state *state) {
   if (!capture_classes(mrb) || !n.draw_class) {
     mrb->exc = NULL;
     mrb_gc_arena_restore(mrb, arena);
-    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_DRAW, "native draw path off: the framework's drawing classes are missing");
+    host_log(SDL_LOG_PRIORITY_ERROR, HOST_LOG_DRAW, "native draw path off: the framework's drawing classes are missing");
     return;
   }
   capture_names(mrb);

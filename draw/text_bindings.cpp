@@ -32,7 +32,15 @@ const ffi_method text_measuring_methods[] = {
     {"calcstringbox", ffi_misc_calcstringbox, MRB_ARGS_REQ(3)},
 };
 
+// The framework's calcstringbox scales by the same height rule: it reads it
+// here rather than keeping a copy.
+void define_text_height_rule(host_state *state, RClass *misc) {
+  mrb_state *mrb = state->mrb;
+  mrb_define_const(mrb, misc, "TEXT_PIXEL_HEIGHT_AT_STEP_0", mrb_fixnum_value(TEXT_PIXEL_HEIGHT_AT_STEP_0));
+  mrb_define_const(mrb, misc, "TEXT_PIXELS_PER_STEP", mrb_fixnum_value(TEXT_PIXELS_PER_STEP));
+}
+
 }  // namespace
 
 extern const ffi_class_binding ffi_misc_text_binding =
-    ffi_class("Misc", text_measuring_methods, &host_state::misc_class);
+    ffi_class("Misc", text_measuring_methods, &host_state::misc_class, define_text_height_rule);

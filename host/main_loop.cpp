@@ -12,6 +12,7 @@
 #include "audio/audio_engine.h"
 #include "devserver/http_server.h"
 #include "base/bench_timing.h"
+#include "base/sanitizer_build.h"
 #include "base/ffi_class.h"
 #include "base/host_calls.h"
 #include "base/host_state.h"
@@ -50,15 +51,8 @@ static SDL_atomic_t quit_seen;
 #ifndef MRB_CALL_LEVEL_MAX
 #error "MRB_CALL_LEVEL_MAX comes with the interpreter's defines (interpreter/mruby.cmake)"
 #endif
-#if defined(__SANITIZE_ADDRESS__)
-#define LUMEN_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LUMEN_ASAN 1
-#endif
-#endif
 static const size_t MIB = (size_t)1 << 20;
-#ifdef LUMEN_ASAN
+#if LUMEN_UNDER_ASAN
 const size_t SIMULATION_STACK_BYTES = 64 * MIB;
 #else
 static const size_t C_STACK_BYTES_PER_CALL = 2000;
@@ -80,7 +74,7 @@ static void end_if_quit_is_stuck(uint64_t *seen_at) {
     return;
   }
   if (now - *seen_at < QUIT_GRACE_MS) return;
-  host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_HOST,
+  host_log(SDL_LOG_PRIORITY_ERROR, HOST_LOG_HOST,
            "The game did not stop within %llu seconds of being asked to quit (a tick or a load is still "
            "running); ending the process.",
            static_cast<unsigned long long>(QUIT_GRACE_MS / 1000));

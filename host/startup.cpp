@@ -64,6 +64,14 @@ static bool production_marker_present(void) {
   return PHYSFS_stat("metadata/LUMENFORGE_PRODUCTION_BUILD", &stat) && stat.modtime > 0;
 }
 
+// The framework's own image failing to load is a broken build, not a
+// script's mistake: said at ERROR under HOST, not as a bare exception line.
+static void log_framework_load_failure(mrb_state *mrb) {
+  static char text[1024];
+  if (host_take_exception_text(mrb, text, sizeof(text)))
+    host_log(SDL_LOG_PRIORITY_ERROR, HOST_LOG_HOST, "the framework did not load: %s", text);
+}
+
 static mrb_value top_level_view_class(mrb_state *mrb) {
   mrb_value object_class = mrb_obj_value(mrb->object_class);
   mrb_sym name = mrb_intern_lit(mrb, "TopLevelView");
@@ -93,7 +101,7 @@ void host_state_init(host_state *state, int argc, char **argv) {
 
   mrb_value klass = top_level_view_class(mrb);
   if (mrb_nil_p(klass))
-    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_HOST,
+    host_log(SDL_LOG_PRIORITY_WARN, HOST_LOG_HOST,
              "the framework defines no TopLevelView; window settings are defaults");
   state->window_width = ask_window_setting(mrb, klass, "argv_window_width", state->argv_string, 1280);
   state->window_height = ask_window_setting(mrb, klass, "argv_window_height", state->argv_string, 720);
@@ -180,7 +188,7 @@ void lumen_boot(int argc, char **argv) {
   SDL_SetHint("SDL_ACCELEROMETER_AS_JOYSTICK", "0");
   // A game runs without controllers; it is told why there are none.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_INPUT, "controllers are unavailable: %s", SDL_GetError());
+    host_log(SDL_LOG_PRIORITY_WARN, HOST_LOG_INPUT, "controllers are unavailable: %s", SDL_GetError());
   }
 
   char *game_dir_text;
@@ -202,7 +210,7 @@ void lumen_boot(int argc, char **argv) {
   host.game_dir = game_dir_text;
 
   mrb_load_irep(mrb, lumen_image);
-  host_log_pending_exception(mrb);
+  log_framework_load_failure(mrb);
 
   host_state_init(&host, argc, argv);
 

@@ -161,7 +161,7 @@ bool skyline_place(skyline_node **head, skyline_node **link, uint32_t x, uint32_
 // whole step and lets the height wrap as an unsigned 32-bit number; label
 // drawing takes trunc(2 x step) and limits the height to 255
 // (label_pixel_height); the framework's calcstringbox scales by the same
-// rule (lumen/runtime/draw.rb). Tests hold the three together.
+// rule, read from FFI::Misc (lumen/runtime/draw.rb). Tests hold them together.
 constexpr uint32_t TEXT_PIXEL_HEIGHT_AT_STEP_0 = 22;
 constexpr uint32_t TEXT_PIXELS_PER_STEP = 2;
 constexpr uint32_t text_pixel_height(uint32_t size_step) {

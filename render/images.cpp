@@ -1,7 +1,6 @@
 // Image plumbing: decoding files of the virtual file system (any thread) and
 // PNG encoding (main thread).
 #include "render/images.h"
-#include "render/png_writer.h"
 #include <SDL.h>
 #include <physfs.h>
 #include <stb_image.h>
@@ -44,14 +43,4 @@ uint8_t *lmf_load_image(const char *path, int *width_out, int *height_out) {
 
 void lmf_free_image(void *pixels) {
   stbi_image_free(pixels);
-}
-
-uint8_t *encode_png(const uint8_t *pixels, int width, int height, size_t *length_out) {
-  if (length_out) *length_out = 0;
-  if (!pixels || width <= 0 || height <= 0) return NULL;
-  png_writer *writer = png_writer_open(width, height);
-  if (!writer) return NULL;
-  size_t row_bytes = static_cast<size_t>(width) * 4;
-  for (int y = 0; y < height; y++) png_writer_add_row(writer, pixels + row_bytes * static_cast<size_t>(y));
-  return png_writer_finish(writer, length_out);
 }

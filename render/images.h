@@ -1,4 +1,4 @@
-// Image decoding (any thread) and PNG encoding (main thread).
+// Image decoding (any thread).
 #pragma once
 #include <cstdint>
 #include <cstddef>
@@ -9,7 +9,3 @@ extern "C" {
 uint8_t *lmf_load_image(const char *path, int *width_out, int *height_out);
 void lmf_free_image(void *pixels);
 }
-
-// A complete PNG file of the width x height RGBA pixels, malloc'd (free with
-// free), or NULL; refuses an empty image.
-uint8_t *encode_png(const uint8_t *pixels, int width, int height, size_t *length_out);

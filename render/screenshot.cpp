@@ -71,7 +71,7 @@ void write_screenshot(render_context *rc, const screenshot_command *shot) {
   // An empty rectangle (also every one before the grid is set) writes nothing.
   if (area.w <= 0 || area.h <= 0 || area.w > INT_MAX / 4) return;
   if (area.w > SCREENSHOT_MAX_SIDE || area.h > SCREENSHOT_MAX_SIDE) {
-    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_RENDER,
+    host_log(SDL_LOG_PRIORITY_WARN, HOST_LOG_RENDER,
              "screenshot '%s' is %d x %d pixels, more than %d a side: not written", shot->path.bytes, area.w, area.h,
              SCREENSHOT_MAX_SIDE);
     return;

@@ -57,7 +57,7 @@ bool texture_size_allowed(render_context *rc, texture_cache_entry *entry, int64_
   uint64_t size = (static_cast<uint64_t>(width) << 32) | (static_cast<uint64_t>(height) & 0xFFFFFFFFu);
   if (entry->refused_size != size) {
     entry->refused_size = size;
-    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_RENDER,
+    host_log(SDL_LOG_PRIORITY_WARN, HOST_LOG_RENDER,
              "'%s' is %lld x %lld pixels, larger than the renderer's %lld x %lld: not drawn", entry->name,
              static_cast<long long>(width), static_cast<long long>(height), static_cast<long long>(max_width),
              static_cast<long long>(max_height));

@@ -54,10 +54,10 @@ mrb_value update_and_call(mrb_state *mrb, void *data) {
   return mrb_funcall_argv(mrb, script->callback_object, mrb_intern_cstr(mrb, call->method), 0, NULL);
 }
 
-// Updates the Hash and calls the script; 1 for a truthy answer or an
-// exception (logged), 0 for nil or false. A frozen Hash raises like any
+// Updates the Hash and calls the script; true for a truthy answer or an
+// exception (logged), false for nil or false. A frozen Hash raises like any
 // other script error.
-int call_script(http_client_request *request, const char *method) {
+bool call_script(http_client_request *request, const char *method) {
   script_request *script = (script_request *)request->context;
   mrb_state *mrb = script->mrb;
   int arena = mrb_gc_arena_save(mrb);
@@ -69,11 +69,11 @@ int call_script(http_client_request *request, const char *method) {
     host_log_pending_exception(mrb);
   }
   mrb_gc_arena_restore(mrb, arena);
-  return raised || mrb_test(answer) ? 1 : 0;
+  return raised || mrb_test(answer);
 }
 
-int on_header(http_client_request *request) { return call_script(request, "http_response_header"); }
-int on_data(http_client_request *request) { return call_script(request, "http_response_data"); }
+bool on_header(http_client_request *request) { return call_script(request, "http_response_header"); }
+bool on_data(http_client_request *request) { return call_script(request, "http_response_data"); }
 
 void release_script_side(script_request *script) {
   mrb_gc_unregister(script->mrb, script->progress_hash);

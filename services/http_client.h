@@ -13,8 +13,8 @@ enum http_method : int32_t {
 };
 
 struct http_client_request;
-// Header and data callbacks answer 0 to cancel the request.
-typedef int (*http_request_callback)(http_client_request *request);
+// Header and data callbacks answer false to cancel the request.
+typedef bool (*http_request_callback)(http_client_request *request);
 
 // One request, from its start to the pump's handling of its closing event.
 // Only the simulation thread touches it; the worker knows it by address.

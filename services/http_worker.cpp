@@ -398,7 +398,7 @@ bool http_worker_start(message_queue *events, const char *user_agent) {
     worker.thread = SDL_CreateThread(worker_main, "http", NULL);
   }
   if (worker.thread) return true;
-  host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_HTTP, "the client could not start: %s", SDL_GetError());
+  host_log(SDL_LOG_PRIORITY_ERROR, HOST_LOG_HTTP, "the client could not start: %s", SDL_GetError());
   if (worker.multi) curl_multi_cleanup(worker.multi);
   queue_destroy(worker.commands);
   SDL_free(worker.user_agent);

@@ -239,7 +239,7 @@ mrb_value json_parse_value(mrb_state *mrb, const char *text, size_t length) {
   // holds one is refused whole.
   const char *nul = (const char *)memchr(text, 0, length);
   if (nul) {
-    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_JSON, "not valid JSON (a NUL byte at byte %zu)", (size_t)(nul - text));
+    host_log(SDL_LOG_PRIORITY_WARN, HOST_LOG_JSON, "not valid JSON (a NUL byte at byte %zu)", (size_t)(nul - text));
     return mrb_nil_value();
   }
   const char *end = NULL;
@@ -247,7 +247,7 @@ mrb_value json_parse_value(mrb_state *mrb, const char *text, size_t length) {
   if (!root) {
     // cJSON also refuses nesting deeper than its limit this way.
     size_t at = end && end >= text ? (size_t)(end - text) : 0;
-    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_JSON, "not valid JSON (at byte %zu, or nested deeper than %d)", at,
+    host_log(SDL_LOG_PRIORITY_WARN, HOST_LOG_JSON, "not valid JSON (at byte %zu, or nested deeper than %d)", at,
              CJSON_NESTING_LIMIT);
     return mrb_nil_value();
   }

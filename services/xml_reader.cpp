@@ -57,7 +57,7 @@ bool deliver(xml_reader *reader, xml_callback callback, const char *name, const 
   context->name_length = name ? (uint32_t)SDL_strlen(name) : 0;
   context->text = text;
   context->text_length = text_length;
-  bool go_on = !callback || callback(context) != 0;
+  bool go_on = !callback || callback(context);
   context->name = NULL;
   context->name_length = 0;
   if (!go_on) stop(reader, TEXT_CANCELLED);

@@ -7,8 +7,8 @@
 
 struct xml_parse_context;
 
-// Every callback but on_finish answers nonzero to go on, 0 to cancel.
-typedef int (*xml_callback)(xml_parse_context *context);
+// Every callback but on_finish answers true to go on, false to cancel.
+typedef bool (*xml_callback)(xml_parse_context *context);
 
 struct xml_parse_context {
   int32_t result;           // 0 before parsing, 1 after success, -1 after failure

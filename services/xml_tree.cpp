@@ -67,22 +67,22 @@ mrb_value call_logged(mrb_state *mrb, mrb_value receiver, const char *name) {
   if (!failed && mrb_string_p(text)) {
     host_log_exact("%.*s", (int)RSTRING_LEN(text), RSTRING_PTR(text));
   } else {
-    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_XML, "an exception whose inspect gave no String");
+    host_log(SDL_LOG_PRIORITY_WARN, HOST_LOG_XML, "an exception whose inspect gave no String");
   }
   return mrb_nil_value();
 }
 
-int on_begin(xml_parse_context *context) {
+bool on_begin(xml_parse_context *context) {
   xml_tree_builder *builder = builder_of(context);
   mrb_state *mrb = builder->mrb;
   // These stay in the binding's arena until it returns.
   builder->result = new_element(mrb, mrb_nil_value());
   builder->current = builder->result;
   builder->stack = mrb_ary_new_from_values(mrb, 1, &builder->result);
-  return 1;
+  return true;
 }
 
-int on_element_start(xml_parse_context *context) {
+bool on_element_start(xml_parse_context *context) {
   xml_tree_builder *builder = builder_of(context);
   mrb_state *mrb = builder->mrb;
   int arena = mrb_gc_arena_save(mrb);
@@ -91,16 +91,16 @@ int on_element_start(xml_parse_context *context) {
   mrb_ary_push(mrb, builder->stack, builder->current);
   builder->current = element;  // reachable from the result from here on
   mrb_gc_arena_restore(mrb, arena);
-  return 1;
+  return true;
 }
 
-int on_element_end(xml_parse_context *context) {
+bool on_element_end(xml_parse_context *context) {
   xml_tree_builder *builder = builder_of(context);
   builder->current = RARRAY_LEN(builder->stack) > 0 ? mrb_ary_pop(builder->mrb, builder->stack) : mrb_nil_value();
-  return 1;
+  return true;
 }
 
-int on_content(xml_parse_context *context) {
+bool on_content(xml_parse_context *context) {
   xml_tree_builder *builder = builder_of(context);
   mrb_state *mrb = builder->mrb;
   int arena = mrb_gc_arena_save(mrb);
@@ -113,13 +113,13 @@ int on_content(xml_parse_context *context) {
     add_child(mrb, builder->current, content);
   }
   mrb_gc_arena_restore(mrb, arena);
-  return 1;
+  return true;
 }
 
-int on_attribute(xml_parse_context *context) {
+bool on_attribute(xml_parse_context *context) {
   xml_tree_builder *builder = builder_of(context);
   mrb_state *mrb = builder->mrb;
-  if (!mrb_hash_p(builder->current)) return 1;
+  if (!mrb_hash_p(builder->current)) return true;
   int arena = mrb_gc_arena_save(mrb);
   mrb_value attributes = mrb_hash_get(mrb, builder->current, sym(mrb, "attributes"));
   if (mrb_nil_p(attributes)) {
@@ -131,10 +131,10 @@ int on_attribute(xml_parse_context *context) {
                  text_string(mrb, context->text, context->text_length));
   }
   mrb_gc_arena_restore(mrb, arena);
-  return 1;
+  return true;
 }
 
-int on_pi(xml_parse_context *context) {
+bool on_pi(xml_parse_context *context) {
   xml_tree_builder *builder = builder_of(context);
   mrb_state *mrb = builder->mrb;
   int arena = mrb_gc_arena_save(mrb);
@@ -144,7 +144,7 @@ int on_pi(xml_parse_context *context) {
   mrb_hash_set(mrb, instruction, sym(mrb, "data"), text_string(mrb, context->text, context->text_length));
   add_child(mrb, builder->current, instruction);
   mrb_gc_arena_restore(mrb, arena);
-  return 1;
+  return true;
 }
 
 void on_finish(xml_parse_context *context) {
@@ -169,7 +169,7 @@ xml_parse_context tree_context(xml_tree_builder *builder) {
 
 mrb_value finish(xml_tree_builder *builder, const xml_parse_context &context, const char *what) {
   if (context.result != 1) {
-    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_XML, "%s: %s (line %u, byte %u)", what,
+    host_log(SDL_LOG_PRIORITY_WARN, HOST_LOG_XML, "%s: %s (line %u, byte %u)", what,
              context.error ? context.error : "failed", context.line, context.byte_offset);
     return mrb_nil_value();
   }

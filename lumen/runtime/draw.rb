@@ -331,12 +331,17 @@ module Velk
       end
 
       # Measured once at a large size and scaled, so small sizes keep the
-      # proportions of the large glyphs. 22 + 2 x size is the host's pixel
-      # height of a size (text_pixel_height, render/fonts.h): size 40 is 102.
+      # proportions of the large glyphs, by the host's rule for the pixel
+      # height of a size (text_pixel_height, render/fonts.h).
       def calcstringbox(str, size_enum = 0, font = "font.ttf")
-        target_points = 22 + 2 * size_enum
+        target_points = text_pixel_height(size_enum)
         w, h = @ffi_misc.calcstringbox(str, 40, font)
-        [((w * target_points).fdiv(102) + str.length * 0.2).ceil, (h * target_points).fdiv(102).ceil]
+        [((w * target_points).fdiv(text_pixel_height(40)) + str.length * 0.2).ceil,
+         (h * target_points).fdiv(text_pixel_height(40)).ceil]
+      end
+
+      private def text_pixel_height(size_enum)
+        FFI::Misc::TEXT_PIXEL_HEIGHT_AT_STEP_0 + FFI::Misc::TEXT_PIXELS_PER_STEP * size_enum
       end
     end
   end

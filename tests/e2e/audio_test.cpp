@@ -128,7 +128,7 @@ TEST(AudioPlayback, BrokenSoundFilesAreReportedAndTheGameGoesOn) {
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_TRUE(contains(run.out, "still ticking: []\n")) << run.out;
   // One line per file, however often it is asked for.
-  EXPECT_EQ(count_of(run.err, "AUDIO: Unsupported or corrupted audio file \"sounds/cut.wav\".\n"), 1u) << run.err;
-  EXPECT_EQ(count_of(run.err, "AUDIO: Unsupported or corrupted audio file \"sounds/cut.ogg\".\n"), 1u) << run.err;
-  EXPECT_EQ(count_of(run.err, "AUDIO: Unsupported or corrupted audio file \"sounds/empty.wav\".\n"), 1u) << run.err;
+  EXPECT_EQ(count_of(run.err, "WARN: AUDIO: Unsupported or corrupted audio file \"sounds/cut.wav\".\n"), 1u) << run.err;
+  EXPECT_EQ(count_of(run.err, "WARN: AUDIO: Unsupported or corrupted audio file \"sounds/cut.ogg\".\n"), 1u) << run.err;
+  EXPECT_EQ(count_of(run.err, "WARN: AUDIO: Unsupported or corrupted audio file \"sounds/empty.wav\".\n"), 1u) << run.err;
 }

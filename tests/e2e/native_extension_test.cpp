@@ -80,6 +80,31 @@ TEST(NativeExtensions, LoadInPlaceFromTheGameFolder) {
   remove_tree(game);
 }
 
+// The executable shows extensions the interpreter's API and its entry
+// points only: an extension's own global function or variable that shares a
+// name with one of the host's (here a lookup, a hash table routine, a flag)
+// binds to the extension's definition, not the host's.
+TEST(NativeExtensions, AnExtensionsOwnGlobalsAreItsOwn) {
+  std::string game = make_game(std::string(REPORT_RB) + R"RB(
+def tick args
+  return unless Kernel.tick_count == 1
+  report("load") { $velk.ffi_misc.velk_dlopen("own_names") }
+  report("check") { FFI::OwnNames.check }
+  $velk.request_quit
+end
+)RB");
+  std::string command = "mkdir -p '" + game + "/native/linux-amd64' && cp '" NATIVE_EXTENSION_DIR "/own_names.so' '" +
+                        game + "/native/linux-amd64/'";
+  ASSERT_EQ(system(command.c_str()), 0);
+  game_run_options options;
+  options.args = {game};
+  game_run run = run_game(options);
+  remove_tree(game);
+  EXPECT_EQ(run.exit_code, 0) << run.err << run.out;
+  EXPECT_EQ(reported_line(run.out, "load"), "nil") << run.out << run.err;
+  EXPECT_EQ(reported_line(run.out, "check"), "\"own\"") << run.out << run.err;
+}
+
 TEST(NativeExtensions, LoadFromTheAppendedArchiveWithoutACopyOnDisk) {
   std::string install = make_install_copy();
   std::string data = make_temp_dir("lumenforge_native_data");

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "e2e/game_runner.h"
-#include "unit/sanitizer_build.h"
+#include "base/sanitizer_build.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ const double GROWTH_BOUND = 2.5;
 // The sanitizer build runs the interpreter many times slower: it does the
 // work over each size once, for memory errors, and leaves the growth to the
 // plain build.
-const bool MEASURE_GROWTH = !LUMEN_TEST_UNDER_ASAN;
+const bool MEASURE_GROWTH = !LUMEN_UNDER_ASAN;
 
 // Ruby for a fixture game. `thread_seconds` is the processor time the
 // calling thread (the simulation's) has used so far, in nanoseconds as the

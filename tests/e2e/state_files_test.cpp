@@ -174,7 +174,8 @@ end
   EXPECT_EQ(reported_line(run.out, "loaded"), "12.5") << run.out;
   EXPECT_EQ(reported_line(run.out, "written"), "true") << run.out;
   EXPECT_EQ(reported_line(run.out, "folder name"), "false") << run.out;
-  EXPECT_TRUE(contains(run.out + run.err, "FILES: writing ts.txt/ failed")) << run.out << run.err;
+  // A failed write is an error, not news.
+  EXPECT_TRUE(contains(run.out + run.err, "ERROR: FILES: writing ts.txt/ failed")) << run.out << run.err;
   EXPECT_EQ(saves.size(), 1u);
   EXPECT_EQ(written, "written");
   EXPECT_EQ(partial.size(), 2u);  // "." and ".."

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "sanitizer_build.h"
+#include "base/sanitizer_build.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ TEST(CollectionClear, RefilledCollectionsDoNotKeepTheirOldContentsAlive) {
 // of 1,000 new Hashes (one in 200 kept) stay bounded by a few rounds' worth of objects (unbounded: 150,000).
 TEST(CollectionClear, EveryWayOfEmptyingLetsTheCollectorFinish) {
   // A bound on memory, not a memory error: the plain build checks it (the sanitizer build would take a minute).
-  if (LUMEN_TEST_UNDER_ASAN) GTEST_SKIP() << "memory bounds are checked in the plain build";
+  if (LUMEN_UNDER_ASAN) GTEST_SKIP() << "memory bounds are checked in the plain build";
   const char *const emptyings[][2] = {
       {"[]", "c.clear"},
       {"[]", "c.shift until c.empty?"},

@@ -12,13 +12,13 @@
 
 #include <string>
 
-#include "sanitizer_build.h"
+#include "base/sanitizer_build.h"
 
 namespace {
 
 // Rounds of the stress: enough in the plain build to meet a minor collection between a copy and its check many
 // times; the sanitizer build checks the same paths for memory errors in fewer.
-constexpr int STRESS_ROUNDS = LUMEN_TEST_UNDER_ASAN ? 60 : 300;
+constexpr int STRESS_ROUNDS = LUMEN_UNDER_ASAN ? 60 : 300;
 
 // The collector's colour of a scanned (or, in generational mode, old) object: GC_BLACK in src/gc.c.
 constexpr unsigned SCANNED = 4;

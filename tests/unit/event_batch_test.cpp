@@ -1,6 +1,7 @@
 // The event-batch codec: the bytes a batch is made of, reading them back,
 // batches cut short, and polling straight into the buffer.
 #include "base/event_batch.h"
+#include "test_writers.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include "input/event_decoding.h"
 #include "input/input_state.h"
 #include "base/event_batch.h"
+#include "test_writers.h"
 
 namespace {
 

@@ -102,13 +102,13 @@ struct observed {
   int32_t response_code = 0;
 };
 
-int count_data(http_client_request *request) {
+bool count_data(http_client_request *request) {
   observed *seen = (observed *)request->context;
   if (seen->cancel_answered) seen->data_calls_after_cancel++;
   seen->pump_bytes += request->value_length;
   seen->data_bytes += request->value_length;
   if (seen->cancel) seen->cancel_answered = true;
-  return seen->cancel ? 0 : 1;
+  return !seen->cancel;
 }
 
 void note_done(http_client_request *request) {

@@ -18,6 +18,7 @@
 #include "render/render_context.h"
 #include "render/render_commands.h"
 #include "render/textures.h"
+#include "test_writers.h"
 
 namespace fs = std::filesystem;
 

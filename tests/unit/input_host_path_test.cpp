@@ -18,6 +18,7 @@
 #include "input/controllers.h"
 #include "input/event_decoding.h"
 #include "base/event_batch.h"
+#include "test_writers.h"
 
 extern "C" const uint8_t lumen_image[];
 

@@ -1,6 +1,7 @@
 // Message buffers, the buffer pool and queues.
 #include "base/message_buffer.h"
 #include "base/message_queue.h"
+#include "test_writers.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include "draw/pixel_uploads.h"
 #include "render/images.h"
 
-#include "sanitizer_build.h"
-#if LUMEN_TEST_UNDER_ASAN
+#include "base/sanitizer_build.h"
+#if LUMEN_UNDER_ASAN
 #include <sanitizer/allocator_interface.h>
 #endif
 
@@ -56,7 +56,7 @@ struct watched_block {
 // still counted as in use, so there each watched block is asked about.
 template <typename Call>
 size_t bytes_released_by(Call call, std::initializer_list<watched_block> watched) {
-#if LUMEN_TEST_UNDER_ASAN
+#if LUMEN_UNDER_ASAN
   call();
   size_t released = 0;
   for (const watched_block &block : watched) {

@@ -118,18 +118,18 @@ TEST_F(ReadersTest, EntityDeclarationsAreRefusedAtOnce) {
 
 struct callback_log {
   std::string events;
-  int cancel_at = -1;  // the callback number that answers 0
+  int cancel_at = -1;  // the callback number that answers false
   int calls = 0;
   bool finished = false;
 };
 
-int record(xml_parse_context *context, const char *kind) {
+bool record(xml_parse_context *context, const char *kind) {
   callback_log *log = (callback_log *)context->userdata;
   log->events += std::string(kind) + "(";
   if (context->name) log->events += std::string(context->name, context->name_length) + "=";
   if (context->text) log->events += std::string(context->text, context->text_length);
   log->events += ")";
-  return log->calls++ == log->cancel_at ? 0 : 1;
+  return log->calls++ != log->cancel_at;
 }
 
 xml_parse_context logging_context(callback_log *log) {

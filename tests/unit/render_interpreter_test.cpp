@@ -6,6 +6,7 @@
 #include "render/render_commands.h"
 #include "render/textures.h"
 #include "render_test_support.h"
+#include "test_writers.h"
 
 namespace {
 
