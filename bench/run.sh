@@ -15,7 +15,9 @@
 # each size runs REPEAT times (default 3) and the run with the median step
 # time is shown, since a run now and then lands on a slower core.
 # LUMENFORGE_REFERENCE_DRAW=1 in the environment measures the Ruby
-# reference path instead of the native one.
+# reference path instead of the native one. BASELINE_DIST, a dist folder of
+# another build, runs that build too, in turns with this one (its row is
+# marked "base").
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
@@ -30,7 +32,8 @@ trap 'rm -rf "$scratch"' EXIT
 cp -a "$build/dist" "$scratch/install"
 mkdir -p "$scratch/data"
 
-# run_case NAME N: prints the host's BENCH line for one run.
+# run_case NAME N [DIST]: prints the host's BENCH line for one run of this
+# build or of the dist folder given.
 run_case() {
   game="$scratch/game-$1-$2"
   rm -rf "$game"
@@ -40,7 +43,7 @@ run_case() {
   line=$(env -u DISPLAY -u WAYLAND_DISPLAY \
     SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null \
     SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1 XDG_DATA_HOME="$scratch/data" LUMENFORGE_BENCH=1 \
-    timeout -s KILL 600 "$scratch/install/lumenforge" "$game" 2>&1 >/dev/null | grep '^BENCH' || true)
+    timeout -s KILL 600 "${3:-$scratch/install}/lumenforge" "$game" 2>&1 >/dev/null | grep '^BENCH' || true)
   rm -rf "$game"
   echo "$line"
 }
@@ -51,25 +54,38 @@ header() {
   printf '%-16s %7s %9s %9s %9s %9s %9s %9s %9s %11s %9s\n' case N tick_ms game_ms walk_ms step_ms step_p95 step_max framework bytes/frame main_ms
 }
 
-# The run with the median step time of $repeat runs.
+# The line with the median step time of the runs given ("step line" each).
+median_of() {
+  count=$(printf '%s' "$1" | grep -c . || true)
+  [ "$count" -gt 0 ] || return 0
+  printf '%s' "$1" | sort -n | sed -n "$(((count + 1) / 2))p" | cut -d' ' -f2-
+}
+
+# Sets $line to the run with the median step time of $repeat runs, and with
+# BASELINE_DIST set $base_line to the baseline's, which runs before each.
 median_run() {
   i=0
   runs=""
+  base_runs=""
   while [ "$i" -lt "$repeat" ]; do
-    line=$(run_case "$1" "$2")
-    [ -n "$line" ] && runs="$runs$(field "$line" step_ms) $line
+    if [ -n "${BASELINE_DIST:-}" ]; then
+      run=$(run_case "$1" "$2" "$BASELINE_DIST")
+      [ -n "$run" ] && base_runs="$base_runs$(field "$run" step_ms) $run
+"
+    fi
+    run=$(run_case "$1" "$2")
+    [ -n "$run" ] && runs="$runs$(field "$run" step_ms) $run
 "
     i=$((i + 1))
   done
-  count=$(printf '%s' "$runs" | grep -c . || true)
-  [ "$count" -gt 0 ] || return 0
-  printf '%s' "$runs" | sort -n | sed -n "$(((count + 1) / 2))p" | cut -d' ' -f2-
+  line=$(median_of "$runs")
+  base_line=$(median_of "$base_runs")
 }
 
-# Sets $line to the median run of case $1 at size $2; says so and fails
-# when no run gave a result.
+# Sets $line (and $base_line) to the median runs of case $1 at size $2;
+# says so and fails when no run of this build gave a result.
 median_line() {
-  line=$(median_run "$1" "$2")
+  median_run "$1" "$2"
   [ -n "$line" ] && return 0
   printf '%-16s %7s  (no result: the run failed)\n' "$1" "$2"
   return 1
@@ -77,6 +93,17 @@ median_line() {
 
 report() {
   median_line "$1" "$2" || return 0
+  if [ -n "${BASELINE_DIST:-}" ]; then
+    row=$line
+    line=$base_line
+    [ -n "$line" ] && print_row "$1 base" "$2"
+    line=$row
+  fi
+  print_row "$1" "$2"
+}
+
+# One row of the table from $line.
+print_row() {
   step=$(field "$line" step_ms)
   game=$(field "$line" game_ms)
   printf '%-16s %7s %9s %9s %9s %9s %9s %9s %9s %11s %9s\n' "$1" "$2" "$(field "$line" tick_ms)" "$game" \
@@ -109,7 +136,7 @@ moving_sprites_limit() {
   high=${MAX_N:-100000}
   while [ $((high - low)) -gt $((low / 50 + 250)) ]; do
     mid=$(((low + high) / 2))
-    line=$(median_run moving_sprites "$mid")
+    median_run moving_sprites "$mid"
     p95=$(field "$line" step_p95_ms)
     if [ -n "$p95" ] && awk "BEGIN { exit !($p95 < 16.667) }"; then low=$mid; else high=$mid; fi
     printf '  moving_sprites N=%-7s step_ms=%-8s step_p95=%s\n' "$mid" "$(field "$line" step_ms)" "$p95"
@@ -135,7 +162,7 @@ fi
 
 header
 report empty 0
-for name in hash_sprites array_solids attr_sprites static_sprites labels; do
+for name in hash_sprites array_solids attr_sprites attr_sprite_list hash_sprite_list static_sprites labels; do
   for n in 1000 10000 20000; do report "$name" "$n"; done
 done
 moving_sprites_limit

@@ -16,8 +16,8 @@ module Velk
     end
 
     # The host's native push does the same for the common shapes (a plain
-    # Hash, a fresh Array of values, an Array of marked Hashes) and answers
-    # false, having done nothing, for everything else.
+    # Hash or attr_sprite object, a fresh Array of values, an Array of
+    # both) and answers false, having done nothing, for everything else.
     def <<(other)
       return self if __push_natively__(other)
       $perf_counter_outputs_push_count += 1

@@ -79,6 +79,65 @@ def test_native_pushes_count_mark_and_index_as_push_does args, assert
   assert.equal!(draw_natively_counters, [5, 1])
 end
 
+# A list of attr_sprite objects (and marked Hashes beside them) is taken
+# whole: counted once, as << counts it, and concatenated as it is.
+def test_native_push_takes_lists_of_attr_sprite_objects args, assert
+  outputs = draw_natively_outputs
+  $perf_counter_outputs_push_count = 0
+  $perf_counter_primitive_is_array = 0
+  list = Array.new(3) { DrawNativelySprite.new }
+  assert.true!(outputs.sprites.__push_natively__(list), "attr_sprite objects")
+  assert.true!(outputs.sprites.__push_natively__([{ x: 1, path: "a" }, list[0]]), "beside a marked Hash")
+  assert.equal!(draw_natively_counters, [2, 0])
+  assert.equal!(outputs.sprites.map(&:class), [DrawNativelySprite] * 3 + [Hash, DrawNativelySprite])
+  named = DrawNativelySprite.new
+  named.id = :named
+  assert.false!(outputs.sprites.__push_natively__([list[0], named]), "an id is registered by Ruby")
+  assert.false!(outputs.sprites.__push_natively__([list[0], Object.new]), "an object that is no sprite")
+  assert.false!(outputs.sprites.__push_natively__([list[0], { x: 1 }]), "a Hash without a marker")
+  assert.equal!(outputs.sprites.length, 5, "nothing pushed by a refused list")
+  outputs.sprites << [list[0], named]
+  assert.equal!(outputs.sprites[:named], named)
+  assert.equal!(draw_natively_counters, [3, 0])
+end
+
+# What the native push checked of a class holds only until a method
+# changes: each change below is seen at the next push, one by one or in a
+# list.
+class DrawNativelyChanging
+  attr_sprite
+end
+
+module DrawNativelyPending
+  def primitive_marker
+    :pending
+  end
+end
+
+def test_native_push_sees_every_change_of_a_method args, assert
+  outputs = draw_natively_outputs
+  sprite = DrawNativelyChanging.new
+  taken = -> { [outputs.sprites.__push_natively__(sprite), outputs.sprites.__push_natively__([sprite])] }
+  assert.equal!(taken.call, [true, true], "before any change")
+  [
+    [-> { DrawNativelyChanging.class_eval { def draw_override(ffi) = nil } },
+     -> { DrawNativelyChanging.send(:remove_method, :draw_override) }, "draw_override defined"],
+    [-> { DrawNativelyChanging.class_eval { def id = :every } },
+     -> { DrawNativelyChanging.send(:remove_method, :id) }, "id redefined"],
+    [-> { DrawNativelyChanging.include(DrawNativelyPending) }, nil, "a module included"],
+  ].each do |change, undo, name|
+    change.call
+    assert.equal!(taken.call, [false, false], name)
+    next unless undo
+    undo.call
+    assert.equal!(taken.call, [true, true], "#{name}, then undone")
+  end
+  other = DrawNativelySprite.new
+  other.singleton_class.class_eval { def primitive_marker = :pending }
+  assert.false!(outputs.sprites.__push_natively__(other), "a singleton method")
+  assert.true!(outputs.sprites.__push_natively__(DrawNativelySprite.new), "the class itself is unchanged")
+end
+
 def test_native_walk_stands_aside_for_another_draw_object args, assert
   outputs = draw_natively_outputs
   outputs.solids << [1, 2, 3, 4]

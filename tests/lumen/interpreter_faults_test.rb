@@ -2138,3 +2138,72 @@ def test_interpreter_float_remainders_and_nan args, assert
     ['6.quo(4)', Rational(3, 2)],
   ], assert
 end
+
+# Symbols: each name interned once, whatever else the table holds. Pairs of
+# names with the same 32-bit hash of their bytes (so the same slot at every
+# table size), names at the length limit, bytes that are no identifier,
+# compile-time and inline names, and lookups that must not intern.
+SYMBOL_SAME_HASH = [%w[same_hash_1626758 same_hash_2556931], %w[same_hash_1626750 same_hash_2556939],
+                    %w[same_hash_1611039 same_hash_2547096]]
+
+def test_interpreter_symbols_each_name_once args, assert
+  $__symbol_round = ($__symbol_round || 0) + 1
+  SYMBOL_SAME_HASH.each do |first, second|
+    a = first.to_sym
+    b = second.to_sym
+    assert.false!(a.equal?(b), "#{first} and #{second} are two Symbols")
+    assert.equal!([second.to_sym, first.to_sym], [b, a], "each found again")
+    assert.equal!([a.to_s, b.to_s], [first, second])
+  end
+  long = "s" * 65_534
+  assert.equal!(long.to_sym.to_s, long, "the longest name")
+  assert.true!(long.to_sym.equal?(long.dup.to_sym), "the longest name, once")
+  too_long = begin
+               ("s" * 65_535).to_sym
+               :interned
+             rescue ArgumentError
+               :refused
+             end
+  assert.equal!(too_long, :refused, "a name past the limit")
+  ["", "a\0b", "a", "\xff\xfe", "x y", "initialize", "abc", "zZ9_x"].each do |name|
+    assert.equal!(name.to_sym.to_s, name, name.inspect)
+    assert.true!(name.to_sym.equal?(name.dup.to_sym), "#{name.inspect} once")
+  end
+  assert.true!("initialize".to_sym.equal?(:initialize) && "abc".to_sym.equal?(:abc), "compile-time and inline")
+  assert.false!("a\0b".to_sym.equal?(:a), "a name with a NUL is not its prefix")
+  names = (0...20_000).map { |i| "round_#{$__symbol_round}_symbol_#{i}" }
+  symbols = names.map(&:to_sym)
+  assert.equal!(symbols.uniq.size, names.size, "one Symbol a name")
+  wrong = names.each_with_index.reject { |name, i| name.to_sym.equal?(symbols[i]) && symbols[i].to_s == name }
+  assert.equal!(wrong.size, 0, "found again: #{wrong.first(3)}")
+  key = names.last.to_sym
+  assert.equal!(format("%<#{names.last}>s", key => "found"), "found", "format looks a name up")
+  missing = begin
+              format("%<round_#{$__symbol_round}_never>s", key => 1)
+            rescue KeyError
+              :key_error
+            end
+  assert.equal!(missing, :key_error, "a name never interned")
+end
+
+# A new Symbol costs the same however many there are: 40,000 take at most 8
+# times as long as 10,000 (4 times at a constant cost; the interpreter's
+# table compared each new name with every older Symbol, 12 to 15 times).
+# Each size is timed in chunks of 1,000 and counted at its median chunk, so
+# a pause of a busy machine falls on a few chunks and counts for none.
+def __symbol_batch_ms(prefix, chunks)
+  times = (0...chunks).map do |c|
+    names = (0...1000).map { |i| "#{prefix}_#{c}_#{i}" }
+    started = Time.now
+    names.each(&:to_sym)
+    (Time.now - started) * 1000
+  end
+  times.sort[chunks / 2] * chunks
+end
+
+def test_interpreter_new_symbols_cost_the_same_at_any_count args, assert
+  $__symbol_round = ($__symbol_round || 0) + 1
+  small = __symbol_batch_ms("growth_#{$__symbol_round}_small", 10)
+  large = __symbol_batch_ms("growth_#{$__symbol_round}_large", 40)
+  assert.true!(large <= small * 8, "40,000 new Symbols #{large.round(2)} ms, 10,000 #{small.round(2)} ms")
+end

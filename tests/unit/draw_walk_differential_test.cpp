@@ -369,6 +369,40 @@ TEST(DrawWalkDifferential, PushesLeaveTheSameCollections) {
       "o.solids << DiffComputedSprite.new\no.primitives << DiffSprite.new(5, 6)\no.labels << DiffOverride.new",
       "class DiffMarked; attr_sprite; def primitive_marker; :pending; end; end\no.sprites << DiffMarked.new rescue nil\n"
       "class DiffEnum; include Enumerable; attr_sprite; def each; end; end\no.sprites << DiffEnum.new",
+      // Lists of attr_sprite objects, alone and beside Hashes and other values.
+      "l = Array.new(5) { |i| DiffSprite.new(i, i) }\no.sprites << l\no.sprites << l\no.solids << l.first\n"
+      "o.primitives << [DiffSprite.new(1, 1), { x: 1, y: 1, w: 2, h: 2 }.solid]",
+      "s = DiffSprite.new(1, 2)\ns.id = :mid\no.sprites << [DiffSprite.new(0, 0), s, DiffSprite.new(3, 3)]",
+      "o.sprites << [DiffSprite.new(0, 0), DiffComputedSprite.new, DiffOverride.new]\n"
+      "o.sprites << [DiffSprite.new(0, 0), [1, 2, 3, 4, 'p']]\no.sprites << [DiffSprite.new(0, 0), nil, 5]",
+      "class DiffEnum; include Enumerable; attr_sprite; def each; end; end\no.sprites << [DiffSprite.new(1, 1), DiffEnum.new]",
+      "class DiffMarked; attr_sprite; def primitive_marker; :pending; end; end\n"
+      "o.sprites << [DiffSprite.new(1, 1), DiffMarked.new] rescue $diff_error = $!.class\no.labels << [1, 1, $diff_error.to_s]",
+      "$perf_counter_outputs_push_count = nil\no.sprites << [DiffSprite.new(1, 1)] rescue nil\no.sprites << DiffSprite.new(1, 1) rescue nil",
+      "o.sprites << [DiffSprite.new(1, 1)].freeze\no.sprites.freeze\no.sprites << [DiffSprite.new(1, 1)] rescue nil",
+  };
+  for (const char *corpus : cases) {
+    SCOPED_TRACE(corpus);
+    expect_same_as_reference(corpus);
+  }
+}
+
+// Pushed one by one or in lists, attr_sprite objects are taken as they are
+// only while their methods are the framework's: a change between two pushes
+// counts from the next push on.
+TEST(DrawWalkDifferential, MethodChangesBetweenPushesAreHonoured) {
+  const char *const cases[] = {
+      "a = DiffSprite.new(1, 1)\no.sprites << a\no.sprites << [a]\n"
+      "class DiffSprite; def primitive_marker; :pending; end; end\n"
+      "o.sprites << a rescue $diff_one = $!.class\no.sprites << [a] rescue $diff_list = $!.class\n"
+      "o.labels << [1, 1, \"#{$diff_one} #{$diff_list}\"]",
+      "a = DiffSprite.new(1, 1)\no.sprites << a\nclass DiffSprite; def id; :late; end; end\no.sprites << a\no.sprites << [a]",
+      "a = DiffSprite.new(1, 1)\no.sprites << [a]\nclass DiffSprite; def draw_override(ffi); ffi.draw_solid(1, 1, 1, 1, 1, 1, 1, 1); end; end\n"
+      "o.sprites << a\no.sprites << [a]",
+      "a = DiffSprite.new(1, 1)\no.sprites << a\nmodule DiffLate; def respond_to?(*); false; end; end\n"
+      "DiffSprite.include(DiffLate)\no.sprites << a\nclass Symbol; def !=(o); false; end; end\no.sprites << [a]",
+      "a = DiffSprite.new(1, 1)\no.sprites << a\ndef a.primitive_marker; :pending; end\no.sprites << a rescue nil\n"
+      "o.sprites << [DiffSprite.new(2, 2)]",
   };
   for (const char *corpus : cases) {
     SCOPED_TRACE(corpus);
