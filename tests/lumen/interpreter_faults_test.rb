@@ -1726,12 +1726,17 @@ def test_interpreter_sum_of_value_pairs_and_struct_enumerators args, assert
     [-> { [s.each { }, s.each_pair { }] }, [s, s]], [-> { s.each_pair.map { |k, v| "#{k}=#{v}" } }, ["a=1", "b=2"]],
   ].each_with_index do |(call, expected), i|
     assert.equal!(__fault_answer(&call), expected, "case #{i}")
+  end
+end
+
 # A version number compared by <=>, equal by == in its last digit only and
 # eql? by the whole number: the core methods must call these, not compare
 # the objects themselves.
 class FaultVersion
   attr_reader :v
-  def initialize(v) = @v = v
+  def initialize(v)
+    @v = v
+  end
   def <=>(other) = other.is_a?(FaultVersion) ? v <=> other.v : nil
   def ==(other) = other.is_a?(FaultVersion) && v % 10 == other.v % 10
   def eql?(other) = other.is_a?(FaultVersion) && v == other.v
@@ -1741,7 +1746,9 @@ end
 # A <=> that answers a Float, compared with 0 by the Float's own >.
 class FaultHalfCompare
   attr_reader :v
-  def initialize(v) = @v = v
+  def initialize(v)
+    @v = v
+  end
   def <=>(other) = (v - other.v) * 0.5
 end
 
@@ -1761,7 +1768,7 @@ def test_interpreter_everyday_array_methods_keep_their_answers args, assert
     ["[FaultHalfCompare.new(1), FaultHalfCompare.new(5)].max", [:half, 5]],
     ["[FaultHalfCompare.new(5), FaultHalfCompare.new(1)].min", [:half, 1]],
     ["a = [3, 1, 2]; a.max { |x, y| a.clear; x <=> y }", 3],
-    ["a = [FaultVersion.new(2), FaultVersion.new(1)]; def (a[1]).<=>(o) = raise(KeyError); a.min", KeyError],
+    ["a = [FaultVersion.new(2), FaultVersion.new(1)]; def (a[1]).<=>(o); raise KeyError; end; a.min", KeyError],
     ["[1, 2, 3].include?(2.0)", true], ["[1, 2, 3].include?(4)", false], ["['a', 'b'].include?('b')", true],
     ["[:a].include?('a')", false], ["[FaultVersion.new(11)].include?(FaultVersion.new(1))", true],
     ["[1].include?(FaultVersion.new(1))", false], ["[0.0 / 0.0].include?(0.0 / 0.0)", false],
@@ -1788,9 +1795,15 @@ def test_interpreter_everyday_array_methods_keep_their_answers args, assert
     got = got.is_a?(Array) ? got.map(&v) : v.(got)
     assert.equal!(got, expected, source)
   end
-  # Values <=> cannot order raise, NaN among them (nil has no >).
-  ["[1.0, 0.0 / 0.0].max", "[0.0 / 0.0, 1.0].min", "[1, 'a'].min", "[FaultVersion.new(3), 1].max", "[1, nil].max"].each do |source|
-    assert.true!(__fault_eval(source).is_a?(StandardError), source)
+  # Values <=> cannot order (NaN among them) answer or raise as Enumerable's
+  # own min, max and minmax do with them.
+  ["[1.0, 0.0 / 0.0]", "[0.0 / 0.0, 1.0]", "[1, 'a']", "[FaultVersion.new(3), 1]", "[1, nil]", "[nil, 1]"].each do |list|
+    %w[min max minmax].each do |name|
+      got = __fault_eval("#{list}.#{name}")
+      own = __fault_eval("Enumerable.instance_method(:#{name}).bind(#{list}).call")
+      got, own = [got, own].map { |x| x.is_a?(Exception) ? x.class : (x.is_a?(Array) ? x.map(&v) : v.(x)).inspect }
+      assert.equal!(got, own, "#{list}.#{name}")
+    end
   end
 end
 
