@@ -1729,6 +1729,84 @@ def test_interpreter_sum_of_value_pairs_and_struct_enumerators args, assert
   end
 end
 
+# A version number compared by <=>, equal by == in its last digit only and
+# eql? by the whole number: the core methods must call these, not compare
+# the objects themselves.
+class FaultVersion
+  attr_reader :v
+  def initialize(v)
+    @v = v
+  end
+  def <=>(other) = other.is_a?(FaultVersion) ? v <=> other.v : nil
+  def ==(other) = other.is_a?(FaultVersion) && v % 10 == other.v % 10
+  def eql?(other) = other.is_a?(FaultVersion) && v == other.v
+  def hash = v.hash
+end
+
+# A <=> that answers a Float, compared with 0 by the Float's own >.
+class FaultHalfCompare
+  attr_reader :v
+  def initialize(v)
+    @v = v
+  end
+  def <=>(other) = (v - other.v) * 0.5
+end
+
+# min, max, minmax, include?, index, ==, eql?, hash, take_while and drop of
+# Arrays answer as they did when every element went through its own method
+# call: user-defined <=>, == and eql?, NaN, Integers beside Floats, blocks
+# that break or raise, frozen receivers.
+def test_interpreter_everyday_array_methods_keep_their_answers args, assert
+  v = ->(x) { x.is_a?(FaultVersion) ? [:v, x.v] : x.is_a?(FaultHalfCompare) ? [:half, x.v] : x }
+  [
+    ["[3, 1, 2].min", 1], ["[3, 1, 2].max", 3], ["[3, 1, 2].minmax", [1, 3]],
+    ["[].min", nil], ["[].max", nil], ["[].minmax", [nil, nil]],
+    ["[2, 1.5, 3].min", 1.5], ["[2, 2.0].max", 2], ["[2.0, 2].max", 2.0], ["[2**53 + 1, 2.0**53].max", 2**53 + 1],
+    ["[1, 2**70, -2**70].minmax", [-2**70, 2**70]], ["['b', 'a', 'c'].minmax", ["a", "c"]], ["[:b, :a].max", :b],
+    ["[[1, 2], [1, 3]].max", [1, 3]], ["[3, 1, 2].min { |a, b| b <=> a }", 3],
+    ["[FaultVersion.new(3), FaultVersion.new(1)].min", [:v, 1]],
+    ["[FaultHalfCompare.new(1), FaultHalfCompare.new(5)].max", [:half, 5]],
+    ["[FaultHalfCompare.new(5), FaultHalfCompare.new(1)].min", [:half, 1]],
+    ["a = [3, 1, 2]; a.max { |x, y| a.clear; x <=> y }", 3],
+    ["a = [FaultVersion.new(2), FaultVersion.new(1)]; def (a[1]).<=>(o); raise KeyError; end; a.min", KeyError],
+    ["[1, 2, 3].include?(2.0)", true], ["[1, 2, 3].include?(4)", false], ["['a', 'b'].include?('b')", true],
+    ["[:a].include?('a')", false], ["[FaultVersion.new(11)].include?(FaultVersion.new(1))", true],
+    ["[1].include?(FaultVersion.new(1))", false], ["[0.0 / 0.0].include?(0.0 / 0.0)", false],
+    ["[1, 2.0].index(2)", 1], ["[FaultVersion.new(11)].index(FaultVersion.new(1))", 0],
+    ["[1, 2, 3].index { |x| x > 1 }", 1],
+    ["[1, 2] == [1, 2.0]", true], ["[1, 2].eql?([1, 2.0])", false], ["['a'] == ['a']", true], ["[1] == 1", false],
+    ["[FaultVersion.new(11)] == [FaultVersion.new(1)]", true],
+    ["[FaultVersion.new(11)].eql?([FaultVersion.new(1)])", false],
+    ["[0.0 / 0.0] == [0.0 / 0.0]", false], ["[[1, [2]]] == [[1, [2.0]]]", true],
+    ["[1, 2].hash == [1, 2].hash", true], ["[1, 2].hash == [2, 1].hash", false],
+    ["[FaultVersion.new(3), 'a'].hash == [FaultVersion.new(3), 'a'].hash", true],
+    ["{ [FaultVersion.new(3), 'a'] => 5 }[[FaultVersion.new(3), 'a']]", 5],
+    ["[1, 2, 3, 4].take_while { |x| x < 3 }", [1, 2]], ["[1, 2].take_while { break 7 }", 7],
+    ["[[1, 2], [3, 4]].take_while { |a, b| b < 4 }", [[1, 2]]],
+    ["[1, 2, 3].take_while { raise IndexError }", IndexError], ["[1, 2, 3].take_while.class", Enumerator],
+    ["[1, 2, 3].drop(1)", [2, 3]], ["[1, 2, 3].drop(5)", []], ["[1, 2, 3].drop(3)", []],
+    ["[1, 2, 3].drop(-1)", ArgumentError], ["[1, 2, 3].drop(1.9)", [2, 3]], ["[1, 2, 3].drop('1')", TypeError],
+    ["Class.new(Array).new([1, 2]).drop(1).class", Array],
+    ["a = [1, 2, 3].freeze; [a.min, a.max, a.minmax, a.include?(3), a == [1, 2, 3], a.drop(1), a.take_while { true }]",
+     [1, 3, [1, 3], true, true, [2, 3], [1, 2, 3]]],
+  ].each do |source, expected|
+    got = __fault_eval(source)
+    got = got.class if expected.is_a?(Class) && got.is_a?(Exception)
+    got = got.is_a?(Array) ? got.map(&v) : v.(got)
+    assert.equal!(got, expected, source)
+  end
+  # Values <=> cannot order (NaN among them) answer or raise as Enumerable's
+  # own min, max and minmax do with them.
+  ["[1.0, 0.0 / 0.0]", "[0.0 / 0.0, 1.0]", "[1, 'a']", "[FaultVersion.new(3), 1]", "[1, nil]", "[nil, 1]"].each do |list|
+    %w[min max minmax].each do |name|
+      got = __fault_eval("#{list}.#{name}")
+      own = __fault_eval("Enumerable.instance_method(:#{name}).bind(#{list}).call")
+      got, own = [got, own].map { |x| x.is_a?(Exception) ? x.class : (x.is_a?(Array) ? x.map(&v) : v.(x)).inspect }
+      assert.equal!(got, own, "#{list}.#{name}")
+    end
+  end
+end
+
 # What a block answers, or its exception's class and message.
 def __fault_outcome
   yield

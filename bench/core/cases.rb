@@ -1,0 +1,59 @@
+# Everyday core methods, the same code for the bare interpreter and CRuby.
+# Run by bench/core_methods.sh as `cases.rb CASE REPS`: CASE names one case,
+# REPS how often its body runs (0 runs the set-up only, so a counted run can
+# subtract it).
+N = 10_000
+INTS = Array.new(N) { |i| (i * 7919) % 10_007 }
+COPY = INTS.dup
+WITH_NILS = INTS.map { |x| x % 3 == 0 ? nil : x }
+HASH = {}
+INTS.each { |x| HASH[x] = x + 1 }
+STRS = INTS.map { |x| "s#{x}" }
+
+CASES = {
+  'min_max' => -> { INTS.min; INTS.max; INTS.minmax },
+  'include_index' => -> { INTS.include?(-1); INTS.index(-1) },
+  'take_while_drop' => -> { INTS.take_while { |x| x >= 0 }; INTS.drop(N / 2) },
+  'reverse_rotate' => -> { INTS.reverse; INTS.rotate(3) },
+  'array_eq_hash' => -> { INTS == COPY; INTS.hash },
+  'shift_push' => -> {
+    q = INTS.dup
+    i = 0
+    while i < N
+      q.push(q.shift)
+      i += 1
+    end
+  },
+  'uniq_compact_zip' => -> { INTS.uniq; WITH_NILS.compact; INTS.zip(COPY) },
+  'key_value' => -> {
+    i = 0
+    while i < N
+      HASH.key?(i)
+      i += 1
+    end
+    HASH.value?(-1)
+  },
+  'array_new' => -> { Array.new(N, 0); Array.new(N) { |i| i } },
+  'case_when' => -> {
+    s = 0
+    INTS.each do |x|
+      case x % 8
+      when 0 then s += 1
+      when 1 then s += 2
+      when 2, 3 then s += 3
+      when 4 then s += 4
+      else s += 5
+      end
+    end
+  },
+  'inject_sum' => -> { INTS.inject(:+); INTS.inject { |s, x| s + x }; INTS.sum },
+  'count_any_all' => -> { INTS.count(5); INTS.any? { |x| x < 0 }; INTS.all? { |x| x >= 0 } },
+  'strings_include' => -> { STRS.include?('none'); STRS.min },
+}
+
+name = ARGV[0] || raise('no case named')
+body = CASES.fetch(name)
+reps = (ARGV[1] || '20').to_i
+t0 = Time.now
+reps.times { body.call }
+puts format('%s %.3f', name, (Time.now - t0) * 1000.0 / [reps, 1].max)
