@@ -1,8 +1,9 @@
-# Sourced by bench/logic.sh and bench/sorting.sh, with $root and $build
-# set: configures $build as RelWithDebInfo, builds its interpreter, and
-# sets $mruby to a plain interpreter binary (bench/bare_mruby.c) on the
-# libmruby.a the build made, compiled with the compiler, flags and defines
-# it was made with.
+# Sourced by bench/logic.sh and bench/sorting.sh, with $root, $build and
+# $baseline set: configures $build as RelWithDebInfo, builds its
+# interpreter, and sets $mruby to a plain interpreter binary
+# (bench/bare_mruby.c) on the libmruby.a the build made, compiled with the
+# compiler, flags and defines it was made with; then $runners, the
+# name=command pairs each round runs in turn.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target mruby_build >/dev/null
 
@@ -17,3 +18,9 @@ if [ ! -x "$mruby" ] || [ "$library" -nt "$mruby" ] || [ "$root/bench/bare_mruby
     -I"$build/mruby/build/host/include" "$root/bench/bare_mruby.c" \
     "$library" -lm -o "$mruby"
 fi
+
+ruby=$(command -v ruby || true)
+[ -n "$ruby" ] || echo "no ruby installed: ours only"
+runners="ours=$mruby"
+[ -n "$baseline" ] && runners="$runners baseline=$baseline"
+[ -n "$ruby" ] && runners="$runners cruby=$ruby"

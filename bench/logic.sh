@@ -28,16 +28,9 @@ ticks=${TICKS:-100}
 rounds=${ROUNDS:-5}
 baseline=${BASELINE_MRUBY:-}
 
-# The bare interpreter, $mruby.
+# The bare interpreter, $mruby, and $runners: name=command pairs (ours, the
+# baseline when given, CRuby when installed), run in this order each round.
 . "$root/bench/bare_mruby.sh"
-
-ruby=$(command -v ruby || true)
-[ -n "$ruby" ] || echo "no ruby installed: ours only"
-
-# name=command pairs, run in this order each round.
-runners="ours=$mruby"
-[ -n "$baseline" ] && runners="$runners baseline=$baseline"
-[ -n "$ruby" ] && runners="$runners cruby=$ruby"
 
 if [ "${CALLGRIND:-0}" = 1 ]; then
   scratch=$(mktemp -d /tmp/lumen-logic-XXXXXX)
