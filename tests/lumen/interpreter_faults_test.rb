@@ -936,6 +936,23 @@ def test_interpreter_arity_and_parameters_of_every_method args, assert
   end
 end
 
+# Times each job in turns, `rounds` times, each after a full collection, and
+# answers each job's best time in seconds: a busy machine slows both jobs of
+# a round alike, and the best of several rounds is the one it left alone.
+def __fault_best_seconds rounds, *jobs
+  best = jobs.map { nil }
+  rounds.times do
+    jobs.each_with_index do |job, i|
+      GC.start
+      started = Time.now
+      job.call
+      took = Time.now - started
+      best[i] = took if best[i].nil? || took < best[i]
+    end
+  end
+  best
+end
+
 # flatten and flatten! answer as in Ruby, and take time in proportion to
 # what they copy: ten times the pairs, not a hundred times the time (each
 # join of the pieces copied them all again: 10,000 pairs took 6.9 s, 30,000
@@ -975,12 +992,11 @@ def test_interpreter_flatten_answers_as_ruby_in_linear_time args, assert
   pairs = ->(n) { (1..n).map { |i| [i, [i]] } }
   small = pairs.(1_000)
   large = pairs.(10_000)
-  seconds = { small => [], large => [] }
-  5.times do
-    seconds.each_key { |c| started = Time.now; c.flatten; seconds[c] << Time.now - started }
-  end
+  # The small one is flattened ten times a measure, so that both last about
+  # as long and meet as much of a busy machine's other work.
+  small_s, large_s = __fault_best_seconds(7, -> { 10.times { small.flatten } }, -> { large.flatten })
   assert.equal!(large.flatten, (1..10_000).flat_map { |i| [i, i] }, "10,000 pairs")
-  ratio = seconds[large].min / seconds[small].min
+  ratio = large_s / (small_s / 10)
   assert.true!(ratio < 40, "ten times the pairs took #{ratio.round(1)} times as long")
   # The collector paces its next cycle by what it last found alive.
   GC.start
@@ -1307,20 +1323,11 @@ end
 # as long (it counted from the start for every character: 25 times).
 def test_interpreter_utf8_each_char_walks_once args, assert
   text = "añb€" * 1_000
-  timed = lambda do |t|
-    best = nil
-    3.times do
-      start = Time.now
-      count = 0
-      t.each_char { count += 1 }
-      took = Time.now - start
-      best = took if best.nil? || took < best
-    end
-    best
-  end
-  small = timed.call(text)
-  large = timed.call(text * 5)
-  assert.true!(large < small * 12, "#{(large / small).round(1)} times as long for 5 times the characters")
+  long_text = text * 5
+  walk = ->(t) { count = 0; t.each_char { count += 1 }; count }
+  assert.equal!(walk.(long_text), 20_000, "characters of the long text")
+  small, large = __fault_best_seconds(7, -> { 5.times { walk.(text) } }, -> { walk.(long_text) })
+  assert.true!(large < small * 12 / 5, "#{(large / small * 5).round(1)} times as long for 5 times the characters")
 end
 
 # upcase, downcase, capitalize and swapcase (and Symbol's) by Unicode's
