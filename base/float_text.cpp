@@ -25,6 +25,23 @@ size_t float_to_text(double value, char out[FLOAT_TEXT_SIZE], float_kept_fn kept
     if ((kept ? kept(context, read) : read) == value) break;
   }
   if (precision == 17) std::snprintf(digits, sizeof digits, "%.17g", value);
+  // %g keeps a whole number of 16 or 17 digits fixed; Ruby's Float#inspect
+  // (and so the interpreter's) writes it with an exponent, as it does any
+  // number of 17 digits or more before the point: "9.007199254740992e+15".
+  if (!std::strchr(digits, 'e')) {
+    const char *point = std::strchr(digits, '.');
+    size_t whole = point ? static_cast<size_t>(point - digits) : std::strlen(digits);
+    if (value < 0) whole--;
+    if (whole >= 17 || (whole == 16 && !point)) {
+      std::snprintf(digits, sizeof digits, "%.*e", precision - 1, value);
+      // the mantissa's trailing zeros go, as %g drops them
+      char *exponent = std::strchr(digits, 'e');
+      char *end = exponent;
+      while (end[-1] == '0') end--;
+      if (end[-1] == '.') end--;
+      std::memmove(end, exponent, std::strlen(exponent) + 1);
+    }
+  }
   // %g leaves out a fraction the literal form has: "1e+20" is "1.0e+20",
   // "100" is "100.0".
   const char *exponent = std::strchr(digits, 'e');

@@ -12,8 +12,9 @@ constexpr size_t FLOAT_TEXT_SIZE = 32;
 // bits. NULL: the double itself.
 typedef double (*float_kept_fn)(void *context, double read);
 
-// Writes a finite value in the interpreter's literal form ("0.1", "100.0",
-// "-0.0", "1.0e+20", "1.5e-07") into out: the fewest digits whose double,
+// Writes a finite value in the interpreter's literal form, as Float#inspect
+// writes it ("0.1", "100.0", "-0.0", "1.0e+20", "1.5e-07",
+// "9.007199254740992e+15") into out: the fewest digits whose double,
 // as kept, is value. Returns the length, or 0 for infinities and NaN (out
 // then holds "").
 size_t float_to_text(double value, char out[FLOAT_TEXT_SIZE], float_kept_fn kept = nullptr,

@@ -186,9 +186,9 @@ def test_interpreter_clear_and_refill_frees_the_old_contents args, assert
   end
 end
 
-# Floats as text: to_s (inspect, interpolation) shows 15 significant digits
-# rounded from the exact value ("8.1", not "8.09999999999999"), or 16 or 17
-# where 15 would read back as another float, and format rounds exactly and
+# Floats as text: to_s (inspect, interpolation) shows the fewest significant
+# digits that read back as the same float, rounded from the exact value
+# ("8.1", not "8.09999999999999"), and format rounds exactly and
 # pads signed numbers and numbers beginning with 9 with zeros whole.
 def test_interpreter_floats_print_their_shortest_decimals args, assert
   [10, 100].each do |scale|
@@ -2293,4 +2293,279 @@ def test_interpreter_new_symbols_cost_the_same_at_any_count args, assert
   small = __symbol_batch_ms("growth_#{$__symbol_round}_small", 10)
   large = __symbol_batch_ms("growth_#{$__symbol_round}_large", 40)
   assert.true!(large <= small * 8, "40,000 new Symbols #{large.round(2)} ms, 10,000 #{small.round(2)} ms")
+end
+
+# Floats as text as Ruby writes them: the fewest digits that read back as
+# the same float, fixed up to 16 digits before the point, else with an
+# exponent (to_s and inspect gave 15 to 17 digits, never fewer, and fixed
+# up to 10**16: 9007199254740992.0 and "4.94065645841247e-324").
+def test_interpreter_floats_as_ruby_writes_them args, assert
+  __fault_rows [
+    ['9007199254740992.0.to_s', "9.007199254740992e+15"],
+    ['5e-324.to_s', "5.0e-324"],
+    ['5e-324.inspect', "5.0e-324"],
+    ['-5e-324.inspect', "-5.0e-324"],
+    ['2.5e-310.to_s', "2.5e-310"],
+    ['1e16.to_s', "1.0e+16"],
+    ['1e15.to_s', "1.0e+15"],
+    ['1e14.to_s', "100000000000000.0"],
+    ['1234567890123456.7.to_s', "1234567890123456.8"],
+    ['1234567890123456.0.to_s', "1.234567890123456e+15"],
+    ['123456789012345680.0.to_s', "1.2345678901234568e+17"],
+    ['(0.1 + 0.2).to_s', "0.30000000000000004"],
+    ['1e-5.to_s', "1.0e-05"],
+    ['1e-4.to_s', "0.0001"],
+    ['0.00001234.to_s', "1.234e-05"],
+    ['123456789.123456789.to_s', "123456789.12345679"],
+    ['-0.0.to_s', "-0.0"],
+    ['Float::MAX.to_s', "1.7976931348623157e+308"],
+    ['Float::MIN.to_s', "2.2250738585072014e-308"],
+    ['1e23.to_s', "1.0e+23"],
+    ['[1e100, -1.5e-7].inspect', "[1.0e+100, -1.5e-07]"],
+    ['"#{2.0**62}"', "4.611686018427388e+18"],
+  ], assert
+  # Every float reads back from its text, and no shorter text would.
+  seed = 12345
+  500.times do |i|
+    seed = (seed * 1103515245 + 12345) % 2**31
+    f = (seed % 1000) * 10.0**((seed / 1000) % 600 - 330) + seed / 7.0
+    text = f.to_s
+    assert.equal!(text.to_f, f, "case #{i}: #{text}")
+    digits = text.split("e")[0].delete("-").delete(".")
+    digits = digits[1..] while digits.size > 1 && digits[0] == "0"
+    digits = digits[0..-2] while digits.size > 1 && digits[-1] == "0"
+    shorter = format("%.#{[digits.size - 2, 0].max}e", f).to_f
+    assert.true!(digits.size == 1 || shorter != f, "case #{i}: #{text} has a shorter form")
+  end
+end
+
+# Float sums are compensated (Kahan-Babuska) as in Ruby, for Arrays,
+# Enumerables, Ranges and Hashes, with Integers and Rationals among the
+# Floats and any init ([0.1, 0.2, 0.3].sum was 0.6000000000000001).
+def test_interpreter_float_sums_are_compensated args, assert
+  __fault_rows [
+    ['[0.1, 0.2, 0.3].sum', 0.6],
+    ['([0.1] * 10).sum', 1.0],
+    ['[0.1, 0.2, 0.3].each.sum', 0.6],
+    ['([0.1] * 10).each.sum', 1.0],
+    ['[1e100, 1.0, -1e100].sum', 1.0],
+    ['[1e100, 1.0, -1e100].each.sum', 1.0],
+    ['{ a: 0.1, b: 0.2, c: 0.3 }.sum { |k, v| v }', 0.6],
+    ['{ a: 0.1, b: 0.2, c: 0.3 }.sum(0.0) { |k, v| v }', 0.6],
+    ['{ a: 0.1, b: 0.2, c: 0.3 }.each_value.sum', 0.6],
+    ['(1..3).sum(0.1)', 6.1],
+    ['(1..10).sum { |i| 0.1 }', 1.0],
+    ['[3, 0.1, 0.2, 0.3].sum', 3.6],
+    ['[3, 0.1, 0.2, 0.3].each.sum', 3.6],
+    ['[0.1, 0.2, 0.3, 5].sum', 5.6],
+    ['[0.1, 0.2, 0.3].sum(0.0)', 0.6],
+    ['[1, 0.1, 0.2].sum(0.0)', 1.3],
+    ['[0.1, 0.2, 0.3].sum(Rational(1, 2))', 1.1],
+    ['[0.1, 0.2, 0.3, Rational(1, 3)].sum', 0.9333333333333333],
+    ['[Rational(1, 3), 0.1, 0.2, 0.3].sum', 0.9333333333333333],
+    ['[2**64, 0.1, 0.2, 0.3].sum', 1.8446744073709552e+19],
+    ['[0.1, 0.2, 0.3].sum { |x| x * 1 }', 0.6],
+    ['[1, 2].sum { |x| x * 0.1 }', 0.30000000000000004],
+    ['[0.1, Float::INFINITY].sum', Float::INFINITY],
+    ['[0.1, Float::INFINITY, -Float::INFINITY].sum.nan?', true],
+    ['[0.1, Float::NAN, 0.2].sum.nan?', true],
+    ['[0.1, Float::INFINITY, -Float::INFINITY].each.sum.nan?', true],
+    # Exact sums stay exact; other values add with their own +.
+    ['[1, 2, 3].sum', 6],
+    ['[2**62, 2**62, 2**62].sum', 3 * 2**62],
+    ['[Rational(1, 3), Rational(2, 3)].sum', Rational(1, 1)],
+    ['[1, 2, 3].sum(0.0)', 6.0],
+    ['[].sum(0.0)', 0.0],
+    ['["a", "b"].sum("")', "ab"],
+    ['[[1], [2]].sum([])', [1, 2]],
+    ['begin; [0.1, "a"].sum; rescue StandardError; :raised; end', :raised],
+  ], assert
+end
+
+# A step with a Float in it counts its values first and yields
+# from + i * step, the last no further than the end, as Ruby does (adding
+# the step again and again stopped 0.1.step(0.3, 0.1) at 0.2, and
+# Infinity.step(Infinity + 2, 0.5) yielded Infinity).
+def test_interpreter_float_steps_are_counted args, assert
+  __fault_rows [
+    ['(1.0/0).step(1.0/0 + 2, 0.5).to_a', []],
+    ['0.1.step(0.3, 0.1).to_a', [0.1, 0.2, 0.3]],
+    ['1.0.step(2.0, 0.1).to_a.size', 11],
+    ['1.0.step(2.0, 0.1).to_a.last', 2.0],
+    ['1.0.step(2.0, 0.5).to_a', [1.0, 1.5, 2.0]],
+    ['1.0.step(0.0, -0.25).to_a', [1.0, 0.75, 0.5, 0.25, 0.0]],
+    ['10.0.step(9.0, -0.1).to_a.size', 11],
+    ['1.step(2, 0.5).to_a', [1.0, 1.5, 2.0]],
+    ['1.step(2.0).to_a', [1.0, 2.0]],
+    ['1.step(0, -0.3).to_a', [1.0, 0.7, 0.4, 0.10000000000000009]],
+    ['0.0.step(1.0, 1.0/3).to_a', [0.0, 0.3333333333333333, 0.6666666666666666, 1.0]],
+    ['1.0.step(1.0, 0.1).to_a', [1.0]],
+    ['1.0.step(0.5, 0.1).to_a', []],
+    ['1.0.step(nil, 0.5).first(3)', [1.0, 1.5, 2.0]],
+    ['1.0.step(nil, -0.5).first(3)', [1.0, 0.5, 0.0]],
+    ['1.0.step(3.0, Float::INFINITY).to_a', [1.0]],
+    ['1.0.step(3.0, -Float::INFINITY).to_a', []],
+    ['0.0.step(Float::NAN, 1.0).to_a', []],
+    ['1.0.step(2.0, 0).to_a', [ArgumentError, "step can't be 0"]],
+    ['s = []; r = 1.0.step(2.0, 0.5) { |x| s << x }; [r, s]', [1.0, [1.0, 1.5, 2.0]]],
+    ['1.step(10, 3).to_a', [1, 4, 7, 10]],
+  ], assert
+end
+
+# round(half:) as in Ruby: :up (the default, also nil), :even and :down,
+# for Floats and Integers (the keyword was read as the digits: TypeError,
+# or "wrong number of arguments"). The framework's Integer#round ignores
+# its arguments, so Integers are rounded here by the interpreter's own
+# method, under the name the framework keeps it by.
+def test_interpreter_round_half_modes args, assert
+  __fault_rows [
+    ['2.5.round(half: :even)', 2],
+    ['3.5.round(half: :even)', 4],
+    ['-2.5.round(half: :even)', -2],
+    ['2.5.round(half: :up)', 3],
+    ['2.5.round(half: :down)', 2],
+    ['-2.5.round(half: :down)', -2],
+    ['2.5.round(half: nil)', 3],
+    ['2.5.round(half: "even")', 2],
+    ['2.5.round(half: :EVEN)', 2],
+    ['0.125.round(2, half: :even)', 0.12],
+    ['0.135.round(2, half: :even)', 0.14],
+    ['0.145.round(2, half: :even)', 0.14],
+    ['64.305.round(2, half: :even)', 64.31],
+    ['2.675.round(2, half: :even)', 2.68],
+    ['0.125.round(2, half: :down)', 0.12],
+    ['2.5.round(1, half: :even)', 2.5],
+    ['25.0.round(-1, half: :even)', 20],
+    ['25.__original_round__(-1, half: :even)', 20],
+    ['35.__original_round__(-1, half: :even)', 40],
+    ['-25.__original_round__(-1, half: :even)', -20],
+    ['25.__original_round__(-1, half: :down)', 20],
+    ['-25.__original_round__(-1, half: :down)', -20],
+    ['25.__original_round__(-1, half: :up)', 30],
+    ['(10**21 + 5).__original_round__(-1, half: :even)', 10**21],
+    ['(10**21 + 15).__original_round__(-1, half: :down)', 10**21 + 10],
+    ['(10**21 + 15).__original_round__(-1, half: :even)', 10**21 + 20],
+    ['15.__original_round__(-1)', 20],
+    ['25.__original_round__(half: :foo)', 25],
+    ['2.5.round(half: :foo)', [ArgumentError, "invalid rounding mode: foo"]],
+    ['2.5.round(half: 1)', [ArgumentError, "invalid rounding mode: 1"]],
+    ['25.__original_round__(-1, half: :foo)', [ArgumentError, "invalid rounding mode: foo"]],
+    ['25.__original_round__(1, half: :foo)', [ArgumentError, "invalid rounding mode: foo"]],
+  ], assert
+end
+
+# Values that do not compare (NaN, or <=> answering nil) raise ArgumentError
+# in max, min and minmax, as in Ruby (NoMethodError for nil > 0, or NaN
+# was passed over).
+def test_interpreter_max_min_of_values_that_do_not_compare args, assert
+  __fault_rows [
+    ['[1.0, Float::NAN].max', [ArgumentError, "comparison of Float with 1.0 failed"]],
+    ['[1.0, Float::NAN].min', [ArgumentError, "comparison of Float with 1.0 failed"]],
+    ['[1.0, Float::NAN].each.max', [ArgumentError, "comparison of Float with 1.0 failed"]],
+    ['[1.0, Float::NAN].each.min', [ArgumentError, "comparison of Float with 1.0 failed"]],
+    ['[1, "a"].max', [ArgumentError, "comparison of String with 1 failed"]],
+    ['[1, "a"].min', [ArgumentError, "comparison of String with 1 failed"]],
+    ['[1, 2, 3].each.max { |a, b| nil }', [ArgumentError, "comparison of Integer with 1 failed"]],
+    ['begin; [1.0, Float::NAN].minmax; rescue ArgumentError; :argument_error; end', :argument_error],
+    ['begin; [1, "a"].each.minmax; rescue ArgumentError; :argument_error; end', :argument_error],
+    ['begin; [1.0, Float::NAN].minmax_by { |x| x }; rescue ArgumentError; :argument_error; end', :argument_error],
+    ['begin; [1.0, 2.0, Float::NAN].sort; rescue ArgumentError; :argument_error; end', :argument_error],
+    ['[3, 1, 2].minmax', [1, 3]],
+    ['[3, 1, 2].each.minmax', [1, 3]],
+    ['%w[a bb c].minmax_by(&:size)', ["a", "bb"]],
+  ], assert
+end
+
+# clamp with a range open at either end clamps on the other side only, as
+# Ruby 3.1 does (it raised "min argument must be smaller than max
+# argument"); an exclusive range with an end raises.
+def test_interpreter_clamp_with_open_ranges args, assert
+  __fault_rows [
+    ['25.clamp(..-5)', -5],
+    ['25.clamp(30..)', 30],
+    ['25.clamp(..5)', 5],
+    ['25.clamp(30...)', 30],
+    ['25.clamp(1..)', 25],
+    ['1.5.clamp(..1)', 1],
+    ['"b".clamp("c"..)', "c"],
+    ['25.clamp(nil..nil)', 25],
+    ['25.clamp(30, nil)', 30],
+    ['25.clamp(nil, 5)', 5],
+    ['25.clamp(1..5)', 5],
+    ['25.clamp(1, 5)', 5],
+    ['25.clamp(1...30)', [ArgumentError, "cannot clamp with an exclusive range"]],
+    ['25.clamp(...30)', [ArgumentError, "cannot clamp with an exclusive range"]],
+    ['25.clamp(5..1)', [ArgumentError, "min argument must be smaller than max argument"]],
+    ['25.clamp(1)', [TypeError, "wrong argument type Integer (expected Range)"]],
+  ], assert
+end
+
+# Range#size as Ruby 3.1 counts: Integer ranges exactly at any size, Float
+# ranges by the float step's count, Rationals by their arithmetic, Infinity
+# without an end; NaN bounds no range.
+def test_interpreter_range_sizes_and_bounds args, assert
+  __fault_rows [
+    ['(1..2**70).size', 2**70],
+    ['(1...2**70).size', 2**70 - 1],
+    ['(-2**70..2**70).size', 2**71 + 1],
+    ['(2**70..1).size', 0],
+    ['(-9223372036854775807-1..9223372036854775807).size', 2**64],
+    ['(1..10).size', 10],
+    ['(1...10).size', 9],
+    ['(10..1).size', 0],
+    ['(1..10.5).size', 10],
+    ['(1.0...10.0).size', 9],
+    ['(0.1..0.3).size', 1],
+    ['(1.0..1e20).size', 10**20],
+    ['(1..Float::INFINITY).size', Float::INFINITY],
+    ['(1..).size', Float::INFINITY],
+    ['(..1).size', Float::INFINITY],
+    ['(Rational(1, 2)..3).size', 3],
+    ['(Rational(1, 2)...Rational(5, 2)).size', 2],
+    ['("a".."z").size', nil],
+    ['(1.0..Float::NAN)', [ArgumentError, "bad value for range"]],
+    ['(Float::NAN..1.0)', [ArgumentError, "bad value for range"]],
+    ['(1..Float::NAN)', [ArgumentError, "bad value for range"]],
+    ['begin; Range.new(1.0, Float::NAN); rescue ArgumentError; :argument_error; end', :argument_error],
+    ['(1.0..2.0).include?(1.5)', true],
+  ], assert
+end
+
+# Numbers to a Rational power, as in Ruby (8 ** Rational(1, 3) took the
+# whole part of the exponent: 1).
+def test_interpreter_rational_powers args, assert
+  __fault_rows [
+    ['8 ** Rational(1, 3)', 2.0],
+    ['2 ** Rational(1, 2)', 1.4142135623730951],
+    ['8 ** Rational(-1, 3)', 0.5],
+    ['8 ** Rational(2, 1)', Rational(64, 1)],
+    ['(2**70) ** Rational(1, 2)', 34359738368.0],
+    ['1 ** Rational(1, 3)', Rational(1, 1)],
+    ['Rational(1) ** Rational(1, 3)', Rational(1, 1)],
+    ['begin; 0 ** Rational(-1, 2); rescue ZeroDivisionError; :zero_division; end', :zero_division],
+    ['begin; Rational(0) ** Rational(-1, 3); rescue ZeroDivisionError; :zero_division; end', :zero_division],
+  ], assert
+end
+
+# Math.cbrt gives the nearest float (glibc's is one step off at times:
+# cbrt(27) was 3.0000000000000004), and Random#rand and Random.rand take a
+# Float limit as Ruby does (they gave the Integer 0 for 1.5).
+def test_interpreter_cube_roots_and_random_floats args, assert
+  __fault_rows [
+    ['Math.cbrt(27)', 3.0],
+    ['Math.cbrt(-8)', -2.0],
+    ['Math.cbrt(2)', 1.2599210498948732],
+    ['Math.cbrt(1000)', 10.0],
+    ['Math.cbrt(-0.0).to_s', "-0.0"],
+    ['Math.cbrt(Float::INFINITY)', Float::INFINITY],
+    ['(1..100).all? { |i| Math.cbrt(i**3) == i }', true],
+    ['Random.new(1).rand(1.5).class', Float],
+    ['Random.rand(1.5).class', Float],
+    ['r = Random.new(7); (1..2000).map { r.rand(1.5) }.minmax.map { |x| x.floor(1) }', [0.0, 1.4]],
+    ['(1..200).all? { Random.rand(2.5) < 2.5 }', true],
+    ['Random.rand(0.0).class', Float],
+    ['Random.rand(-1.5)', [ArgumentError, "invalid argument - -1.5"]],
+    ['Random.new(1).rand(5).class', Integer],
+    ['rand(1.5)', 0],
+  ], assert
 end
