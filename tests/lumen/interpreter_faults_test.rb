@@ -2569,3 +2569,166 @@ def test_interpreter_cube_roots_and_random_floats args, assert
     ['rand(1.5)', 0],
   ], assert
 end
+
+# %f keeps an Integer's (and a Rational's) exact digits, %e/%f/%g read a
+# String as Float() does, and %c takes a number truncated, as Ruby does
+# (2**53 + 1 lost its last digit through a Float, "1.5" raised TypeError,
+# 65.7 raised ArgumentError).
+def test_interpreter_format_reads_numbers_as_ruby args, assert
+  __fault_rows [
+    ['format("%f", 9007199254740993)', "9007199254740993.000000"],
+    ['format("%.2f", -9007199254740993)', "-9007199254740993.00"],
+    ['format("%10.2f", 123456789012345678901234567890)', "123456789012345678901234567890.00"],
+    ['format("%+08.1f|%-8.1f|% .0f|%#.0f", 5, -5, 5, 5)', "+00005.0|-5.0    | 5|5"],
+    ['format("%.0f %.0f %.1f %.3f", 5r/2, -5r/2, 1r/20, 1r/3)', "3 -3 0.1 0.333"],
+    ['format("%e", 9007199254740993)', "9.007199e+15"],
+    ['format("%g", 2**70)', "1.18059e+21"],
+    ['format("%c", 65.7)', "A"],
+    ['format("%c", 131r/2)', "A"],
+    ['format("%c", -11) rescue [$!.class, $!.message]', [ArgumentError, "invalid character"]],
+    ['format("%c", 2**31) rescue $!.class', RangeError],
+    ['format("%c", 2**70) rescue $!.class', RangeError],
+    ['format("%c", 1e30) rescue $!.class', RangeError],
+    ['format("%c", nil) rescue $!.class', TypeError],
+    ['format("%f", "1.5")', "1.500000"],
+    ['format("%.1e|%g|%f", " 2.5 ", "1_000.5", "0x1A")', "2.5e+00|1000.5|26.000000"],
+    ['format("%f", "abc") rescue $!.class', ArgumentError],
+    ['format("%f", "1.5x") rescue $!.class', ArgumentError],
+    ['format("%f", "") rescue $!.class', ArgumentError],
+    ['format("%f", :a) rescue $!.class', TypeError],
+  ], assert
+end
+
+# String#oct honours a base prefix after a leading 0, String#upto counts
+# only all-digit ends as numbers, and Symbol#casecmp folds A-Z down as
+# String#casecmp does (ours: 0, numbers for "5." and "3.14abc", and
+# :bar.casecmp(:_z) -1). Ruby's answers.
+def test_interpreter_oct_upto_and_casecmp_as_ruby args, assert
+  __fault_rows [
+    ['%w[0b101 0x1f 0o17 -0x1f 0B11 0X1F 0d19 +0b101 017 -017 0b102 0x 089 0_7 17].map(&:oct)',
+     [5, 31, 15, -31, 3, 31, 19, 5, 15, -15, 2, 0, 0, 7, 15]],
+    ['" 0x1f".oct + "\t-0o17".oct', 16],
+    ['"3.14abc".upto("3.14abd").to_a', ["3.14abc", "3.14abd"]],
+    ['"5.".upto("6.").to_a', ["5.", "6."]],
+    ['"1a".upto("1c").to_a', ["1a", "1b", "1c"]],
+    ['"9".upto("11").to_a', ["9", "10", "11"]],
+    ['"07".upto("11", true).to_a', ["07", "08", "09", "10"]],
+    ['"25".upto("5").to_a', []],
+    ['"a9".upto("b1", true).to_a', ["a9", "b0"]],
+    ['"zz".upto("aaa").to_a', []],
+    ['"a".upto("é").to_a.size', 26 + 26 * 26],
+    ['"ñ".upto("ò").to_a', ["ñ", "ò"]],
+    ['[:bar.casecmp(:_z), :_z.casecmp(:bar), :"a[".casecmp(:"A{"), :a.casecmp(:B), :zz.casecmp(:ZZZ)]', [1, -1, -1, -1, -1]],
+    ['[:bar.casecmp?(:_z), :abc.casecmp?(:ABC), :"é".casecmp?(:"É"), :abc.casecmp("abc")]', [false, true, true, nil]],
+    ['["bar".casecmp("_z"), "Z".casecmp("_"), "Ab_c".casecmp("aB^C"), "[".casecmp("a")]', [1, 1, 1, -1]],
+  ], assert
+end
+
+# A NaN is found where Ruby finds it (identity first, then ==) and matches
+# no pattern (Float#=== is ==): count, find_index, member?, an
+# Enumerator's include?, Hash#key and Hash#== missed it, and case/when,
+# grep and any?(n) matched it.
+def test_interpreter_nan_found_as_ruby_finds_it args, assert
+  n = Float::NAN
+  [
+    [[n].include?(n), true], [[n].index(n), 0], [[n].rindex(n), 0], [[n].count(n), 1],
+    [[n].find_index(n), 0], [[n].member?(n), true], [[n].each.include?(n), true],
+    [[n] == [n], true], [[n].delete(n), n], [{ a: n }.value?(n), true], [{ a: n }.key(n), :a],
+    [{ a: n } == { a: n }, true], [{ n => 1 }[n], 1],
+    [n === n, false], [(case n when n then 1 else 2 end), 2], [[n].grep(n), []],
+    [[n].any?(n), false], [[n].all?(n), false], [[n].one?(n), false], [[n].none?(n), true],
+    [1.0 === 1, true], [(case 3 when 3.0 then :float end), :float], [[1, 2.0, 3].grep(2), [2.0]],
+    [[1.0, 2.0].count(1), 1], [{ a: 1.0 } == { a: 1 }, true], [[1, 2, 3].find_index(2.0), 1],
+  ].each_with_index do |(got, expected), i|
+    if expected.is_a?(Float) && expected.nan?
+      assert.true!(got.is_a?(Float) && got.nan?, "case #{i}")
+    else
+      assert.equal!(got, expected, "case #{i}")
+    end
+  end
+  o = Object.new
+  def o.==(_other) = false
+  assert.equal!([[o].count(o), [o].find_index(o), { a: o }.key(o), { a: o } == { a: o }, [o].each.include?(o)],
+                [1, 0, :a, true, true], "an object unequal to itself is still found by identity")
+end
+
+# begin ... end while/until runs the body before the first test, as in Ruby
+# (it tested first); any other statement, a parenthesized one too, tests
+# first.
+def test_interpreter_begin_end_while_runs_the_body_first args, assert
+  __fault_rows [
+    ['i = 0; begin; i += 1; end while false; i', 1],
+    ['i = 0; begin; i += 1; end until true; i', 1],
+    ['i = 0; begin i += 1 end while i < 5; i', 5],
+    ['a = []; i = 0; begin; i += 1; next if i == 2; a << i; end while i < 4; a', [1, 3, 4]],
+    ['a = []; i = 0; begin; i += 1; break if i == 2; a << i; end while true; a', [1]],
+    ['a = []; i = 0; begin; i += 1; redo if (i == 2 && a << :r); a << i; end while i < 3; a', [1, :r, 3]],
+    ['i = 0; r = (begin; i += 1; end while false); [r, i]', [nil, 1]],
+    ['i = 0; begin; i += 1; rescue; end while false; i', 1],
+    ['i = 0; begin; i += 1; ensure; i += 10; end while false; i', 11],
+    ['i = 0; j = 0; begin; i += 1; end while begin; j += 1; j < 3; end; [i, j]', [3, 3]],
+    ['i = 0; begin; i += 1; end while (begin; false; end while false); i', 1],
+    ['i = 0; begin; begin; i += 1; end while false; end while false; i', 1],
+    ['i = 0; [1].each { begin; i += 1; end while false }; i', 1],
+    ['def __do_while_m; i = 0; begin; i += 1; return i if i > 5; end while true; end; __do_while_m', 6],
+    ['i = 0; (i += 1) while false; i', 0],
+    ['i = 0; (i += 1; i += 1) while false; i', 0],
+    ['i = 0; i += 1 while false; i', 0],
+    ['i = 0; begin; i += 1; end.to_s while false; i', 0],
+    ['i = 0; x = begin; i += 1; end while false; [x, i]', [nil, 0]],
+  ], assert
+end
+
+# A Method whose body calls super from a module runs as a call does (it
+# raised TypeError "self has wrong type to call super in this context"):
+# the framework prepends a module to Integer and Float, so 1.method(:+)
+# is such a Method.
+def test_interpreter_method_objects_call_super args, assert
+  base = Class.new { def hi; "base"; end }
+  inc = Module.new { def hi; "inc+" + super; end }
+  klass = Class.new(base) { include inc; def hi; "own+" + super; end }
+  klass.prepend(Module.new { def hi; "pre+" + super; end })
+  o = klass.new
+  [
+    [-> { 1.method(:+).call(2) }, 3], [-> { 1.5.method(:*).call(2) }, 3.0],
+    [-> { 1.method(:+).unbind.bind(1).call(2) }, 3], [-> { [1, 2].map(&1.method(:+)) }, [2, 3]],
+    [-> { Integer.instance_method(:+).bind(1).call(2) }, 3],
+    [-> { o.method(:hi).call }, "pre+own+inc+base"], [-> { inc.instance_method(:hi).bind(o).call }, "inc+base"],
+    [-> { klass.instance_method(:hi).bind(o).call }, "pre+own+inc+base"],
+  ].each_with_index do |(call, expected), i|
+    assert.equal!(__fault_answer(&call), expected, "case #{i}")
+  end
+end
+
+def __eval_def_reads_v
+  v = 5
+  eval("def __eval_defined_m; v; end")
+  [eval("v + 1"), eval("[1].map { |x| x + v }"), eval("w = 2; v + w")]
+end
+
+def __eval_def_in_block
+  v = 5
+  [1].each { eval("def __eval_defined_in_block; v; end") }
+end
+
+# A method defined in code given to eval from inside a method or block sees
+# no local variables of that caller (it answered them: m was 5): the name is
+# a method call there, which raises (NameError in Ruby, the framework's
+# error for a method nobody answers here). The code's own top level and
+# blocks still see them, as in Ruby.
+def test_interpreter_methods_defined_by_eval_see_no_caller_variables args, assert
+  assert.equal!(__eval_def_reads_v, [6, [6], 7], "eval's top level and blocks see the caller's variables")
+  __eval_def_in_block
+  [
+    [-> { __eval_defined_m }, :raises], [-> { __eval_defined_in_block }, :raises],
+    [-> { v = 5; eval("o = Object.new; def o.z; v; end; o").z }, :raises],
+    [-> { v = 5; eval("class EvalScopeProbe; X = (v rescue :none); end"); EvalScopeProbe::X }, :none],
+    [-> { v = 5; eval("def __eval_defined_p(v) = v * 2"); __eval_defined_p(4) }, 8],
+    [-> { v = 5; eval("Object.send(:define_method, :__eval_defined_block) { v }"); __eval_defined_block }, 5],
+    [-> { v = 5; binding.eval("v + 2") }, 7],
+  ].each_with_index do |(call, expected), i|
+    got = __fault_answer(&call)
+    got = :raises if got.is_a?(Class) && got <= StandardError
+    assert.equal!(got, expected, "case #{i}")
+  end
+end
