@@ -2044,19 +2044,10 @@ def test_interpreter_unshift_answers_as_ruby_in_linear_time args, assert
   assert.equal!(kept, (0...2_000).map { |i| "s#{i}" }.reverse, "unshifted Strings")
   unshifts = ->(n) { list = []; i = 0; while i < n; list.unshift(i); i += 1; end; list }
   # 20,000 unshifts are timed five times over, so that both measures last
-  # about as long and meet as much of the machine's other work; each starts
-  # with the last one's garbage collected.
-  seconds = { 20_000 => [], 100_000 => [] }
-  5.times do
-    seconds.each_key do |n|
-      GC.start
-      started = Time.now
-      (100_000 / n).times { unshifts.(n) }
-      seconds[n] << (Time.now - started) * n / 100_000
-    end
-  end
+  # about as long and meet as much of the machine's other work.
+  small, large = __fault_best_seconds(7, -> { 5.times { unshifts.(20_000) } }, -> { unshifts.(100_000) })
   assert.equal!(unshifts.(100_000), (0...100_000).to_a.reverse, "100,000 unshifts")
-  ratio = seconds[100_000].min / seconds[20_000].min
+  ratio = large / (small / 5)
   assert.true!(ratio < 10, "five times the unshifts took #{ratio.round(1)} times as long")
   GC.start
 end
