@@ -2061,6 +2061,60 @@ def test_interpreter_unshift_answers_as_ruby_in_linear_time args, assert
   GC.start
 end
 
+# An Array used as a queue (push at the end, shift at the front) answers as
+# Ruby's, with Arrays sharing its elements untouched, and takes time in
+# proportion to its steps: a queue five times as long, run five times as
+# many steps, not twenty-five times the time (each push after a shift
+# copied the whole Array: 10,000 steps on 10,000 elements took a minute).
+# The least time of five, in turns.
+def test_interpreter_queue_answers_as_ruby_in_linear_time args, assert
+  [
+    [-> { q = (1..30).to_a; 45.times { q.push(q.shift) }; q }, (16..30).to_a + (1..15).to_a],
+    [-> { q = (1..30).to_a; 10.times { q << q.shift }; [q.first, q.last, q.size] }, [11, 10, 30]],
+    [-> { a = (0..29).to_a; s = a[5, 20]; a.shift; a.push(:x); 30.times { a.push(a.shift) }; [s, a] },
+     [(5..24).to_a, (1..29).to_a + [:x]]],
+    [-> { a = (0..29).to_a; b = a.dup; a.shift; a.push(:x); [b == (0..29).to_a, a.first, a.last] }, [true, 1, :x]],
+    [-> { a = (0..29).to_a; a.shift; b = a.dup; a.push(:x); b.push(:y); [a.last(2), b.last(2), a.size, b.size] },
+     [[29, :x], [29, :y], 30, 30]],
+    [-> { a = (0..29).to_a; 3.times { a.shift }; a.push(1, 2, 3); a.push; [a.first, a.last(4), a.size] }, [3, [29, 1, 2, 3], 30]],
+    [-> { a = (0..29).to_a; a.shift(20); 100.times { |i| a.push(i) }; [a.first, a.last, a.size] }, [20, 99, 110]],
+    [-> { a = (0..29).to_a; a.shift; a.push(:x); a.unshift(:u); a.insert(2, :i); a.pop; a.first(3) + [a.size] },
+     [:u, 1, :i, 31]],
+    [-> { a = (0..29).to_a; a.shift; a.push(nil, false); a[-3..] }, [29, nil, false]],
+    [-> { a = (0..29).to_a; a.shift; s = a[0, 15]; a.push(:x); s.push(:y); [a.last, s.last, s.size, a.size] },
+     [:x, :y, 16, 30]],
+    [-> { a = (0..29).to_a; a.shift; a.freeze; a.push(1) }, FrozenError],
+    [-> { a = (0..29).to_a; a.shift; a.freeze; a << 1 }, FrozenError],
+    [-> { a = (0..29).to_a; a.shift; a.freeze; a.push }, FrozenError],
+    [-> { a = (0..29).to_a; a.shift; a.freeze; [a.shift] }, FrozenError],
+  ].each_with_index do |(call, expected), i|
+    got = __fault_eval_block(&call)
+    got = got.class if got.is_a?(Exception)
+    assert.equal!(got, expected, "case #{i}")
+  end
+  # Pushed Strings are kept through collections.
+  kept = (0...20).map { |i| "s#{i}" }
+  2_000.times { |i| kept.push("s#{i + 20}"); kept.shift; GC.start if i % 500 == 0 }
+  assert.equal!(kept, (2_000...2_020).map { |i| "s#{i}" }, "queued Strings")
+  steps = ->(n) { q = Array.new(n) { |i| i }; i = 0; while i < n; q.push(q.shift + n); i += 1; end; q }
+  # A queue of 20,000 runs five times over, so that both measures last about
+  # as long and meet as much of the machine's other work; each starts with
+  # the last one's garbage collected.
+  seconds = { 20_000 => [], 100_000 => [] }
+  5.times do
+    seconds.each_key do |n|
+      GC.start
+      started = Time.now
+      (100_000 / n).times { steps.(n) }
+      seconds[n] << (Time.now - started) * n / 100_000
+    end
+  end
+  assert.equal!(steps.(100_000), (100_000...200_000).to_a, "100,000 steps")
+  ratio = seconds[100_000].min / seconds[20_000].min
+  assert.true!(ratio < 10, "five times the steps took #{ratio.round(1)} times as long")
+  GC.start
+end
+
 # $! is the exception a rescue clause handles (and one an ensure clause
 # sees passing through), $@ its backtrace; after the clause $! is what it
 # was before, however the clause ends. Each source answers what it saw.
