@@ -14,6 +14,7 @@ if [ -n "${MRUBY:-}" ]; then
   mruby=$MRUBY
 else
   build=${BUILD_DIR:-$root/build-bench}
+  baseline=
   . "$root/bench/bare_mruby.sh"
 fi
 cases_rb=$root/bench/core/cases.rb

@@ -9,6 +9,7 @@ WITH_NILS = INTS.map { |x| x % 3 == 0 ? nil : x }
 HASH = {}
 INTS.each { |x| HASH[x] = x + 1 }
 STRS = INTS.map { |x| "s#{x}" }
+NESTED = [[0, [1, 2, 3]], [4, [5, 6, 7]]]
 
 CASES = {
   'min_max' => -> { INTS.min; INTS.max; INTS.minmax },
@@ -49,6 +50,21 @@ CASES = {
   'inject_sum' => -> { INTS.inject(:+); INTS.inject { |s, x| s + x }; INTS.sum },
   'count_any_all' => -> { INTS.count(5); INTS.any? { |x| x < 0 }; INTS.all? { |x| x >= 0 } },
   'strings_include' => -> { STRS.include?('none'); STRS.min },
+  'uniq_block' => -> { INTS.uniq { |x| x % 1000 }; STRS.uniq },
+  'map_select' => -> { INTS.map { |x| x + 1 }.select { |x| x & 1 == 0 } },
+  'count_forms' => -> {
+    INTS.count { |x| x > 5000 }; INTS.none? { |x| x < 0 }; INTS.all?(Integer); INTS.any?(-1)
+  },
+  'each_slice_cons' => -> { INTS.each_slice(4) { |s| s }; INTS.each_cons(4) { |s| s } },
+  'flat_map_group_by' => -> { INTS.flat_map { |x| [x, x] }; INTS.group_by { |x| x % 16 } },
+  'dig_fetch' => -> {
+    i = 0
+    while i < N
+      NESTED.dig(1, 1, 2)
+      INTS.fetch(i)
+      i += 1
+    end
+  },
 }
 
 name = ARGV[0] || raise('no case named')

@@ -1816,6 +1816,97 @@ def test_interpreter_everyday_array_methods_keep_their_answers args, assert
   end
 end
 
+# An Array subclass enumerating through an each of its own: Enumerable's
+# methods (inject, flat_map, group_by) go through it; count, any?, uniq and
+# zip read the elements, as Ruby's Array does.
+class FaultTenfoldEach < Array
+  def each
+    super { |x| yield x * 10 }
+  end
+end
+
+# An object that converts to an Array for flat_map.
+class FaultToAry
+  def to_ary = [:a, :b]
+end
+
+# inject, count, any?, all?, none?, uniq, uniq!, zip, take_while, flat_map,
+# group_by, fetch and dig of Arrays answer as they did when each went through Ruby's
+# each and a block call per element: all their forms, blocks that break,
+# raise or change the Array, user-defined ==/===/eql?/hash, nil and false
+# elements, frozen and recursive receivers, Enumerators without a block.
+def test_interpreter_array_enumerable_methods_keep_their_answers args, assert
+  v = ->(x) { x.is_a?(FaultVersion) ? [:v, x.v] : x }
+  # what a call of a missing method raises (the framework has its own)
+  missing = __fault_eval("nil.__fault_no_such_method").class
+  # zip of something not an Array is Enumerable's (the framework gives
+  # Integers an each)
+  enumerables_zip_of_3 = __fault_eval("Enumerable.instance_method(:zip).bind([1, 2]).call(3)")
+  enumerables_zip_of_3 = enumerables_zip_of_3.class if enumerables_zip_of_3.is_a?(Exception)
+  [
+    ["[1, 2, 3].inject(:+)", 6], ["[1, 2, 3].inject(10, :+)", 16], ["[1, 2, 3].inject { |s, x| s * x }", 6],
+    ["[1, 2, 3].inject(2) { |s, x| s * x }", 12], ["[].inject(:+)", nil], ["[5].inject(:+)", 5], ["[].inject(3, :+)", 3],
+    ["[1, 2].inject", missing], ["[1].inject", 1], ["[1, 2].inject(1, 2, 3)", ArgumentError],
+    ["[2**62, 2**62].inject(:+)", 2**63], ["[1, 2.5].inject(:+)", 3.5], ["['a', 'b'].inject(:+)", "ab"],
+    ["[1, 'a'].inject(:+)", __fault_eval("1 + 'a'").class], ["[1, 2, 3].reduce(:*)", 6], ["[1, 2, 3].inject(:+) { |s, x| 0 }", 6],
+    ["[1, 2, 3].inject { |s, x| break 99 }", 99], ["[1, 2, 3].inject { |s, x| raise IndexError }", IndexError],
+    ["[[1, 2], [3, 4]].inject { |s, (a, b)| [s, a, b] }", [[1, 2], 3, 4]], ["[1, 2, 3].inject(:nope)", missing],
+    ["FaultTenfoldEach.new([1, 2, 3]).inject(:+)", 60], ["FaultTenfoldEach.new([1, 2]).reduce { |s, x| s + x }", 30],
+    ["a = [1, 2, 3]; a.inject { |s, x| a << 9 if a.size < 5; s + x }", 24],
+    ["a = [1, 2]; a.freeze.inject(:+)", 3], ["[nil, false].inject { |s, x| [s, x] }", [nil, false]],
+    ["[nil, false, 1].count", 3], ["[1, 2, 1.0].count(1)", 2], ["[1, 2, 3].count { |x| x > 1 }", 2],
+    ["[1, 2, 3].count(1) { |x| x > 1 }", 2], ["[FaultVersion.new(11), FaultVersion.new(1)].count(FaultVersion.new(1))", 2],
+    ["[1, 2].count(1, 2)", ArgumentError], ["[1, 2, 3].count { break 5 }", 5], ["[nil, nil, false].count(nil)", 2],
+    ["a = (1..20).to_a; a.count { |x| a.pop; true }", 10], ["a = [1]; a << a; a.count(a)", 1],
+    ["[nil, false].any?", false], ["[nil, 1].any?", true], ["[].all?", true], ["[nil].all?", false], ["[1, 2].all?(Integer)", true],
+    ["[1, 'a'].any?(String)", true], ["[1, 2].none?(3..4)", true], ["[1, 2].none? { |x| x > 1 }", false],
+    ["[1, 2].any? { |x| raise KeyError }", KeyError], ["[1, 2].all? { break :b }", :b], ["[1, 2].any?(1, 2)", ArgumentError],
+    ["[1, 2].any?(2) { false }", true], ["[[1, 2]].any? { |a, b| b == 2 }", true], ["[1, nil].none?", false], ["[nil].none?", true],
+    ["a = (1..20).to_a; a.any? { |x| a.clear; false }", false], ["[1, 2].freeze.all? { |x| x > 0 }", true],
+    ["[1, 2, 1, 2.0, 3].uniq", [1, 2, 2.0, 3]], ["[FaultVersion.new(11), FaultVersion.new(1), FaultVersion.new(11)].uniq", [[:v, 11], [:v, 1]]],
+    ["[1, 2, 3, 4].uniq { |x| x % 2 }", [1, 2]], ["[].uniq", []], ["[nil, false, nil, false].uniq", [nil, false]],
+    ["a = ['x', 'x']; u = a.uniq; [u, u[0].equal?(a[0]), u[0].frozen?]", [["x"], true, false]],
+    ["a = [1, 2, 3]; a.uniq { |x| a.clear; x }", [1, 2, 3]], ["a = [3, 3, 1]; [a.uniq!, a]", [[3, 1], [3, 1]]],
+    ["a = [1, 2]; [a.uniq!, a]", [nil, [1, 2]]], ["[1, 2].freeze.uniq", [1, 2]], ["[1, 2].freeze.uniq!", FrozenError],
+    ["Class.new(Array).new([1, 1]).uniq.class", Array], ["[1, 2, 3].uniq { break 4 }", 4], ["[1, 2].uniq { raise KeyError }", KeyError],
+    ["a = [1]; a << a; a.uniq.size", 2], ["[[1], [1]].uniq", [[1]]], ["['a', 'b', 'a'].uniq { |s| GC.start; s }", ["a", "b"]],
+    ["[1, 2].zip([3, 4], [5])", [[1, 3, 5], [2, 4, nil]]], ["[1, 2].zip", [[1], [2]]], ["[1, 2].zip(3)", enumerables_zip_of_3],
+    ["[1, 2].zip(1..5)", [[1, 1], [2, 2]]], ["r = []; [[1, 2].zip([3]) { |x| r << x }, r]", [nil, [[1, 3], [2, nil]]]],
+    ["[1, 2].zip([3, 4]) { break 6 }", 6], ["[].zip([1])", []], ["[1, 2].zip({ a: 1 })", [[1, [:a, 1]], [2, nil]]],
+    ["b = [5]; [1, 2, 3].zip(b) { |r| b << 6 if r[0] == 2 }; b", [5, 6]],
+    ["b = [5, 6]; r = []; [1, 2, 3].zip(b) { |x| r << x; b.pop if x[0] == 1 }; r", [[1, 5], [2, nil], [3, nil]]],
+    ["FaultTenfoldEach.new([1]).zip([2])", [[1, 2]]],
+    ["[1, 2, 3].take_while { |x| x < 3 }", [1, 2]], ["[1, 2].take_while.class", Enumerator], ["[1, 2, 3].take_while { break 7 }", 7],
+    ["[[1, 2], [3, 4]].take_while { |a, b| b < 4 }", [[1, 2]]], ["a = [1, 2, 3]; a.take_while { |x| a.pop; true }", [1, 2]],
+    ["[nil, 1].take_while { |x| true }", [nil, 1]], ["[1, 2].freeze.take_while { true }", [1, 2]],
+    ["[1, 2, 3].take_while.with_index { |x, i| i < 2 }", [1, 2]],
+    ["[1, 2].flat_map { |x| [x, -x] }", [1, -1, 2, -2]], ["[1, 2].flat_map { |x| x }", [1, 2]], ["[1, 2].flat_map { |x| [[x]] }", [[1], [2]]],
+    ["[1].flat_map { |x| FaultToAry.new }", [:a, :b]], ["[1].flat_map { |x| { a: 1 } }", [{ a: 1 }]], ["[1].flat_map { |x| 1..2 }", [1..2]],
+    ["[1, 2].flat_map.class", Enumerator], ["[3, 4].flat_map.with_index { |x, i| [x, i] }", [3, 0, 4, 1]],
+    ["[1, 2].collect_concat { |x| [x] }", [1, 2]], ["[1, 2].flat_map { break 3 }", 3], ["[[1, 2]].flat_map { |a, b| [b] }", [2]],
+    ["FaultTenfoldEach.new([1, 2]).flat_map { |x| [x] }", [10, 20]], ["[nil, false].flat_map { |x| x }", [nil, false]],
+    ["[1, 2, 3, 4].group_by { |x| x % 2 }", { 1 => [1, 3], 0 => [2, 4] }], ["[1, 2].group_by.class", Enumerator],
+    ["['a', 'b'].group_by { |x| 'k' }", { "k" => ["a", "b"] }], ["[1, 2].group_by { break 5 }", 5],
+    ["FaultTenfoldEach.new([1, 2]).group_by { |x| x }", { 10 => [10], 20 => [20] }], ["[[1, 2], [1, 3]].group_by { |a, b| a }", { 1 => [[1, 2], [1, 3]] }],
+    ["[1, 2].group_by { |x| raise KeyError }", KeyError], ["[nil, false].group_by { |x| x }", { nil => [nil], false => [false] }],
+    ["[1, 2, 3].freeze.group_by { |x| x % 2 == 1 }", { true => [1, 3], false => [2] }],
+    ["[1, 2, 3].fetch(1)", 2], ["[1, 2, 3].fetch(-1)", 3], ["[1, 2, 3].fetch(5)", IndexError], ["[1, 2, 3].fetch(-5)", IndexError],
+    ["[1, 2, 3].fetch(5, :d)", :d], ["[1, 2, 3].fetch(5) { |i| i * 2 }", 10], ["[1, 2, 3].fetch(1) { 9 }", 2],
+    ["[1, 2, 3].fetch(1.5)", 2], ["[1, 2, 3].fetch('a')", ArgumentError], ["[1, 2, 3].fetch", ArgumentError],
+    ["[1, 2, 3].fetch(1, 2, 3)", ArgumentError], ["[nil].fetch(0)", nil], ["Class.new(Array).new([1, 2]).fetch(1)", 2],
+    ["[1, 2].freeze.fetch(0)", 1], ["[1, 2].fetch(5) { break 8 }", 8],
+    ["[[1, [2, 3]]].dig(0, 1, 0)", 2], ["[[1, [2, 3]]].dig(0, 1, 5)", nil], ["[[1, nil]].dig(0, 1, 2)", nil], ["[1].dig(0, 1)", missing],
+    ["[{ a: [5] }].dig(0, :a, 0)", 5], ["[1, 2].dig", ArgumentError], ["[1, 2].dig(-1)", 2], ["[1, 2].dig('a')", TypeError],
+    ["[1, 2].dig(1.2)", 2], ["Class.new(Array).new([[3]]).dig(0, 0)", 3], ["[[false]].dig(0, 0, 1)", missing],
+    ["a = [1]; a << a; a.dig(1, 1, 1, 0)", 1],
+  ].each do |source, expected|
+    got = __fault_eval(source)
+    got = got.class if expected.is_a?(Class) && got.is_a?(Exception)
+    got = got.is_a?(Array) ? got.map(&v) : v.(got)
+    assert.equal!(got, expected, source)
+  end
+end
+
 # What a block answers, or its exception's class and message.
 def __fault_outcome
   yield
@@ -2049,6 +2140,60 @@ def test_interpreter_unshift_answers_as_ruby_in_linear_time args, assert
   assert.equal!(unshifts.(100_000), (0...100_000).to_a.reverse, "100,000 unshifts")
   ratio = large / (small / 5)
   assert.true!(ratio < 10, "five times the unshifts took #{ratio.round(1)} times as long")
+  GC.start
+end
+
+# An Array used as a queue (push at the end, shift at the front) answers as
+# Ruby's, with Arrays sharing its elements untouched, and takes time in
+# proportion to its steps: a queue five times as long, run five times as
+# many steps, not twenty-five times the time (each push after a shift
+# copied the whole Array: 10,000 steps on 10,000 elements took a minute).
+# The least time of five, in turns.
+def test_interpreter_queue_answers_as_ruby_in_linear_time args, assert
+  [
+    [-> { q = (1..30).to_a; 45.times { q.push(q.shift) }; q }, (16..30).to_a + (1..15).to_a],
+    [-> { q = (1..30).to_a; 10.times { q << q.shift }; [q.first, q.last, q.size] }, [11, 10, 30]],
+    [-> { a = (0..29).to_a; s = a[5, 20]; a.shift; a.push(:x); 30.times { a.push(a.shift) }; [s, a] },
+     [(5..24).to_a, (1..29).to_a + [:x]]],
+    [-> { a = (0..29).to_a; b = a.dup; a.shift; a.push(:x); [b == (0..29).to_a, a.first, a.last] }, [true, 1, :x]],
+    [-> { a = (0..29).to_a; a.shift; b = a.dup; a.push(:x); b.push(:y); [a.last(2), b.last(2), a.size, b.size] },
+     [[29, :x], [29, :y], 30, 30]],
+    [-> { a = (0..29).to_a; 3.times { a.shift }; a.push(1, 2, 3); a.push; [a.first, a.last(4), a.size] }, [3, [29, 1, 2, 3], 30]],
+    [-> { a = (0..29).to_a; a.shift(20); 100.times { |i| a.push(i) }; [a.first, a.last, a.size] }, [20, 99, 110]],
+    [-> { a = (0..29).to_a; a.shift; a.push(:x); a.unshift(:u); a.insert(2, :i); a.pop; a.first(3) + [a.size] },
+     [:u, 1, :i, 31]],
+    [-> { a = (0..29).to_a; a.shift; a.push(nil, false); a[-3..] }, [29, nil, false]],
+    [-> { a = (0..29).to_a; a.shift; s = a[0, 15]; a.push(:x); s.push(:y); [a.last, s.last, s.size, a.size] },
+     [:x, :y, 16, 30]],
+    [-> { a = (0..29).to_a; a.shift; a.freeze; a.push(1) }, FrozenError],
+    [-> { a = (0..29).to_a; a.shift; a.freeze; a << 1 }, FrozenError],
+    [-> { a = (0..29).to_a; a.shift; a.freeze; a.push }, FrozenError],
+    [-> { a = (0..29).to_a; a.shift; a.freeze; [a.shift] }, FrozenError],
+  ].each_with_index do |(call, expected), i|
+    got = __fault_eval_block(&call)
+    got = got.class if got.is_a?(Exception)
+    assert.equal!(got, expected, "case #{i}")
+  end
+  # Pushed Strings are kept through collections.
+  kept = (0...20).map { |i| "s#{i}" }
+  2_000.times { |i| kept.push("s#{i + 20}"); kept.shift; GC.start if i % 500 == 0 }
+  assert.equal!(kept, (2_000...2_020).map { |i| "s#{i}" }, "queued Strings")
+  steps = ->(n) { q = Array.new(n) { |i| i }; i = 0; while i < n; q.push(q.shift + n); i += 1; end; q }
+  # A queue of 20,000 runs five times over, so that both measures last about
+  # as long and meet as much of the machine's other work; each starts with
+  # the last one's garbage collected.
+  seconds = { 20_000 => [], 100_000 => [] }
+  5.times do
+    seconds.each_key do |n|
+      GC.start
+      started = Time.now
+      (100_000 / n).times { steps.(n) }
+      seconds[n] << (Time.now - started) * n / 100_000
+    end
+  end
+  assert.equal!(steps.(100_000), (100_000...200_000).to_a, "100,000 steps")
+  ratio = seconds[100_000].min / seconds[20_000].min
+  assert.true!(ratio < 10, "five times the steps took #{ratio.round(1)} times as long")
   GC.start
 end
 
