@@ -2057,6 +2057,24 @@ def test_interpreter_fetch_and_dig_answer_as_before args, assert
   end
 end
 
+# A range of Integers summed from an Integer is worked out at once: the
+# same numbers as adding one by one (big Integers, empty and exclusive
+# ranges, negative ends), and everything else still added one by one. A
+# range of 2**40 Integers answers (one by one it would run for hours).
+def test_interpreter_range_sum_answers_as_adding_one_by_one args, assert
+  [
+    ["(1..100).sum", 5050], ["(1...100).sum", 4950], ["(5..1).sum", 0], ["(5...5).sum", 0], ["(1..10).sum(10)", 65],
+    ["(1..10).sum(0.0)", 55.0], ["(1..10).sum(0.5)", 55.5], ["(1..10).sum { |x| x * 2 }", 110], ["(-5..5).sum", 0],
+    ["(-7..-3).sum", -25], ["(2**64..2**64 + 2).sum", 55340232221128654851], ["('a'..'c').sum('')", "abc"],
+    ["(1..3.5).sum", 6], ["(0..0).sum", 0], ["(1..3).freeze.sum", 6], ["(3..1).sum(7)", 7],
+    ["(1..3).sum('')", TypeError], ["(1..2**40).sum", 604462909807864343166976],
+  ].each do |source, expected|
+    got = __fault_eval(source)
+    got = got.class if expected.is_a?(Class) && got.is_a?(Exception)
+    assert.equal!(got, expected, source)
+  end
+end
+
 # What a block answers, or its exception's class and message.
 def __fault_outcome
   yield
