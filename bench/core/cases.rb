@@ -11,6 +11,53 @@ INTS.each { |x| HASH[x] = x + 1 }
 STRS = INTS.map { |x| "s#{x}" }
 NESTED = [[0, [1, 2, 3]], [4, [5, 6, 7]]]
 
+SYMS = %i[idle walk run jump fall hurt dead spawn]
+WORDS = %w[idle walk run jump fall hurt dead spawn]
+SMALL = {}
+INTS.first(1_000).each { |x| SMALL["k#{x}"] = x }
+DEEP = { a: { b: { c: [1, [2, 3]] } } }
+LIST = [[1, 2], [3, [4, 5]]]
+
+# The framework's construction wrapper (lumen/core/object.rb's Object.new:
+# positional and keyword arguments forwarded, failures named), on a class
+# of its own so that the other cases keep the plain Object.new; only in our
+# interpreter, as a game meets it (CRuby constructs plainly).
+class Constructed
+  if RUBY_ENGINE == 'mruby'
+    def self.new(*args, **kw, &block)
+      super
+    rescue SystemStackError, NoMemoryError => e
+      raise e
+    rescue Exception => e
+      raise e.exception("#{e}\n* ERROR: Invocation of #{self}.new failed.\n")
+    end
+  end
+end
+
+class Mover < Constructed
+  def initialize(x, y)
+    @x = x
+    @y = y
+  end
+end
+
+class KeyMover < Constructed
+  def initialize(x:, y: 0)
+    @x = x
+    @y = y
+  end
+end
+
+Point = Struct.new(:x, :y)
+
+def yield_n(n)
+  i = 0
+  while i < n
+    yield i
+    i += 1
+  end
+end
+
 CASES = {
   'min_max' => -> { INTS.min; INTS.max; INTS.minmax },
   'include_index' => -> { INTS.include?(-1); INTS.index(-1) },
@@ -65,6 +112,72 @@ CASES = {
       i += 1
     end
   },
+  'case_when_names' => -> {
+    s = 0
+    i = 0
+    while i < N
+      case SYMS[i & 7]
+      when :idle then s += 1
+      when :walk, :run then s += 2
+      when :jump then s += 3
+      else s += 4
+      end
+      case WORDS[i & 7]
+      when 'idle' then s += 1
+      when 'walk', 'run' then s += 2
+      when nil, false then s += 3
+      else s += 4
+      end
+      i += 1
+    end
+  },
+  'object_new' => -> {
+    i = 0
+    while i < N
+      Mover.new(i, i)
+      KeyMover.new(x: i)
+      i += 1
+    end
+  },
+  'struct_new' => -> {
+    s = 0
+    i = 0
+    while i < N
+      pt = Point.new(i, 1)
+      pt.x = pt.y + pt.x
+      s += pt.x
+      i += 1
+    end
+  },
+  'hash_each_map' => -> {
+    s = 0
+    HASH.each { |k, v| s += v }
+    HASH.map { |k, v| v }
+    HASH.select { |k, v| v % 2 == 0 }
+    HASH.reject { |k, v| v % 2 == 0 }
+    HASH.each_with_object([]) { |(k, v), a| a << k if v > 5 }
+  },
+  'hash_sort_by' => -> { SMALL.sort_by { |k, v| -v }; SMALL.min_by { |k, v| v }; SMALL.max_by { |k, v| v } },
+  'dig_fetch_deep' => -> {
+    i = 0
+    while i < N
+      DEEP.dig(:a, :b, :c)
+      LIST.dig(1, 1, 0)
+      HASH.fetch(7919)
+      INTS.fetch(5)
+      HASH.fetch(-1, 0)
+      i += 1
+    end
+  },
+  'yield_block' => -> {
+    s = 0
+    yield_n(N) { |x| s += x }
+    INTS.each { |x| s += x }
+  },
+  'range_sum_select' => -> { (1..N).sum; (1...N).sum; (1..N).select { |x| x % 3 == 0 } },
+  'range_each_map' => -> { s = 0; (1..N).each { |x| s += x }; (1..N).map { |x| x * 2 } },
+  'string_sort_hash' => -> { STRS.sort; STRS.each { |x| x.hash } },
+  'center_ljust' => -> { STRS.each { |x| x.center(12); x.ljust(12, '.'); x.rjust(12) } },
 }
 
 name = ARGV[0] || raise('no case named')

@@ -50,9 +50,11 @@ class Object
   # Runaway recursion and exhausted memory pass on as they were raised. Each
   # naming repeats the backtrace, so a failure that passes through nested
   # constructions is named by the innermost four only: its text stays bounded
-  # however deep they nest, and it reaches its rescue at once.
+  # however deep they nest, and it reaches its rescue at once. The bare
+  # `super` passes the same arguments, keywords and block on without copying
+  # the Array and Hash again (every construction goes through here).
   def self.new(*args, **kw, &block)
-    super(*args, **kw, &block)
+    super
   rescue SystemStackError, NoMemoryError => e
     raise e
   rescue Exception => e

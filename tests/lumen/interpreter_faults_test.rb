@@ -1907,6 +1907,174 @@ def test_interpreter_array_enumerable_methods_keep_their_answers args, assert
   end
 end
 
+# A `when` of an Integer, Symbol, String, nil, true or false literal is
+# answered by the interpreter without a call while === is its own: the same
+# answers as the call (Floats against Integers, other kinds, String
+# subclasses, characters past ASCII), and a redefined === is called from a
+# site that ran before the redefinition, and no longer once it is removed.
+def test_interpreter_case_when_literals_answer_as_their_calls args, assert
+  [
+    ["case 3 when 1 then :a when 2, 3 then :b else :c end", :b],
+    ["case 9 when 1 then :a when 2, 3 then :b else :c end", :c],
+    ["case 3.0 when 3 then :int else :other end", :int],
+    ["case 0.0 / 0.0 when 0 then :int else :other end", :other],
+    ["case 2**64 when 0 then :int else :other end", :other],
+    ["case 1 when 1.0 then :float else :other end", :float],
+    ["case :run when :walk then 1 when :run then 2 end", 2],
+    ["case :jump when :walk then 1 when :run then 2 end", nil],
+    ["case 'run' when 'walk' then 1 when 'run' then 2 end", 2],
+    ["case :run when 'run' then 1 else 2 end", 2],
+    ["case 'run' when :run then 1 else 2 end", 2],
+    ["case nil when false then 1 when nil then 2 end", 2],
+    ["case false when nil then 1 when false then 2 end", 2],
+    ["case true when nil, false then 1 when true then 2 end", 2],
+    ["case 1 when nil, false, true then 1 else 2 end", 2],
+    ["case 'a' when 1 then 1 else 2 end", 2],
+    ["case 1 when 'a' then 1 else 2 end", 2],
+    ["case Class.new(String).new('a') when 'a' then 1 else 2 end", 1],
+    ["case 'a'.freeze when 'a' then 1 else 2 end", 1],
+    ["case 5 when 1..6 then :range end", :range],
+    ["case 5 when Integer then :class end", :class],
+    ["case 'é' when 'e' then 1 when 'é' then 2 end", 2],
+    ["x = 1; case when x == 1 then :bare end", :bare],
+  ].each do |source, expected|
+    assert.equal!(__fault_eval(source), expected, source)
+  end
+  # [class, its === or ==, subject, literal, answer while redefined]
+  [
+    ["Integer", "def ===(o) = o == :x", ":x", "1", :matched],
+    ["Symbol", "def ===(o) = o.to_s == to_s", "'run'", ":run", :matched],
+    ["String", "def ===(o) = o.to_s == self", ":run", "'run'", :matched],
+    ["NilClass", "def ===(o) = o == false", "false", "nil", :matched],
+    ["TrueClass", "def ===(o) = o == 1", "1", "true", :matched],
+    ["Integer", "def ===(o) = false", "1", "1", :other],
+    ["String", "def ===(o) = false", "'a'", "'a'", :other],
+    # The interpreter's === calls a redefined == of the literal.
+    ["NilClass", "def ==(o) = o == false", "false", "nil", :matched],
+    ["TrueClass", "def ==(o) = o == 1", "1", "true", :matched],
+  ].each do |klass, method, subject, literal, expected|
+    site = Kernel.eval("->(x) { case x when #{literal} then :matched else :other end }")
+    value = Kernel.eval(subject)
+    plain = site.(value)
+    begin
+      Kernel.eval("class #{klass}; #{method}; end")
+      assert.equal!(site.(value), expected, "#{klass}: #{method}")
+    ensure
+      Kernel.eval("class #{klass}; remove_method :#{method.split("(").first.split(" ").last}; end")
+    end
+    assert.equal!(site.(value), plain, "#{klass}: #{method} removed")
+  end
+end
+
+class FaultNewArgs
+  attr_reader :got
+  def initialize(*args, **kw, &block)
+    @got = [args, kw, block ? block.call : nil]
+  end
+end
+
+class FaultNewTwo
+  attr_reader :got
+  def initialize(a, b = :b)
+    @got = [a, b]
+  end
+end
+
+class FaultNewKeys
+  attr_reader :got
+  def initialize(a = 0, k: 1)
+    @got = [a, k]
+  end
+end
+
+# Class#new hands initialize up to four arguments (and keywords) in
+# registers: every shape of call answers and fails as through the Array and
+# Hash it packed them in before.
+def test_interpreter_class_new_passes_every_shape_of_call args, assert
+  [
+    ["FaultNewArgs.new.got", [[], {}, nil]],
+    ["FaultNewArgs.new(1).got", [[1], {}, nil]],
+    ["FaultNewArgs.new(1, 2, 3, 4).got", [[1, 2, 3, 4], {}, nil]],
+    ["FaultNewArgs.new(1, 2, 3, 4, 5).got", [[1, 2, 3, 4, 5], {}, nil]],
+    ["FaultNewArgs.new(1, k: 2).got", [[1], { k: 2 }, nil]],
+    ["FaultNewArgs.new(1, 2, 3, 4, 5, k: 2).got", [[1, 2, 3, 4, 5], { k: 2 }, nil]],
+    ["FaultNewArgs.new(1, { k: 2 }).got", [[1, { k: 2 }], {}, nil]],
+    ["FaultNewArgs.new(*[1, 2], **{}).got", [[1, 2], {}, nil]],
+    ["FaultNewArgs.new(*[1, 2, 3, 4, 5, 6]).got", [[1, 2, 3, 4, 5, 6], {}, nil]],
+    ["h = { k: 2 }; FaultNewArgs.new(**h).got[1].equal?(h)", false],
+    ["FaultNewArgs.new(1) { :blk }.got", [[1], {}, :blk]],
+    ["FaultNewArgs.new(1, k: 2) { :blk }.got", [[1], { k: 2 }, :blk]],
+    ["FaultNewTwo.new(1).got", [1, :b]],
+    ["FaultNewTwo.new(1, k: 2).got", [1, { k: 2 }]],
+    ["FaultNewKeys.new(k: 5).got", [0, 5]],
+    ["FaultNewKeys.new(3).got", [3, 1]],
+    # Class#new sends allocate, so a class's own allocate is called.
+    ["c = Class.new { def self.allocate = raise(IndexError) }; c.new(1)", IndexError],
+    ["Class.new(Array).new(2, :x)", [:x, :x]],
+    ["Struct.new(:a, :b).new(1, 2).b", 2],
+    ["c = Class.new { attr_reader :x; def initialize(x) = @x = x }; [c.new(1).x, c.send(:new, 2).x, c.method(:new).call(3).x]", [1, 2, 3]],
+    ["c = Class.new { attr_reader :t; def self.new(*a) = super(*a).tap { |o| o.instance_variable_set(:@t, a) } }; c.new.t", []],
+    ["FaultNewTwo.new", [ArgumentError, "wrong number of arguments (given 0, expected 1)"]],
+    ["FaultNewTwo.new(1, 2, 3)", [ArgumentError, "wrong number of arguments (given 3, expected 1)"]],
+    ["FaultNewKeys.new(1, j: 5)", [ArgumentError, "unknown keyword: j"]],
+    ["Class.new { def initialize = nil }.new(1)", [ArgumentError, "wrong number of arguments (given 1, expected 0)"]],
+  ].each do |source, expected|
+    got = __fault_eval(source)
+    if got.is_a?(Exception)
+      got = expected.is_a?(Class) ? got.class : [got.class, got.message.split("\n").first]
+    end
+    assert.equal!(got, expected, source)
+  end
+end
+
+# Hash#fetch and Hash#dig in C answer and fail as their Ruby did: defaults
+# and blocks, break and raise in the block, nested collections with their
+# own dig. (A wrong argument count now
+# names the range of counts, as Ruby does. A value without dig meets the
+# framework's method_missing, RuntimeError.)
+def test_interpreter_fetch_and_dig_answer_as_before args, assert
+  [
+    ["{ a: 1 }.fetch(:a)", 1], ["{ a: 1 }.fetch(:b)", [KeyError, "Key not found: :b"]], ["{ a: 1 }.fetch(:b, 2)", 2],
+    ["{ a: 1 }.fetch(:b) { |k| [k, :blk] }", [:b, :blk]], ["{ a: 1 }.fetch(:b, 2) { |k| k }", :b],
+    ["{ a: nil }.fetch(:a, 2)", nil], ["{ 'a' => 1 }.fetch('a')", 1], ["{ 1 => 2 }.fetch(1.0, :none)", :none],
+    ["Hash.new(5).fetch(:x, 6)", 6], ["Hash.new { |h, k| 7 }.fetch(:x)", [KeyError, "Key not found: :x"]],
+    ["{}.fetch", [ArgumentError, "wrong number of arguments (given 0, expected 1..2)"]],
+    ["{}.fetch(1, 2, 3)", [ArgumentError, "wrong number of arguments (given 3, expected 1..2)"]],
+    ["{ a: 1 }.freeze.fetch(:a)", 1], ["{}.fetch(:x) { break 9 }", 9], ["{}.fetch(:x) { raise IndexError }", IndexError],
+    ["{ [1] => 2 }.fetch([1])", 2], ["{ a: 1 }.fetch(:b, nil)", nil],
+    ["{ a: { b: { c: [1, [2, 3]] } } }.dig(:a, :b, :c, 1, 0)", 2], ["{ a: nil }.dig(:a, :b)", nil], ["{ a: 1 }.dig(:a)", 1],
+    ["{ a: 1 }.dig(:a, :b)", RuntimeError], ["{}.dig", [ArgumentError, "wrong number of arguments (given 0, expected 1+)"]],
+    ["Hash.new(3).dig(:x)", 3], ["Hash.new { |h, k| [k] }.dig(:x, 0)", :x], ["{ a: false }.dig(:a, :b)", RuntimeError],
+    ["{ a: Struct.new(:b).new(4) }.dig(:a, :b)", 4], ["{ a: Hash.new(5) }.dig(:a, :zz)", 5],
+    ["c = Class.new(Hash) { def dig(*k) = [:own, k] }; { a: c.new }.dig(:a, :b)", [:own, [:b]]],
+    ["{ a: [{ b: 1 }] }.dig(:a, 0, :b)", 1],
+  ].each do |source, expected|
+    got = __fault_eval(source)
+    if got.is_a?(Exception)
+      got = expected.is_a?(Class) ? got.class : [got.class, got.message.split("\n").first]
+    end
+    assert.equal!(got, expected, source)
+  end
+end
+
+# A range of Integers summed from an Integer is worked out at once: the
+# same numbers as adding one by one (big Integers, empty and exclusive
+# ranges, negative ends), and everything else still added one by one. A
+# range of 2**40 Integers answers (one by one it would run for hours).
+def test_interpreter_range_sum_answers_as_adding_one_by_one args, assert
+  [
+    ["(1..100).sum", 5050], ["(1...100).sum", 4950], ["(5..1).sum", 0], ["(5...5).sum", 0], ["(1..10).sum(10)", 65],
+    ["(1..10).sum(0.0)", 55.0], ["(1..10).sum(0.5)", 55.5], ["(1..10).sum { |x| x * 2 }", 110], ["(-5..5).sum", 0],
+    ["(-7..-3).sum", -25], ["(2**64..2**64 + 2).sum", 55340232221128654851], ["('a'..'c').sum('')", "abc"],
+    ["(1..3.5).sum", 6], ["(0..0).sum", 0], ["(1..3).freeze.sum", 6], ["(3..1).sum(7)", 7],
+    ["(1..3).sum('')", TypeError], ["(1..2**40).sum", 604462909807864343166976],
+  ].each do |source, expected|
+    got = __fault_eval(source)
+    got = got.class if expected.is_a?(Class) && got.is_a?(Exception)
+    assert.equal!(got, expected, source)
+  end
+end
+
 # What a block answers, or its exception's class and message.
 def __fault_outcome
   yield

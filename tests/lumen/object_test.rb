@@ -37,6 +37,19 @@ class ObjectTestOptions
   end
 end
 
+# Keeps what construction hands initialize, and changes it, so that a copy
+# missed or made twice would show.
+class ObjectTestReceiver
+  attr_reader :args, :kw
+
+  def initialize(*args, **kw)
+    @args = args
+    @kw = kw
+    args << :pushed
+    kw[:added] = true
+  end
+end
+
 class ObjectTestFailing
   def initialize
     raise ArgumentError, "bad"
@@ -172,6 +185,25 @@ def test_new_forwards_keywords_blocks_and_hashes args, assert
   assert.equal! ObjectTestOptions.new(1, { k: 2 }).options, { k: 2 }
   assert.equal! ObjectTestOptions.new(1, k: 2).options, { k: 2 }
   assert.equal! Struct.new(:p, :q).new(1, 2).q, 2
+  # Every count of positional arguments with and without keywords and a
+  # block, splats included; the caller's own Array and Hash are left alone.
+  (0..6).each do |count|
+    positional = (1..count).to_a
+    plain = ObjectTestReceiver.new(*positional)
+    assert.equal! [plain.args, plain.kw], [positional + [:pushed], { added: true }], "#{count} positional"
+    options = { k: count }
+    keyed = ObjectTestReceiver.new(*positional, **options)
+    assert.equal! [keyed.args, keyed.kw], [positional + [:pushed], { k: count, added: true }], "#{count} and keywords"
+    assert.equal! options, { k: count }
+    assert.equal! positional, (1..count).to_a
+    given = ObjectTestKeywords.new(*positional.first(1), b: count) { :blk } unless count.zero?
+    assert.equal! [given.a, given.b, given.given], [1, count, :blk] unless count.zero?
+  end
+  hash = { k: 1 }
+  assert.equal! ObjectTestReceiver.new(hash).args, [{ k: 1 }, :pushed]
+  assert.equal! hash, { k: 1 }
+  assert.equal! error_of { ObjectTestKeywords.new }.class, ArgumentError
+  assert.equal! error_of { ObjectTestKeywords.new(1, c: 2) }.class, ArgumentError
 end
 
 def test_attribute_lists args, assert
