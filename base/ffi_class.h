@@ -24,7 +24,8 @@ enum ffi_class_owner {
 };
 
 // Everything one file binds into one class. Several files may bind into the
-// same class (FFI::Misc gathers services from several rooms).
+// same class (FFI::Misc gathers services from several rooms, listed by
+// concern in host/ffi_module.cpp's FFI_MISC_BINDINGS).
 struct ffi_class_binding {
   const char *name;
   ffi_class_owner owner;

@@ -1,15 +1,16 @@
 // The host's one record: the interpreter, the runtime object, the FFI class
-// slots, window geometry, the folders, the render context and the frame the
-// tick draws into. Everything reaches it through ffi_host_state()
+// slots, window geometry, the folders, the render context, the window and the
+// frame the tick draws into. Everything reaches it through ffi_host_state()
 // (base/ffi_class.h). Written on the main thread during start-up, then by the
-// simulation thread only (the render context pointer: set by lumen_boot and
-// cleared by lumen_shutdown, on the main thread).
+// simulation thread only (the render context and window pointers: set by
+// lumen_boot and cleared by lumen_shutdown, on the main thread).
 #pragma once
 #include <mruby.h>
 #include <cstdint>
 #include "base/message_buffer.h"
 
 struct render_context;
+struct game_window;
 
 struct host_state {
   mrb_state *mrb;
@@ -33,6 +34,9 @@ struct host_state {
   // The window, renderer and fonts (render/render_context.h); NULL before
   // start-up made it and after shutdown.
   render_context *render;
+  // The render context's window (window/window.h): its id, keyboard focus
+  // and event queue; NULL when render is.
+  game_window *window;
   // The frame the tick in progress draws into; NULL outside a tick.
   message_buffer *frame;
 };

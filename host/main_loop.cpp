@@ -20,10 +20,10 @@
 #include "host/startup.h"
 #include "host/tick_driver.h"
 #include "input/controllers.h"
+#include "network/http_client.h"
 #include "render/render_context.h"
 #include "render/render_frame.h"
-#include "services/http_client.h"
-#include "services/process_bindings.h"
+#include "system/process_bindings.h"
 
 SDL_atomic_t quit_flag;
 
@@ -113,6 +113,7 @@ void lumen_shutdown(void) {
   audio_quit();
   // Frames the last ticks queued still carry screenshots and uploads.
   if (host->render && queue_count(host->render->frame_queue) > 0) run_render_frame(host->render);
+  host->window = NULL;
   render_context_destroy(host->render);
   host->render = NULL;
   http_server_stop();

@@ -217,6 +217,7 @@ void lumen_boot(int argc, char **argv) {
   host.render = render_context_create(options.fullscreen, options.hidden, host.logical_width, host.logical_height,
                                       host.window_width, host.window_height, host.window_x, host.window_y);
   if (!host.render) startup_fatal("Couldn't create render context: %s", SDL_GetError());
+  host.window = host.render->window;
   // OpenAL Soft finds no device on a server or in a container; its silent
   // driver is the way round, which the first line alone does not tell.
   if (!audio_init()) {

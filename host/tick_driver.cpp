@@ -19,9 +19,9 @@
 #include "input/controllers.h"
 #include "input/event_decoding.h"
 #include "input/input_state.h"
+#include "network/http_client.h"
 #include "render/render_context.h"
 #include "render/render_commands.h"
-#include "services/http_client.h"
 
 fps_meter simulation_fps_meter;
 

@@ -6,13 +6,13 @@
 #include <mruby.h>
 #include <mruby/string.h>
 
-#include "base/event_batch.h"
+#include "window/event_batch.h"
 #include "base/ffi_class.h"
 #include "base/host_calls.h"
 #include "base/host_state.h"
 #include "input/controllers.h"
 #include "input/input_state.h"
-#include "render/render_context.h"
+#include "window/window.h"
 
 static mrb_value int_value(int64_t n) { return mrb_int_value(ffi_host_state()->mrb, n); }
 
@@ -57,8 +57,8 @@ static void call_with_bool(const char *name, bool value) {
 }
 
 static void decode_window_event(const SDL_WindowEvent &event) {
-  render_context *render = ffi_host_state()->render;
-  if (!render || event.windowID != render->window_id) return;
+  game_window *window = ffi_host_state()->window;
+  if (!window || event.windowID != window->id) return;
   switch (event.event) {
     case SDL_WINDOWEVENT_ENTER:
       call_with_bool("window_mouse_focus_changed", true);
@@ -67,11 +67,11 @@ static void decode_window_event(const SDL_WindowEvent &event) {
       call_with_bool("window_mouse_focus_changed", false);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      SDL_AtomicSet(&render->keyboard_focus, 1);
+      SDL_AtomicSet(&window->keyboard_focus, 1);
       call_with_bool("window_keyboard_focus_changed", true);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      SDL_AtomicSet(&render->keyboard_focus, 0);
+      SDL_AtomicSet(&window->keyboard_focus, 0);
       call_with_bool("window_keyboard_focus_changed", false);
       break;
     default:
@@ -179,9 +179,9 @@ void decode_event_batch(message_buffer *batch) {
 }
 
 void decode_window_events(void) {
-  render_context *render = ffi_host_state()->render;
-  if (!render) return;
-  while (message_buffer *batch = queue_pop(render->event_queue)) {
+  game_window *window = ffi_host_state()->window;
+  if (!window) return;
+  while (message_buffer *batch = queue_pop(window->event_queue)) {
     decode_event_batch(batch);
     buffer_release(batch);
   }

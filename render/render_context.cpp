@@ -1,5 +1,5 @@
 // Creates and destroys the render context: window, renderer, placeholder
-// texture, default font and the two queues. Main thread only.
+// texture, default font and the frame queue. Main thread only.
 #include "render/render_context.h"
 
 #include <physfs.h>
@@ -11,22 +11,6 @@
 #include "render/textures.h"
 
 static const int PLACEHOLDER_SIZE = 256;
-
-void fit_window_to_display(int32_t logical_width, int32_t logical_height, int32_t display_width,
-                           int32_t display_height, int32_t *width_out, int32_t *height_out) {
-  int32_t width = logical_width;
-  int32_t height = logical_height;
-  if (display_width <= logical_width) {
-    width = display_width;
-    height = (int32_t)((float)display_width / ((float)logical_width / (float)logical_height));
-  }
-  if (display_height <= height) {
-    width = (int32_t)((float)display_height / ((float)height / (float)width));
-    height = display_height;
-  }
-  *width_out = width;
-  *height_out = height;
-}
 
 void fill_placeholder_pixels(uint8_t *pixels) {
   for (int y = 0; y < PLACEHOLDER_SIZE; y++) {
@@ -93,38 +77,23 @@ render_context *render_context_create(bool fullscreen, bool hidden, int32_t logi
     return NULL;
   }
   rc->frame_queue = queue_create();
-  rc->event_queue = queue_create();
   rc->font_lock = SDL_CreateMutex();
-  if (!rc->frame_queue || !rc->event_queue || !rc->font_lock) {
+  if (!rc->frame_queue || !rc->font_lock) {
     render_context_destroy(rc);
     return NULL;
   }
   rc->logical_width = logical_width;
   rc->logical_height = logical_height;
-  game_metadata *metadata = get_game_metadata();
 
-  int32_t width = logical_width;
-  int32_t height = logical_height;
-  SDL_Rect display;
-  if (SDL_GetDisplayBounds(0, &display) == 0) {
-    fit_window_to_display(logical_width, logical_height, display.w, display.h, &width, &height);
-  }
-
-  Uint32 flags = fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
-  if (hidden) flags |= SDL_WINDOW_HIDDEN;
-  rc->window = SDL_CreateWindow(metadata->gametitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                width, height, flags);
+  rc->window = window_create(fullscreen, hidden, logical_width, logical_height);
   if (!rc->window) {
     render_context_destroy(rc);
     return NULL;
   }
-  rc->window_id = SDL_GetWindowID(rc->window);
-  SDL_GetWindowSize(rc->window, &rc->window_width, &rc->window_height);
-
-  set_window_icon(rc->window, metadata->icon);
+  set_window_icon(rc->window->sdl_window, get_game_metadata()->icon);
 
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-  rc->renderer = create_renderer(rc->window);
+  rc->renderer = create_renderer(rc->window->sdl_window);
   if (!rc->renderer) {
     render_context_destroy(rc);
     return NULL;
@@ -157,10 +126,7 @@ render_context *render_context_create(bool fullscreen, bool hidden, int32_t logi
   // is drawn by itself: the same picture, more calls.
   rc->batch = quad_batch_create(rc->renderer);
 
-  if (window_x != -1 && window_y != -1) SDL_SetWindowPosition(rc->window, window_x, window_y);
-  if (window_width != -1 && window_height != -1) SDL_SetWindowSize(rc->window, window_width, window_height);
-
-  SDL_AtomicSet(&rc->keyboard_focus, 1);
+  window_place(rc->window, window_x, window_y, window_width, window_height);
   return rc;
 }
 
@@ -173,10 +139,9 @@ void render_context_destroy(render_context *rc) {
   if (rc->placeholder_texture) SDL_DestroyTexture(rc->placeholder_texture);
   if (rc->canvas_texture) SDL_DestroyTexture(rc->canvas_texture);
   if (rc->renderer) SDL_DestroyRenderer(rc->renderer);
-  if (rc->window) SDL_DestroyWindow(rc->window);
+  window_destroy(rc->window);
   buffer_release(rc->kept_frame);
   queue_destroy(rc->frame_queue);
-  queue_destroy(rc->event_queue);
   if (rc->font_lock) SDL_DestroyMutex(rc->font_lock);
   SDL_free(rc);
 }

@@ -1,11 +1,13 @@
-// The renderer's one record: window, renderer, the two queues between the
-// threads, texture and font caches and what survives from frame to frame.
-// Main thread, except the queues, keyboard_focus and render_fps.
+// The renderer's one record: the window (window/window.h, with the event
+// queue), renderer, the frame queue, texture and font caches and what
+// survives from frame to frame. Main thread, except the queues, the window's
+// keyboard_focus and render_fps.
 #pragma once
 #include <SDL.h>
 #include <cstdint>
 #include "base/fps_meter.h"
 #include "base/message_queue.h"
+#include "window/window.h"
 
 struct font;
 struct texture_cache_entry;
@@ -14,9 +16,8 @@ struct quad_batch;
 
 struct render_context {
   message_queue *frame_queue;
-  message_queue *event_queue;
   message_buffer *kept_frame;
-  SDL_Window *window;
+  game_window *window;
   SDL_Renderer *renderer;
   SDL_Texture *placeholder_texture;
   SDL_Texture *canvas_texture;
@@ -28,14 +29,10 @@ struct render_context {
   texture_cache_entry *texture_cache_last;
   font *default_font;
   font_cache_entry **font_cache;
-  uint32_t window_id;
   int32_t output_width;
   int32_t output_height;
   int32_t logical_width;
   int32_t logical_height;
-  int32_t window_width;
-  int32_t window_height;
-  SDL_atomic_t keyboard_focus;
   int32_t screen_not_cleared;
   uint8_t clear_r;
   uint8_t clear_g;
@@ -62,10 +59,6 @@ render_context *render_context_create(bool fullscreen, bool hidden, int32_t logi
                                       int32_t logical_height, int32_t window_width,
                                       int32_t window_height, int32_t window_x, int32_t window_y);
 void render_context_destroy(render_context *rc);
-
-// Window size for a logical size fitted into the display's bounds.
-void fit_window_to_display(int32_t logical_width, int32_t logical_height, int32_t display_width,
-                           int32_t display_height, int32_t *width_out, int32_t *height_out);
 
 // Pixels of the 256 x 256 placeholder image (bytes R, G, B, A).
 void fill_placeholder_pixels(uint8_t *pixels);

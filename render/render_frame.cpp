@@ -1,34 +1,11 @@
-// One main-thread frame: events go to the simulation thread as one batch,
-// queued frames are executed (older ones for their lasting effects only),
-// the picture is presented. Main thread only.
+// One main-thread frame: the window's events go to the simulation thread as
+// one batch (window/event_pump.cpp), queued frames are executed (older ones
+// for their lasting effects only), the picture is presented. Main thread only.
 #include "render/render_frame.h"
 
 #include "base/bench_timing.h"
-#include "base/event_batch.h"
 #include "render/render_context.h"
 #include "render/render_interpreter.h"
-
-static void collect_events(render_context *rc) {
-  message_buffer *batch = buffer_acquire();
-  if (!batch) return;  // SDL keeps the events until the next frame
-  if (!begin_event_batch(batch)) {
-    buffer_release(batch);
-    return;
-  }
-  for (SDL_Event *event = next_event_slot(batch); SDL_PollEvent(event); event = next_event_slot(batch)) {
-    if (event->type == SDL_WINDOWEVENT && event->window.windowID == rc->window_id &&
-        event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-      SDL_GetRendererOutputSize(rc->renderer, &rc->output_width, &rc->output_height);
-    }
-    if (!keep_event_slot(batch)) break;
-  }
-  uint64_t count = end_event_batch(batch);
-  if (batch->failed || count == 0) {
-    buffer_release(batch);
-    return;
-  }
-  queue_push(rc->event_queue, batch);
-}
 
 // Executes the queued frames and returns the one to draw, with the mode to
 // draw it in: in full, or replayed when no new frame came.
@@ -83,13 +60,15 @@ static void pace_frame(uint64_t frame_start) {
 void run_render_frame(render_context *rc) {
   if (!rc) return;
   static uint64_t previous_frame_end = 0;
-  collect_events(rc);
+  if (pump_window_events(rc->window)) {
+    SDL_GetRendererOutputSize(rc->renderer, &rc->output_width, &rc->output_height);
+  }
   render_mode mode = RENDER_MODE_FULL;
   message_buffer *frame = take_frames(rc, &mode);
   draw_frame(rc, frame, mode);
   SDL_RenderPresent(rc->renderer);
   if (previous_frame_end) pace_frame(previous_frame_end);
   previous_frame_end = SDL_GetPerformanceCounter();
-  if (SDL_AtomicGet(&rc->keyboard_focus) == 0) SDL_Delay(50);
+  if (SDL_AtomicGet(&rc->window->keyboard_focus) == 0) SDL_Delay(50);
   SDL_AtomicSet(&rc->render_fps, fps_meter_tick(&rc->render_fps_meter));
 }

@@ -225,7 +225,7 @@ void execute_render_buffer(render_context *rc, message_buffer *buf, render_mode 
       }
       case RENDER_OP_TOGGLE_FULLSCREEN: {
         uint32_t on = read_flag_command(buf).on;
-        if (side_effects && rc->window) SDL_SetWindowFullscreen(rc->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (side_effects && rc->window) SDL_SetWindowFullscreen(rc->window->sdl_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         break;
       }
       case RENDER_OP_UPLOAD_PIXELS:
@@ -238,7 +238,7 @@ void execute_render_buffer(render_context *rc, message_buffer *buf, render_mode 
       }
       case RENDER_OP_SET_WINDOW_TITLE: {
         const char *title = read_text_command(buf).text.bytes;
-        if (side_effects && title && rc->window) SDL_SetWindowTitle(rc->window, title);
+        if (side_effects && title && rc->window) SDL_SetWindowTitle(rc->window->sdl_window, title);
         break;
       }
       default:

@@ -1,7 +1,7 @@
 # Mixins that make a game's own objects drawable and measurable: AttrRect
 # (edges from x, y, w, h) and AttrSprite (every sprite field as an accessor),
-# whose class and instance macros attr_rect and attr_sprite are in
-# lumen/core/object/attr_sprite.rb.
+# and the macros attr_rect and attr_sprite that Object gains, at class level
+# and from inside an instance (at the end).
 # Simulation thread (and again on reload).
 module AttrRect
   include Velk::Geometry
@@ -54,5 +54,27 @@ module AttrSprite
 
   def y1=(value)
     @y = value
+  end
+end
+
+# Extends Object: the attr_sprite and attr_rect macros.
+class Object
+  def self.attr_sprite
+    include AttrSprite
+  end
+
+  def self.attr_rect
+    include AttrRect
+  end
+
+  # From inside an instance: every instance of the object's class gains it.
+  def attr_sprite
+    return nil if is_a?(AttrSprite)
+    self.class.include AttrSprite
+  end
+
+  def attr_rect
+    return nil if is_a?(AttrRect)
+    self.class.include AttrRect
   end
 end

@@ -1,6 +1,6 @@
 # AttrVelk: gives a game's own classes an `args` and the same shortcuts the
-# game's tick has, through the class and instance macro attr_velk
-# (lumen/core/object/attr_velk.rb).
+# game's tick has, through the class and instance macro attr_velk that
+# Object gains (at the end).
 # Simulation thread (and again on reload).
 module AttrVelk
   attr_accessor :args
@@ -43,5 +43,23 @@ module AttrVelk
 
   def velk
     args.velk
+  end
+end
+
+# Extends Object: the attr_velk macro, at class level and from inside an
+# instance.
+class Object
+  def self.attr_velk
+    include AttrVelk
+  end
+
+  def self.velk_args
+    raise "* ERROR: velk_args has been deprecated for the better named class macro: attr_velk.\n" \
+          "** BACKTRACE:\n#{caller.join("\n")}\n"
+  end
+
+  def attr_velk
+    return nil if is_a?(AttrVelk)
+    self.class.include AttrVelk
   end
 end

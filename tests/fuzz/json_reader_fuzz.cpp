@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "services/json_values.h"
+#include "formats/json_values.h"
 
 namespace {
 

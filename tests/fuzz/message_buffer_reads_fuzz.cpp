@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "base/message_buffer.h"
-#include "base/event_batch.h"
+#include "window/event_batch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "services/replay_line.h"
+#include "formats/replay_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // Exactly the input's bytes, so a read past them is caught.

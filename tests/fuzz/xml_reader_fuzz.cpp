@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "services/xml_tree.h"
+#include "formats/xml_tree.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The argument-list command runner and FFI::Misc#run_command: arguments
 // reach the program untouched (no shell reads them), output and exit status
 // come back, a program that cannot start is told apart from one that failed.
-#include "services/command_runner.h"
+#include "system/command_runner.h"
 
 #include <gtest/gtest.h>
 #include <mruby.h>

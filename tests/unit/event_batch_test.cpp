@@ -1,6 +1,6 @@
 // The event-batch codec: the bytes a batch is made of, reading them back,
 // batches cut short, and polling straight into the buffer.
-#include "base/event_batch.h"
+#include "window/event_batch.h"
 #include "test_writers.h"
 
 #include <gtest/gtest.h>

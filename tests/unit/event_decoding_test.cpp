@@ -12,7 +12,7 @@
 #include "base/host_state.h"
 #include "input/event_decoding.h"
 #include "input/input_state.h"
-#include "base/event_batch.h"
+#include "window/event_batch.h"
 #include "test_writers.h"
 
 namespace {

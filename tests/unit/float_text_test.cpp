@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "base/float_text.h"
+#include "formats/float_text.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "base/message_buffer.h"
 #include "host/ffi_module.h"
 #include "base/host_state.h"
-#include "services/http_client.h"
-#include "services/http_events.h"
+#include "network/http_client.h"
+#include "network/http_events.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 
 #include "fs_test_support.h"
 #include "base/message_buffer.h"
-#include "services/http_client.h"
-#include "services/http_worker.h"
+#include "network/http_client.h"
+#include "network/http_worker.h"
 
 namespace {
 

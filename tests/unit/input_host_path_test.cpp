@@ -17,7 +17,7 @@
 #include "base/message_buffer.h"
 #include "input/controllers.h"
 #include "input/event_decoding.h"
-#include "base/event_batch.h"
+#include "window/event_batch.h"
 #include "test_writers.h"
 
 extern "C" const uint8_t lumen_image[];

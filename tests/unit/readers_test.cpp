@@ -16,7 +16,7 @@
 #include <string>
 
 #include "host/ffi_module.h"
-#include "services/xml_reader.h"
+#include "formats/xml_reader.h"
 
 namespace {
 

@@ -414,11 +414,11 @@ TEST_F(InterpreterTest, WindowTitleIsSetHereAndNotOnReplay) {
   message_buffer *b = frame();
   write_text_command(b, RENDER_OP_SET_WINDOW_TITLE, text_command{record_text_of("First")});
   run(b);
-  EXPECT_STREQ(SDL_GetWindowTitle(rc->window), "First");
+  EXPECT_STREQ(SDL_GetWindowTitle(rc->window->sdl_window), "First");
   message_buffer *c = frame();
   write_text_command(c, RENDER_OP_SET_WINDOW_TITLE, text_command{record_text_of("Replayed")});
   run(c, false, true);
-  EXPECT_STREQ(SDL_GetWindowTitle(rc->window), "First");
+  EXPECT_STREQ(SDL_GetWindowTitle(rc->window->sdl_window), "First");
 }
 
 TEST_F(InterpreterTest, ReplayKeepsTheGrid) {

@@ -1,7 +1,7 @@
 // Replay event lines in the recording's own form: exactly the lines whose
 // values are whole numbers written as Ruby writes them are read; anything
 // else is left to the framework's reading.
-#include "services/replay_line.h"
+#include "formats/replay_line.h"
 
 #include <gtest/gtest.h>
 

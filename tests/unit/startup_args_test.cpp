@@ -7,6 +7,7 @@
 
 #include "host/startup.h"
 #include "render/render_context.h"
+#include "window/window.h"
 
 namespace {
 

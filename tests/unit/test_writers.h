@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/event_batch.h"
+#include "window/event_batch.h"
 #include "base/message_buffer.h"
 #include "render/png_writer.h"
 

@@ -1,12 +1,12 @@
 // FFI::Misc#replay_event_line: one replay line in the recording's own form
-// read natively (services/replay_line.h). Simulation thread.
+// read natively (formats/replay_line.h). Simulation thread.
 #include <mruby.h>
 #include <mruby/array.h>
 #include <mruby/string.h>
 
 #include "base/ffi_class.h"
 #include "base/host_state.h"
-#include "services/replay_line.h"
+#include "formats/replay_line.h"
 
 namespace {
 

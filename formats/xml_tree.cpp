@@ -1,6 +1,6 @@
 // The tree builder: the XML reader's callbacks turned into script Hashes as
 // they arrive, with no intermediate tree. Simulation thread.
-#include "services/xml_tree.h"
+#include "formats/xml_tree.h"
 
 #include <SDL.h>
 #include <mruby/array.h>
@@ -10,7 +10,7 @@
 
 #include "base/log.h"
 #include "base/symbol_cache.h"
-#include "services/xml_reader.h"
+#include "formats/xml_reader.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <mruby/string.h>
 
 #include "base/ffi_class.h"
-#include "base/float_text.h"
 #include "base/host_state.h"
+#include "formats/float_text.h"
 
 namespace {
 

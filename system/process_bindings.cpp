@@ -1,5 +1,5 @@
 // The exit code a script asks for.
-#include "services/process_bindings.h"
+#include "system/process_bindings.h"
 
 #include <SDL.h>
 

@@ -1,5 +1,5 @@
 // The asynchronous HTTP client, the simulation thread's side: requests are
-// started here and handed to the worker thread (services/http_worker.cpp),
+// started here and handed to the worker thread (network/http_worker.cpp),
 // whose events the tick pumps back into each request's record and callbacks.
 // Simulation thread, except http_client_shutdown (main thread, at shutdown).
 #pragma once

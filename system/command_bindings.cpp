@@ -9,7 +9,7 @@
 
 #include "base/ffi_class.h"
 #include "base/host_state.h"
-#include "services/command_runner.h"
+#include "system/command_runner.h"
 
 namespace {
 

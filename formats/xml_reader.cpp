@@ -1,7 +1,7 @@
 // The XML reader over expat. Character data is gathered and handed on only at
 // an element start or end or a processing instruction, so a comment splits
 // nothing ("one<!--c-->two" is one text). Runs on the calling thread.
-#include "services/xml_reader.h"
+#include "formats/xml_reader.h"
 
 #include <SDL.h>
 #include <expat.h>

@@ -1,6 +1,6 @@
 // The event-batch codec: a u64 count, then the raw SDL events. Main thread
 // writes, simulation thread reads.
-#include "base/event_batch.h"
+#include "window/event_batch.h"
 
 static_assert(sizeof(SDL_Event) == 56, "an event record is SDL 2's 56-byte SDL_Event");
 

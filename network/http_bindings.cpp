@@ -13,7 +13,7 @@
 #include "base/host_calls.h"
 #include "base/host_state.h"
 #include "base/symbol_cache.h"
-#include "services/http_client.h"
+#include "network/http_client.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Argument-list command runner on posix_spawnp. Simulation thread.
-#include "services/command_runner.h"
+#include "system/command_runner.h"
 
 #include <SDL.h>
 #include <errno.h>

@@ -2,7 +2,7 @@
 // hands it to the worker, and pumps the worker's events into the request
 // records and their callbacks once per tick. Simulation thread, except
 // http_client_shutdown (main thread).
-#include "services/http_client.h"
+#include "network/http_client.h"
 
 #include <SDL.h>
 #include <curl/curl.h>
@@ -10,8 +10,8 @@
 
 #include "base/file_utils.h"
 #include "base/metadata.h"
-#include "services/http_events.h"
-#include "services/http_worker.h"
+#include "network/http_events.h"
+#include "network/http_worker.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Floats as text that reads back exactly (see float_text.h). Any thread.
-#include "base/float_text.h"
+#include "formats/float_text.h"
 
 #include <cfloat>
 #include <cmath>

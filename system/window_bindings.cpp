@@ -6,7 +6,7 @@
 #include "base/ffi_class.h"
 #include "base/host_state.h"
 #include "render/render_commands.h"
-#include "render/render_context.h"
+#include "window/window.h"
 
 namespace {
 
@@ -23,9 +23,9 @@ mrb_value ffi_misc_set_window_title(mrb_state *mrb, mrb_value self) {
 // The size the window had when it was created, whatever happened since.
 mrb_value ffi_misc_device_size(mrb_state *mrb, mrb_value self) {
   mrb_get_args(mrb, "");
-  render_context *rc = ffi_host_state()->render;
-  mrb_value size[2] = {mrb_float_value(mrb, rc ? rc->window_width : 0),
-                       mrb_float_value(mrb, rc ? rc->window_height : 0)};
+  game_window *window = ffi_host_state()->window;
+  mrb_value size[2] = {mrb_float_value(mrb, window ? window->created_width : 0),
+                       mrb_float_value(mrb, window ? window->created_height : 0)};
   return mrb_ary_new_from_values(mrb, 2, size);
 }
 

@@ -5,8 +5,8 @@
 #include "base/ffi_class.h"
 #include "base/file_utils.h"
 #include "base/host_state.h"
-#include "services/json_values.h"
-#include "services/xml_tree.h"
+#include "formats/json_values.h"
+#include "formats/xml_tree.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The system clipboard's text through SDL. Simulation thread.
-#include "services/clipboard.h"
+#include "system/clipboard.h"
 
 #include <SDL.h>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/message_queue.h"
-#include "services/http_events.h"
+#include "network/http_events.h"
 
 struct PHYSFS_File;
 

@@ -1,6 +1,6 @@
 // The HTTP client's event and command records. Any thread (each buffer is
 // owned by one party at a time).
-#include "services/http_events.h"
+#include "network/http_events.h"
 
 static bool write_head(message_buffer *buffer, uint64_t request, http_event_kind kind) {
   return buffer_write_u64(buffer, request) && buffer_write_u32(buffer, kind);

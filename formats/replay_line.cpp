@@ -1,6 +1,6 @@
 // Replay event lines in the recording's own form (see replay_line.h).
 // Any thread.
-#include "services/replay_line.h"
+#include "formats/replay_line.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // are paused (curl stops reading their sockets, so the server waits too) and
 // resumed once the pump has made room.
 // Worker thread; start, send and stop are called from the threads they name.
-#include "services/http_worker.h"
+#include "network/http_worker.h"
 
 #include <SDL.h>
 #include <curl/curl.h>

@@ -6,7 +6,7 @@
 
 #include "base/ffi_class.h"
 #include "base/host_state.h"
-#include "services/clipboard.h"
+#include "system/clipboard.h"
 
 namespace {
 

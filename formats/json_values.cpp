@@ -4,7 +4,7 @@
 // escaped NUL ("\u0000"), and a Ruby String holds every byte. So are
 // whole numbers: cJSON keeps a double, which past 2**53 is no longer the
 // number written. Simulation thread.
-#include "services/json_values.h"
+#include "formats/json_values.h"
 
 #include <SDL.h>
 #include <cjson/cJSON.h>
