@@ -47,8 +47,9 @@ const field_owner LABEL_OWNERS[] = {
 
 // Per kind: the chain constant the framework marks with, and the module
 // that answers its marker.
-#define CHAIN_NAME(ID, name, marker_owner, collection, opcode, runtime_draw, ffi_draw, record, chain) #ID "_CHAIN",
-#define MARKER_OWNER(ID, name, marker_owner, collection, opcode, runtime_draw, ffi_draw, record, chain) #marker_owner,
+#define CHAIN_NAME(ID, name, marker_owner, collection, runtime_draw, ffi_draw, record, reading, chain) #ID "_CHAIN",
+#define MARKER_OWNER(ID, name, marker_owner, collection, runtime_draw, ffi_draw, record, reading, chain) \
+  #marker_owner,
 const char *const CHAIN_NAMES[] = PRIMITIVE_KIND_COLUMN(CHAIN_NAME);
 const char *const MARKER_OWNERS[] = PRIMITIVE_KIND_COLUMN(MARKER_OWNER);
 #undef CHAIN_NAME
@@ -71,26 +72,35 @@ bool owners_hold(mrb_state *mrb, RClass *sc, const field_owner (&owners)[N]) {
   return true;
 }
 
-// The native readers follow the modules that answer today. A kind added to
-// render/primitive_kinds.h needs its fields' owners here.
-static_assert(PRIMITIVE_KIND_COUNT == 5, "every kind's field owners are listed below");
+// The modules that must answer each kind's fields, by the reading its row
+// of render/primitive_kinds.h names (the walk's reading of the same name
+// reads those fields).
+bool rect_field_owners(mrb_state *mrb, RClass *sc) {
+  return owners_hold(mrb, sc, RECT_OWNERS) && owners_hold(mrb, sc, COLOR_OWNERS);
+}
+bool line_field_owners(mrb_state *mrb, RClass *sc) {
+  return owners_hold(mrb, sc, COLOR_OWNERS) && owners_hold(mrb, sc, LINE_OWNERS);
+}
+bool label_field_owners(mrb_state *mrb, RClass *sc) { return owners_hold(mrb, sc, LABEL_OWNERS); }
+// Point and Rect answer the position and size; the Sprite module the rest.
+bool sprite_field_owners(mrb_state *mrb, RClass *sc) {
+  if (!owners_hold(mrb, sc, RECT_OWNERS)) return false;
+  for (int field = 0; field < SPRITE_VALUE_COUNT; field++) {
+    if (field == SV_X || field == SV_Y || field == SV_W || field == SV_H) continue;
+    if (!owner_holds(mrb, sc, field_owner{SPRITE_FIELD_NAMES[field], "Sprite"})) return false;
+  }
+  return true;
+}
+
+#define FIELD_OWNERS(ID, name, marker_owner, collection, runtime_draw, ffi_draw, record, reading, chain) \
+  reading##_field_owners,
+bool (*const KIND_FIELD_OWNERS[])(mrb_state *, RClass *) = PRIMITIVE_KIND_COLUMN(FIELD_OWNERS);
+#undef FIELD_OWNERS
+static_assert(one_per_kind(KIND_FIELD_OWNERS), "field owners per kind");
+
 bool kind_owners_hold(mrb_state *mrb, RClass *sc, int kind) {
-  if (kind == PRIMITIVE_SOLID || kind == PRIMITIVE_BORDER || kind == PRIMITIVE_SPRITE) {
-    if (!owners_hold(mrb, sc, RECT_OWNERS)) return false;
-  }
-  if (kind == PRIMITIVE_SOLID || kind == PRIMITIVE_BORDER || kind == PRIMITIVE_LINE) {
-    if (!owners_hold(mrb, sc, COLOR_OWNERS)) return false;
-  }
-  if (kind == PRIMITIVE_LINE && !owners_hold(mrb, sc, LINE_OWNERS)) return false;
-  if (kind == PRIMITIVE_LABEL && !owners_hold(mrb, sc, LABEL_OWNERS)) return false;
-  if (kind == PRIMITIVE_SPRITE) {
-    // Point and Rect answer the position and size; the Sprite module the rest.
-    for (int field = 0; field < SPRITE_VALUE_COUNT; field++) {
-      if (field == SV_X || field == SV_Y || field == SV_W || field == SV_H) continue;
-      if (!owner_holds(mrb, sc, field_owner{SPRITE_FIELD_NAMES[field], "Sprite"})) return false;
-    }
-  }
-  return owner_holds(mrb, sc, field_owner{"primitive_marker", MARKER_OWNERS[kind]});
+  return KIND_FIELD_OWNERS[kind](mrb, sc) &&
+         owner_holds(mrb, sc, field_owner{"primitive_marker", MARKER_OWNERS[kind]});
 }
 
 // NULL when the kind's template is captured; else why not.

@@ -109,9 +109,9 @@ const captured_name CAPTURED_NAMES[] = {
 };
 
 // Per kind: the runtime's drawing method, and FFI::Draw's it ends in.
-#define RUNTIME_DRAW_NAME(ID, name, marker_owner, collection, opcode, runtime_draw, ffi_draw, record, chain) \
+#define RUNTIME_DRAW_NAME(ID, name, marker_owner, collection, runtime_draw, ffi_draw, record, reading, chain) \
   #runtime_draw,
-#define FFI_DRAW_NAME(ID, name, marker_owner, collection, opcode, runtime_draw, ffi_draw, record, chain) #ffi_draw,
+#define FFI_DRAW_NAME(ID, name, marker_owner, collection, runtime_draw, ffi_draw, record, reading, chain) #ffi_draw,
 const char *const RUNTIME_DRAW_NAMES[] = PRIMITIVE_KIND_COLUMN(RUNTIME_DRAW_NAME);
 const char *const FFI_DRAW_NAMES[] = PRIMITIVE_KIND_COLUMN(FFI_DRAW_NAME);
 #undef RUNTIME_DRAW_NAME

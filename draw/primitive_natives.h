@@ -17,7 +17,7 @@
 // key is also the field's SV_ slot; they are attr_sprite's instance
 // variables too), then the rest.
 enum primitive_key {
-#define PRIMITIVE_SPRITE_KEY(id, name, fallback) KEY_##id,
+#define PRIMITIVE_SPRITE_KEY(type, name, fallback, arg, id) KEY_##id,
   SPRITE_FIELDS(PRIMITIVE_SPRITE_KEY)
 #undef PRIMITIVE_SPRITE_KEY
   KEY_TEXT, KEY_FONT, KEY_SIZE_ENUM, KEY_ALIGNMENT_ENUM, KEY_X2, KEY_Y2,

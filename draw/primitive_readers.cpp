@@ -18,7 +18,7 @@ namespace {
 
 // The names of the Hash accessors (and attr_sprite fields) in key order.
 const char *const KEY_NAMES[PRIMITIVE_KEY_COUNT] = {
-#define SPRITE_KEY_NAME(id, name, fallback) #name,
+#define SPRITE_KEY_NAME(type, name, fallback, arg, id) #name,
     SPRITE_FIELDS(SPRITE_KEY_NAME)
 #undef SPRITE_KEY_NAME
     "text", "font", "size_enum", "alignment_enum", "x2", "y2",
