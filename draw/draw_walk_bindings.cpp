@@ -27,11 +27,12 @@ struct walk_state {
 };
 
 bool runtime_answers(mrb_state *mrb, mrb_value runtime) {
-  if (!class_answers(mrb, mrb_class(mrb, runtime), g_natives.runtime_draw_guards)) return false;
+  const primitive_natives_state &n = primitive_natives();
+  if (!class_answers(mrb, mrb_class(mrb, runtime), n.runtime_draw_guards)) return false;
   // The draw object: an FFI::Draw itself, answering with the host's methods.
-  mrb_value ffi = mrb_iv_get(mrb, runtime, g_natives.ffi_draw_ivar);
-  if (mrb_type(ffi) != MRB_TT_OBJECT || mrb_basic_ptr(ffi)->c != g_natives.draw_class) return false;
-  return class_answers(mrb, g_natives.draw_class, g_natives.ffi_draw_guards);
+  mrb_value ffi = mrb_iv_get(mrb, runtime, n.ffi_draw_ivar);
+  if (mrb_type(ffi) != MRB_TT_OBJECT || mrb_basic_ptr(ffi)->c != n.draw_class) return false;
+  return class_answers(mrb, n.draw_class, n.ffi_draw_guards);
 }
 
 void recheck(walk_state &w) {
@@ -41,19 +42,21 @@ void recheck(walk_state &w) {
 }
 
 bool pass_answers(mrb_state *mrb, mrb_value pass) {
-  if (mrb_type(pass) != MRB_TT_OBJECT || mrb_basic_ptr(pass)->c != g_natives.outputs) return false;
-  return class_answers(mrb, g_natives.outputs, g_natives.layer_reader_guards);
+  const primitive_natives_state &n = primitive_natives();
+  if (mrb_type(pass) != MRB_TT_OBJECT || mrb_basic_ptr(pass)->c != n.outputs) return false;
+  return class_answers(mrb, n.outputs, n.layer_reader_guards);
 }
 
 // Array#each over the collection: index by index, the length read again
 // before every step.
 bool collection_answers(mrb_state *mrb, mrb_value collection) {
+  const primitive_natives_state &n = primitive_natives();
   if (!mrb_array_p(collection)) return false;
   RClass *klass = mrb_class(mrb, collection);
-  const method_guard guards[] = {{g_natives.sym_each, g_natives.array_each},
-                                 {g_natives.sym_length, g_natives.array_length}};
-  const void *aref = answering_method(mrb, klass, g_natives.sym_aref);
-  return class_answers(mrb, klass, guards) && (aref == g_natives.flat_aref || aref == g_natives.array_aref);
+  const method_guard guards[] = {{n.sym_each, n.array_each},
+                                 {n.sym_length, n.array_length}};
+  const void *aref = answering_method(mrb, klass, n.sym_aref);
+  return class_answers(mrb, klass, guards) && (aref == n.flat_aref || aref == n.array_aref);
 }
 
 bool exact_string(mrb_state *mrb, mrb_value value) {
@@ -156,7 +159,8 @@ const kind_reading rect_reading = {
     [](message_buffer *frame, int kind, const kind_values &values) {
       const mrb_value *v = values.v;
       rect_command record;
-      fill_rect_command(record, rect_values{v[KEY_X], v[KEY_Y], v[KEY_W], v[KEY_H], v[KEY_R], v[KEY_G], v[KEY_B], v[KEY_A]});
+      fill_rect_command(record,
+                        rect_values{v[KEY_X], v[KEY_Y], v[KEY_W], v[KEY_H], v[KEY_R], v[KEY_G], v[KEY_B], v[KEY_A]});
       write_rect_command(frame, primitive_kind_opcode(kind), record);
     },
 };
@@ -272,7 +276,7 @@ int hash_marker_kind(const primitive_fields &f) {
   if (mrb_test(marker)) {
     if (!mrb_symbol_p(marker)) return -1;
     for (int k = 0; k < PRIMITIVE_KIND_COUNT; k++) {
-      if (mrb_symbol(marker) == g_natives.kind_markers[k]) return k;
+      if (mrb_symbol(marker) == primitive_natives().kind_markers[k]) return k;
     }
     return -1;
   }
@@ -313,8 +317,9 @@ bool draw_here(walk_state &w, mrb_value p, primitive_kind layer_kind) {
 }
 
 void walk_layer(walk_state &w, mrb_value collection, const draw_layer &layer) {
+  const primitive_natives_state &n = primitive_natives();
   mrb_state *mrb = w.mrb;
-  mrb_sym method = layer.kind == PRIMITIVE_BY_MARKER ? g_natives.draw_primitive : g_natives.draw_methods[layer.kind];
+  mrb_sym method = layer.kind == PRIMITIVE_BY_MARKER ? n.draw_primitive : n.draw_methods[layer.kind];
   for (mrb_int i = 0; i < RARRAY_LEN(collection); i++) {
     int arena = mrb_gc_arena_save(mrb);
     mrb_value p = RARRAY_PTR(collection)[i];
@@ -329,13 +334,14 @@ void walk_layer(walk_state &w, mrb_value collection, const draw_layer &layer) {
 }
 
 mrb_value draw_pass_natively(mrb_state *mrb, mrb_value self) {
+  const primitive_natives_state &n = primitive_natives();
   mrb_value pass = mrb_get_arg1(mrb);
   message_buffer *frame = ffi_host_state()->frame;
   if (!primitive_natives_enabled() || !frame || !pass_answers(mrb, pass)) return mrb_false_value();
   // Every collection must iterate as Array#each before anything is drawn.
   mrb_int elements = 0;
   for (int l = 0; l < DRAW_LAYER_COUNT; l++) {
-    mrb_value collection = mrb_iv_get(mrb, pass, g_natives.layer_ivars[l]);
+    mrb_value collection = mrb_iv_get(mrb, pass, n.layer_ivars[l]);
     if (!collection_answers(mrb, collection)) return mrb_false_value();
     elements += RARRAY_LEN(collection);
   }
@@ -355,12 +361,12 @@ mrb_value draw_pass_natively(mrb_state *mrb, mrb_value self) {
       debug_asked = true;
     }
     if (layer.debug && skip_debug) continue;
-    mrb_value collection = mrb_iv_get(mrb, pass, g_natives.layer_ivars[l]);
+    mrb_value collection = mrb_iv_get(mrb, pass, n.layer_ivars[l]);
     if (!collection_answers(mrb, collection)) {
       // Changed by a primitive's own drawing: the layer as Ruby walks it.
       mrb_value args[2] = {collection, mrb_symbol_value(layer.kind == PRIMITIVE_BY_MARKER
-                                                            ? g_natives.draw_primitive
-                                                            : g_natives.draw_methods[layer.kind])};
+                                                            ? n.draw_primitive
+                                                            : n.draw_methods[layer.kind])};
       mrb_funcall_argv(mrb, self, each_layer, 2, args);
       continue;
     }

@@ -16,19 +16,6 @@
 
 namespace {
 
-const int MAX_CHAIN_MODULES = 8;
-struct kind_template {
-  bool usable;
-  mrb_value array;
-  include_chain links;  // the template's, below its singleton class
-  RClass *shared_head;
-  mrb_value shared_holder;
-  RClass *chain_modules[MAX_CHAIN_MODULES];  // the framework's chain constant
-  int chain_module_count;
-};
-kind_template templates[PRIMITIVE_KIND_COUNT];
-bool arrays_usable = false;
-
 // The module each field of a marked array of this kind must be answered
 // by, for the native reading to be the module's own.
 struct field_owner {
@@ -57,7 +44,7 @@ const char *const MARKER_OWNERS[] = PRIMITIVE_KIND_COLUMN(MARKER_OWNER);
 static_assert(one_per_kind(CHAIN_NAMES) && one_per_kind(MARKER_OWNERS), "one chain and marker owner per kind");
 
 bool owner_holds(mrb_state *mrb, RClass *sc, const field_owner &owner) {
-  RClass *module = framework_class_under(mrb, g_natives.primitive_module, owner.module);
+  RClass *module = framework_class_under(mrb, primitive_natives().primitive_module, owner.module);
   if (!module) return false;
   mrb_sym mid = mrb_intern_cstr(mrb, owner.field);
   const void *found = answering_method(mrb, sc, mid);
@@ -105,8 +92,9 @@ bool kind_owners_hold(mrb_state *mrb, RClass *sc, int kind) {
 
 // NULL when the kind's template is captured; else why not.
 const char *capture_template(mrb_state *mrb, int kind) {
-  kind_template &t = templates[kind];
-  RClass *conversion = g_natives.conversion;
+  primitive_natives_state &n = primitive_natives();
+  kind_template &t = n.templates[kind];
+  RClass *conversion = n.conversion;
 
   // The chain constant the framework marks with.
   mrb_sym chain_sym = mrb_intern_cstr(mrb, CHAIN_NAMES[kind]);
@@ -115,7 +103,7 @@ const char *capture_template(mrb_state *mrb, int kind) {
   if (mrb->exc || !mrb_array_p(chain) || RARRAY_LEN(chain) > MAX_CHAIN_MODULES) {
     return "its chain constant is no short Array";
   }
-  g_natives.chain_constants[kind] = chain;
+  n.chain_constants[kind] = chain;
   mrb_gc_register(mrb, chain);
   t.chain_module_count = (int)RARRAY_LEN(chain);
   for (int i = 0; i < t.chain_module_count; i++) {
@@ -126,7 +114,7 @@ const char *capture_template(mrb_state *mrb, int kind) {
 
   // A template marked by the framework itself.
   mrb_value array = mrb_ary_new(mrb);
-  mrb_funcall_argv(mrb, array, g_natives.mark_methods[kind], 0, NULL);
+  mrb_funcall_argv(mrb, array, n.mark_methods[kind], 0, NULL);
   if (mrb->exc) {
     mrb->exc = NULL;
     return "its mark method raised";
@@ -147,7 +135,7 @@ const char *capture_template(mrb_state *mrb, int kind) {
 
   // Every method a reading stands in for must keep answering as now.
   add_reader_checks(mrb, sc);
-  add_method_check(mrb, sc, g_natives.sym_length);
+  add_method_check(mrb, sc, n.sym_length);
   add_method_check(mrb, sc, mrb_intern_lit(mrb, "looks_like_a_sprite?"));
   add_method_check(mrb, sc, mrb_intern_lit(mrb, "defines_enums?"));
   t.usable = true;
@@ -157,12 +145,13 @@ const char *capture_template(mrb_state *mrb, int kind) {
 }  // namespace
 
 void capture_marked_arrays(mrb_state *mrb) {
+  primitive_natives_state &n = primitive_natives();
   for (int kind = 0; kind < PRIMITIVE_KIND_COUNT; kind++) {
-    templates[kind].usable = false;
-    g_natives.chain_constants[kind] = mrb_nil_value();
+    n.templates[kind].usable = false;
+    n.chain_constants[kind] = mrb_nil_value();
   }
-  arrays_usable = method_table_layout_holds(mrb);
-  if (!arrays_usable) {
+  n.arrays_usable = method_table_layout_holds(mrb);
+  if (!n.arrays_usable) {
     host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_DRAW,
              "native draw path off for marked arrays: the method-table layout differs");
     return;
@@ -176,13 +165,14 @@ void capture_marked_arrays(mrb_state *mrb) {
 }
 
 int marked_array_kind(mrb_state *mrb, mrb_value array) {
-  if (!arrays_usable || !mrb_array_p(array)) return -1;
+  primitive_natives_state &n = primitive_natives();
+  if (!n.arrays_usable || !mrb_array_p(array)) return -1;
   // A singleton class with no methods of its own (the one `extend` made,
   // or one asked for later) answers as the chain below it.
   RClass *first = class_past_empty_singleton(mrb_basic_ptr(array)->c);
   if (!first) return -1;
   for (int kind = 0; kind < PRIMITIVE_KIND_COUNT; kind++) {
-    const kind_template &t = templates[kind];
+    const kind_template &t = n.templates[kind];
     if (!t.usable || t.links.count == 0) continue;
     if (include_chain_matches(t.links, first, mrb->array_class)) return kind;
   }
@@ -190,21 +180,22 @@ int marked_array_kind(mrb_state *mrb, mrb_value array) {
 }
 
 bool mark_fresh_array(mrb_state *mrb, mrb_value array, int kind) {
-  if (!arrays_usable || kind < 0 || kind >= PRIMITIVE_KIND_COUNT) return false;
-  const kind_template &t = templates[kind];
+  primitive_natives_state &n = primitive_natives();
+  if (!n.arrays_usable || kind < 0 || kind >= PRIMITIVE_KIND_COUNT) return false;
+  const kind_template &t = n.templates[kind];
   if (!t.usable || !mrb_array_p(array) || MRB_FROZEN_P(mrb_basic_ptr(array))) return false;
   if (mrb_basic_ptr(array)->c != mrb->array_class) return false;
-  if (answering_method(mrb, mrb->array_class, g_natives.sym_extend) != g_natives.kernel_extend) return false;
+  if (answering_method(mrb, mrb->array_class, n.sym_extend) != n.kernel_extend) return false;
 
   // The modules extend would be given, with the interpreter's own hooks.
-  mrb_value chain = g_natives.chain_constants[kind];
+  mrb_value chain = n.chain_constants[kind];
   if (RARRAY_LEN(chain) != t.chain_module_count) return false;
   for (int i = 0; i < t.chain_module_count; i++) {
     mrb_value m = RARRAY_PTR(chain)[i];
     if (mrb_type(m) != MRB_TT_MODULE || mrb_class_ptr(m) != t.chain_modules[i]) return false;
     RClass *meta = mrb_basic_ptr(m)->c;
-    if (answering_method(mrb, meta, g_natives.sym_extend_object) != g_natives.module_extend_object) return false;
-    if (answering_method(mrb, meta, g_natives.sym_extended) != g_natives.module_extended) return false;
+    if (answering_method(mrb, meta, n.sym_extend_object) != n.module_extend_object) return false;
+    if (answering_method(mrb, meta, n.sym_extended) != n.module_extended) return false;
   }
   // The shared chain still holds the template's modules in its order: a
   // module included into one of them later is added to every include class
