@@ -47,11 +47,9 @@ inline void fill_label_command(label_command &out, const label_values &values) {
 }
 #undef FILL_RECORD_FIELD
 
-// The sprite's values from the SV_ slots of `v`.
-inline sprite_values sprite_values_of(const mrb_value *v) {
-  sprite_values values;
-#define SPRITE_VALUE_FROM_SLOT(type, name, fallback, arg, id) values.name = v[SV_##id];
-  SPRITE_FIELDS(SPRITE_VALUE_FROM_SLOT)
-#undef SPRITE_VALUE_FROM_SLOT
-  return values;
+// The same from values in the SV_ slots of `v`.
+inline void fill_sprite_command_from_slots(sprite_command &out, const mrb_value *v) {
+#define FILL_SPRITE_FROM_SLOT(type, name, fallback, arg, id) fill_field(out.name, v[SV_##id], fallback);
+  SPRITE_FIELDS(FILL_SPRITE_FROM_SLOT)
+#undef FILL_SPRITE_FROM_SLOT
 }

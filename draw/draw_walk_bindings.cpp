@@ -93,14 +93,18 @@ struct kind_values {
   record_text text, font;  // labels: text and font; sprites: path in text
 };
 
+// The shared steps of the readings below stay inside each reading: called,
+// hash_colour alone was 4% of a walk of Hash sprites.
+#define READING_STEP inline __attribute__((always_inline))
+
 // Hash#x and #y; #w and #h; #r, #g, #b and #a.
-bool hash_position(const primitive_fields &f, mrb_value *v) {
+READING_STEP bool hash_position(const primitive_fields &f, mrb_value *v) {
   return hash_field(f, KEY_X, KEY_RECT, KEY_POINT, &v[KEY_X]) && hash_field(f, KEY_Y, KEY_RECT, KEY_POINT, &v[KEY_Y]);
 }
-bool hash_size(const primitive_fields &f, mrb_value *v) {
+READING_STEP bool hash_size(const primitive_fields &f, mrb_value *v) {
   return hash_field(f, KEY_W, KEY_RECT, KEY_RECT, &v[KEY_W]) && hash_field(f, KEY_H, KEY_RECT, KEY_RECT, &v[KEY_H]);
 }
-bool hash_colour(const primitive_fields &f, mrb_value *v) {
+READING_STEP bool hash_colour(const primitive_fields &f, mrb_value *v) {
   for (int key = KEY_A; key <= KEY_B; key++) {
     if (!hash_field(f, key, KEY_RGB, KEY_RGBA, &v[key])) return false;
   }
@@ -115,7 +119,7 @@ mrb_value or_zero(mrb_value value) { return mrb_test(value) ? value : mrb_fixnum
 
 // Color's readers on a marked array: r, g, b, a at 4..7, or none (black) when
 // Color#looks_like_a_sprite? (element 4 is_a?(String)) says so.
-bool array_colour(mrb_state *mrb, mrb_value array, mrb_value *v) {
+READING_STEP bool array_colour(mrb_state *mrb, mrb_value array, mrb_value *v) {
   mrb_value fifth = element(array, 4);
   if (!plain_value(mrb, fifth)) return false;
   bool sprite_like = mrb_string_p(fifth);
@@ -138,7 +142,7 @@ struct kind_reading {
 };
 
 // Solids and borders: a rect and a colour.
-const kind_reading rect_reading = {
+constexpr kind_reading rect_reading = {
     [](mrb_state *, const primitive_fields &f, kind_values *out) {
       return hash_position(f, out->v) && hash_size(f, out->v) && hash_colour(f, out->v);
     },
@@ -166,7 +170,7 @@ const kind_reading rect_reading = {
 };
 
 // Lines: two ends and a colour, in the rect record (x2, y2 as w, h).
-const kind_reading line_reading = {
+constexpr kind_reading line_reading = {
     [](mrb_state *, const primitive_fields &f, kind_values *out) {
       out->v[KEY_X2] = f.v[KEY_X2];
       out->v[KEY_Y2] = f.v[KEY_Y2];
@@ -191,7 +195,7 @@ const kind_reading line_reading = {
     },
 };
 
-const kind_reading label_reading = {
+constexpr kind_reading label_reading = {
     [](mrb_state *mrb, const primitive_fields &f, kind_values *out) {
       mrb_value *v = out->v;
       if (!hash_position(f, v) || !hash_colour(f, v)) return false;
@@ -231,7 +235,7 @@ const kind_reading label_reading = {
 
 // Sprites: every sprite field; the sprite keys are the sprite slots, in the
 // same order, and so are a sprite Array's places.
-const kind_reading sprite_reading = {
+constexpr kind_reading sprite_reading = {
     [](mrb_state *mrb, const primitive_fields &f, kind_values *out) {
       mrb_value *v = out->v;
       if (!hash_position(f, v) || !hash_size(f, v) || !hash_colour(f, v)) return false;
@@ -257,18 +261,25 @@ const kind_reading sprite_reading = {
     [](message_buffer *frame, int, const kind_values &values) {
       const mrb_value *v = values.v;
       sprite_command record;
-      fill_sprite_command(record, sprite_values_of(v));
+      fill_sprite_command_from_slots(record, v);
       record.path = values.text;
       write_sprite_command(frame, record);
     },
 };
 
-// Each kind's reading, from its row.
+// Runs `body` with the reading of the kind, from its row. Each kind's
+// reading is a constant there, so its steps are compiled into the walk.
+template <typename Body>
+bool with_reading(int kind, Body body) {
+  switch (kind) {
 #define KIND_READING(ID, name, marker_owner, collection, runtime_draw, ffi_draw, record, reading, chain) \
-  &reading##_reading,
-const kind_reading *const KIND_READINGS[] = PRIMITIVE_KIND_COLUMN(KIND_READING);
+  case PRIMITIVE_##ID:                                                                                 \
+    return body(reading##_reading);
+    PRIMITIVE_KINDS(KIND_READING)
 #undef KIND_READING
-static_assert(one_per_kind(KIND_READINGS), "a reading per kind");
+  }
+  return false;
+}
 
 // Hash#primitive_marker's answer as a kind; -1 when it is none of them.
 int hash_marker_kind(const primitive_fields &f) {
@@ -293,25 +304,30 @@ bool draw_here(walk_state &w, mrb_value p, primitive_kind layer_kind) {
   kind_values values;
   if (gather_plain_hash(mrb, p, &f)) {
     int kind = layer_kind == PRIMITIVE_BY_MARKER ? hash_marker_kind(f) : layer_kind;
-    if (kind < 0 || !KIND_READINGS[kind]->from_hash(mrb, f, &values)) return false;
-    KIND_READINGS[kind]->write(w.frame, kind, values);
-    return true;
+    return with_reading(kind, [&](const kind_reading &reading) {
+      if (!reading.from_hash(mrb, f, &values)) return false;
+      reading.write(w.frame, kind, values);
+      return true;
+    });
   }
   int marked = marked_array_kind(mrb, p);
   if (marked >= 0) {
     if (layer_kind != PRIMITIVE_BY_MARKER && layer_kind != marked) return false;
-    if (!KIND_READINGS[marked]->from_array(mrb, p, &values)) return false;
-    KIND_READINGS[marked]->write(w.frame, marked, values);
-    return true;
+    return with_reading(marked, [&](const kind_reading &reading) {
+      if (!reading.from_array(mrb, p, &values)) return false;
+      reading.write(w.frame, marked, values);
+      return true;
+    });
   }
   if (attr_sprite_object(mrb, p)) {
     int kind = layer_kind == PRIMITIVE_BY_MARKER ? PRIMITIVE_SPRITE : layer_kind;
-    const kind_reading &reading = *KIND_READINGS[kind];
-    if (!reading.from_attr_sprite) return false;
-    gather_attr_sprite(mrb, p, &f);
-    if (!reading.from_attr_sprite(mrb, f, &values)) return false;
-    reading.write(w.frame, kind, values);
-    return true;
+    return with_reading(kind, [&](const kind_reading &reading) {
+      if (!reading.from_attr_sprite) return false;
+      gather_attr_sprite(mrb, p, &f);
+      if (!reading.from_attr_sprite(mrb, f, &values)) return false;
+      reading.write(w.frame, kind, values);
+      return true;
+    });
   }
   return false;
 }
