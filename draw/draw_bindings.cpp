@@ -14,14 +14,50 @@
 
 namespace {
 
-// Solids, borders and lines share one layout: four f32, then r, g, b, a.
+// The methods that write a primitive's record take its fields in the
+// record's list order (render/render_commands.h), each as mrb_get_args
+// takes it: S a String, anything else any value (a flag is its truth).
+#define FFI_FORMAT_o "o"
+#define FFI_FORMAT_S "S"
+#define FFI_FORMAT_b "o"
+#define FFI_FORMAT_OF(arg, ...) FFI_FORMAT_##arg
+#define FFI_FORMAT(type, name, fallback, ...) FFI_FORMAT_OF(__VA_ARGS__, )
+#define FFI_COUNT(type, name, ...) +1
+#define FFI_POINTER(type, name, ...) , &values.name
+
+constexpr char RECT_FORMAT[] = RECT_RECORD_FIELDS(FFI_FORMAT);
+constexpr char SPRITE_FORMAT[] = SPRITE_RECORD_FIELDS(FFI_FORMAT);
+constexpr char LABEL_FORMAT[] = LABEL_RECORD_FIELDS(FFI_FORMAT);
+constexpr int RECT_ARGS = 0 RECT_RECORD_FIELDS(FFI_COUNT);
+constexpr int SPRITE_ARGS = 0 SPRITE_RECORD_FIELDS(FFI_COUNT);
+constexpr int LABEL_ARGS = 0 LABEL_RECORD_FIELDS(FFI_COUNT);
+
+// The shorter sprite forms take the list's first fields; the rest stay nil,
+// which writes each field's fallback.
+template <int N>
+struct format_prefix {
+  char text[N + 1];
+};
+template <int N, size_t M>
+constexpr format_prefix<N> first_of(const char (&format)[M]) {
+  static_assert(N < static_cast<int>(M), "a prefix of the format");
+  format_prefix<N> prefix{};
+  for (int i = 0; i < N; i++) prefix.text[i] = format[i];
+  return prefix;
+}
+constexpr int SPRITE_ARGS_1 = 5;  // x, y, w, h, path
+constexpr int SPRITE_ARGS_2 = 7;  // and angle, a
+constexpr format_prefix<SPRITE_ARGS_1> SPRITE_FORMAT_1 = first_of<SPRITE_ARGS_1>(SPRITE_FORMAT);
+constexpr format_prefix<SPRITE_ARGS_2> SPRITE_FORMAT_2 = first_of<SPRITE_ARGS_2>(SPRITE_FORMAT);
+
+// Solids, borders and lines share one record.
 mrb_value draw_rect_record(mrb_state *mrb, uint32_t opcode) {
-  mrb_value x, y, w, h, r, g, b, a;
-  mrb_get_args(mrb, "oooooooo", &x, &y, &w, &h, &r, &g, &b, &a);
+  rect_values values;
+  mrb_get_args(mrb, RECT_FORMAT RECT_RECORD_FIELDS(FFI_POINTER));
   message_buffer *frame = ffi_host_state()->frame;
   if (!frame) return mrb_nil_value();
   rect_command record;
-  fill_rect_command(record, x, y, w, h, r, g, b, a);
+  fill_rect_command(record, values);
   write_rect_command(frame, opcode, record);
   return mrb_nil_value();
 }
@@ -30,52 +66,30 @@ mrb_value ffi_draw_solid(mrb_state *mrb, mrb_value self) { return draw_rect_reco
 mrb_value ffi_draw_line(mrb_state *mrb, mrb_value self) { return draw_rect_record(mrb, RENDER_OP_LINE); }
 mrb_value ffi_draw_border(mrb_state *mrb, mrb_value self) { return draw_rect_record(mrb, RENDER_OP_BORDER); }
 
-// The shorter sprite forms leave the rest nil, which writes each field's
-// default.
-void nil_fill(mrb_value *values, int count) {
-  for (int i = 0; i < count; i++) values[i] = mrb_nil_value();
-}
-
-void write_sprite(message_buffer *frame, const mrb_value *v, mrb_bool flip_h, mrb_bool flip_v) {
+// Takes the sprite's first fields as `format` says (the pointers past it
+// are not read).
+mrb_value draw_sprite_record(mrb_state *mrb, const char *format) {
+  sprite_values values;
+  mrb_get_args(mrb, format SPRITE_RECORD_FIELDS(FFI_POINTER));
+  message_buffer *frame = ffi_host_state()->frame;
+  if (!frame) return mrb_nil_value();
   sprite_command record;
-  fill_sprite_command(record, v, flip_h, flip_v);
+  fill_sprite_command(record, values);
   write_sprite_command(frame, record);
-}
-
-mrb_value ffi_draw_sprite(mrb_state *mrb, mrb_value self) {
-  mrb_value v[SPRITE_VALUE_COUNT];
-  nil_fill(v, SPRITE_VALUE_COUNT);
-  mrb_get_args(mrb, "ooooS", &v[SV_X], &v[SV_Y], &v[SV_W], &v[SV_H], &v[SV_PATH]);
-  if (message_buffer *frame = ffi_host_state()->frame) write_sprite(frame, v, FALSE, FALSE);
   return mrb_nil_value();
 }
 
-mrb_value ffi_draw_sprite_2(mrb_state *mrb, mrb_value self) {
-  mrb_value v[SPRITE_VALUE_COUNT];
-  nil_fill(v, SPRITE_VALUE_COUNT);
-  mrb_get_args(mrb, "ooooSoo", &v[SV_X], &v[SV_Y], &v[SV_W], &v[SV_H], &v[SV_PATH], &v[SV_ANGLE], &v[SV_A]);
-  if (message_buffer *frame = ffi_host_state()->frame) write_sprite(frame, v, FALSE, FALSE);
-  return mrb_nil_value();
-}
-
-mrb_value ffi_draw_sprite_3(mrb_state *mrb, mrb_value self) {
-  mrb_value v[SPRITE_VALUE_COUNT];
-  mrb_bool flip_h = FALSE, flip_v = FALSE;
-  mrb_get_args(mrb, "ooooSooooooooobboooooo", &v[SV_X], &v[SV_Y], &v[SV_W], &v[SV_H], &v[SV_PATH],
-               &v[SV_ANGLE], &v[SV_A], &v[SV_R], &v[SV_G], &v[SV_B], &v[SV_TILE_X], &v[SV_TILE_Y],
-               &v[SV_TILE_W], &v[SV_TILE_H], &flip_h, &flip_v, &v[SV_ANCHOR_X], &v[SV_ANCHOR_Y],
-               &v[SV_SOURCE_X], &v[SV_SOURCE_Y], &v[SV_SOURCE_W], &v[SV_SOURCE_H]);
-  if (message_buffer *frame = ffi_host_state()->frame) write_sprite(frame, v, flip_h, flip_v);
-  return mrb_nil_value();
-}
+mrb_value ffi_draw_sprite(mrb_state *mrb, mrb_value self) { return draw_sprite_record(mrb, SPRITE_FORMAT_1.text); }
+mrb_value ffi_draw_sprite_2(mrb_state *mrb, mrb_value self) { return draw_sprite_record(mrb, SPRITE_FORMAT_2.text); }
+mrb_value ffi_draw_sprite_3(mrb_state *mrb, mrb_value self) { return draw_sprite_record(mrb, SPRITE_FORMAT); }
 
 mrb_value ffi_draw_label(mrb_state *mrb, mrb_value self) {
-  mrb_value x, y, text, size, alignment, r, g, b, a, font;
-  mrb_get_args(mrb, "ooSooooooo", &x, &y, &text, &size, &alignment, &r, &g, &b, &a, &font);
+  label_values values;
+  mrb_get_args(mrb, LABEL_FORMAT LABEL_RECORD_FIELDS(FFI_POINTER));
   message_buffer *frame = ffi_host_state()->frame;
   if (!frame) return mrb_nil_value();
   label_command record;
-  fill_label_command(record, x, y, text, size, alignment, r, g, b, a, font);
+  fill_label_command(record, values);
   write_label_command(frame, record);
   return mrb_nil_value();
 }
@@ -176,14 +190,14 @@ mrb_value ffi_draw_upload_pixel_array(mrb_state *mrb, mrb_value self) {
   return mrb_nil_value();
 }
 
-const ffi_method draw_methods[] = {
-    {"draw_solid",         ffi_draw_solid,              MRB_ARGS_REQ(8)},
-    {"draw_sprite",        ffi_draw_sprite,             MRB_ARGS_REQ(5)},
-    {"draw_sprite_2",      ffi_draw_sprite_2,           MRB_ARGS_REQ(7)},
-    {"draw_sprite_3",      ffi_draw_sprite_3,           MRB_ARGS_REQ(22)},
-    {"draw_label",         ffi_draw_label,              MRB_ARGS_REQ(10)},
-    {"draw_line",          ffi_draw_line,               MRB_ARGS_REQ(8)},
-    {"draw_border",        ffi_draw_border,             MRB_ARGS_REQ(8)},
+constexpr ffi_method draw_methods[] = {
+    {"draw_solid",         ffi_draw_solid,              MRB_ARGS_REQ(RECT_ARGS)},
+    {"draw_sprite",        ffi_draw_sprite,             MRB_ARGS_REQ(SPRITE_ARGS_1)},
+    {"draw_sprite_2",      ffi_draw_sprite_2,           MRB_ARGS_REQ(SPRITE_ARGS_2)},
+    {"draw_sprite_3",      ffi_draw_sprite_3,           MRB_ARGS_REQ(SPRITE_ARGS)},
+    {"draw_label",         ffi_draw_label,              MRB_ARGS_REQ(LABEL_ARGS)},
+    {"draw_line",          ffi_draw_line,               MRB_ARGS_REQ(RECT_ARGS)},
+    {"draw_border",        ffi_draw_border,             MRB_ARGS_REQ(RECT_ARGS)},
     {"draw_screenshot",    ffi_draw_screenshot,         MRB_ARGS_REQ(22)},
     {"set_grid",           ffi_draw_set_grid,           MRB_ARGS_REQ(3)},
     {"unload_sprite",      ffi_draw_unload_sprite,      MRB_ARGS_REQ(1)},
@@ -192,6 +206,27 @@ const ffi_method draw_methods[] = {
     {"upload_pixel_array", ffi_draw_upload_pixel_array, MRB_ARGS_REQ(4)},
     {"openurl",            ffi_draw_openurl,            MRB_ARGS_REQ(1)},
 };
+
+constexpr bool same_name(const char *a, const char *b) {
+  while (*a && *a == *b) {
+    a++;
+    b++;
+  }
+  return *a == *b;
+}
+
+constexpr bool draw_method_named(const char *name) {
+  for (const ffi_method &method : draw_methods) {
+    if (same_name(method.name, name)) return true;
+  }
+  return false;
+}
+
+// Each kind's row names the method above that writes its record.
+#define FFI_DRAW_BOUND(ID, name, marker_owner, collection, runtime_draw, ffi_draw, record, reading, chain) \
+  &&draw_method_named(#ffi_draw)
+static_assert(true PRIMITIVE_KINDS(FFI_DRAW_BOUND), "every kind's FFI::Draw method is bound");
+#undef FFI_DRAW_BOUND
 
 }  // namespace
 

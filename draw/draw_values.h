@@ -21,55 +21,35 @@ inline record_text field_text(mrb_value value) {
   return record_text{RSTRING_PTR(value), (uint64_t)RSTRING_LEN(value)};
 }
 
-inline void fill_rect_command(rect_command &out, mrb_value x, mrb_value y, mrb_value w, mrb_value h, mrb_value r,
-                             mrb_value g, mrb_value b, mrb_value a) {
-  out.x = field_f32(x, 0.0f);
-  out.y = field_f32(y, 0.0f);
-  out.w = field_f32(w, 0.0f);
-  out.h = field_f32(h, 0.0f);
-  out.r = field_u32(r, 0);
-  out.g = field_u32(g, 0);
-  out.b = field_u32(b, 0);
-  out.a = field_u32(a, 255);
-}
+// A record's fields as script values, in its list's order (missing: nil):
+// what FFI::Draw's method takes, or what the native walk read.
+#define RECORD_VALUE(type, name, ...) mrb_value name = mrb_nil_value();
+struct rect_values { RECT_RECORD_FIELDS(RECORD_VALUE) };
+struct sprite_values { SPRITE_RECORD_FIELDS(RECORD_VALUE) };
+struct label_values { LABEL_RECORD_FIELDS(RECORD_VALUE) };
+#undef RECORD_VALUE
 
-// Every record field from the sprite field of its name; the record keeps
-// its own (wire) order, so the counts must agree for each to be filled once.
-static_assert(SPRITE_VALUE_COUNT == SPRITE_RECORD_FIELD_COUNT, "a sprite field for every record field");
+// One field from its value, by the field's fallback: a number narrowed to
+// 32 bits (anything else the fallback), a text (anything but a String is
+// the null text), a flag (the value's truth).
+inline void fill_field(float &out, mrb_value value, float fallback) { out = field_f32(value, fallback); }
+inline void fill_field(uint32_t &out, mrb_value value, uint32_t fallback) { out = field_u32(value, fallback); }
+inline void fill_field(record_text &out, mrb_value value, record_text_field) { out = field_text(value); }
+inline void fill_field(uint32_t &out, mrb_value value, record_flag_field) { out = mrb_test(value) ? 1 : 0; }
 
-inline void fill_field(float &out, const mrb_value *v, int slot, float fallback) {
-  out = field_f32(v[slot], fallback);
+#define FILL_RECORD_FIELD(type, name, fallback, ...) fill_field(out.name, values.name, fallback);
+inline void fill_rect_command(rect_command &out, const rect_values &values) { RECT_RECORD_FIELDS(FILL_RECORD_FIELD) }
+inline void fill_sprite_command(sprite_command &out, const sprite_values &values) {
+  SPRITE_RECORD_FIELDS(FILL_RECORD_FIELD)
 }
-inline void fill_field(uint32_t &out, const mrb_value *v, int slot, uint32_t fallback) {
-  out = field_u32(v[slot], fallback);
+inline void fill_label_command(label_command &out, const label_values &values) {
+  LABEL_RECORD_FIELDS(FILL_RECORD_FIELD)
 }
-inline void fill_field(record_text &out, const mrb_value *v, int slot, sprite_text_field) {
-  out = field_text(v[slot]);
-}
-// The flips come as truths of their own; their slots are not read.
-inline void fill_field(uint32_t &out, const mrb_value *, int, sprite_flag_field) {}
+#undef FILL_RECORD_FIELD
 
-// `v` holds the sprite fields in SV_ slots.
-inline void fill_sprite_command(sprite_command &out, const mrb_value *v, bool flip_h, bool flip_v) {
-#define FILL_SPRITE_FIELD(id, name, fallback) fill_field(out.name, v, SV_##id, fallback);
-  SPRITE_FIELDS(FILL_SPRITE_FIELD)
-#undef FILL_SPRITE_FIELD
-  out.flip_horizontally = flip_h ? 1 : 0;
-  out.flip_vertically = flip_v ? 1 : 0;
-}
-
-// A font that is not a String is the default font, like nil.
-inline void fill_label_command(label_command &out, mrb_value x, mrb_value y, mrb_value text, mrb_value size,
-                              mrb_value alignment, mrb_value r, mrb_value g, mrb_value b, mrb_value a,
-                              mrb_value font) {
-  out.x = field_f32(x, 0.0f);
-  out.y = field_f32(y, 0.0f);
-  out.text = field_text(text);
-  out.font = field_text(font);
-  out.size_enum = field_f32(size, 0.0f);
-  out.alignment = field_u32(alignment, 0);
-  out.r = field_u32(r, 0);
-  out.g = field_u32(g, 0);
-  out.b = field_u32(b, 0);
-  out.a = field_u32(a, 255);
+// The same from values in the SV_ slots of `v`.
+inline void fill_sprite_command_from_slots(sprite_command &out, const mrb_value *v) {
+#define FILL_SPRITE_FROM_SLOT(type, name, fallback, arg, id) fill_field(out.name, v[SV_##id], fallback);
+  SPRITE_FIELDS(FILL_SPRITE_FROM_SLOT)
+#undef FILL_SPRITE_FROM_SLOT
 }

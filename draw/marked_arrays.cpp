@@ -16,19 +16,6 @@
 
 namespace {
 
-const int MAX_CHAIN_MODULES = 8;
-struct kind_template {
-  bool usable;
-  mrb_value array;
-  include_chain links;  // the template's, below its singleton class
-  RClass *shared_head;
-  mrb_value shared_holder;
-  RClass *chain_modules[MAX_CHAIN_MODULES];  // the framework's chain constant
-  int chain_module_count;
-};
-kind_template templates[PRIMITIVE_KIND_COUNT];
-bool arrays_usable = false;
-
 // The module each field of a marked array of this kind must be answered
 // by, for the native reading to be the module's own.
 struct field_owner {
@@ -47,8 +34,9 @@ const field_owner LABEL_OWNERS[] = {
 
 // Per kind: the chain constant the framework marks with, and the module
 // that answers its marker.
-#define CHAIN_NAME(ID, name, marker_owner, collection, opcode, runtime_draw, ffi_draw, record, chain) #ID "_CHAIN",
-#define MARKER_OWNER(ID, name, marker_owner, collection, opcode, runtime_draw, ffi_draw, record, chain) #marker_owner,
+#define CHAIN_NAME(ID, name, marker_owner, collection, runtime_draw, ffi_draw, record, reading, chain) #ID "_CHAIN",
+#define MARKER_OWNER(ID, name, marker_owner, collection, runtime_draw, ffi_draw, record, reading, chain) \
+  #marker_owner,
 const char *const CHAIN_NAMES[] = PRIMITIVE_KIND_COLUMN(CHAIN_NAME);
 const char *const MARKER_OWNERS[] = PRIMITIVE_KIND_COLUMN(MARKER_OWNER);
 #undef CHAIN_NAME
@@ -56,7 +44,7 @@ const char *const MARKER_OWNERS[] = PRIMITIVE_KIND_COLUMN(MARKER_OWNER);
 static_assert(one_per_kind(CHAIN_NAMES) && one_per_kind(MARKER_OWNERS), "one chain and marker owner per kind");
 
 bool owner_holds(mrb_state *mrb, RClass *sc, const field_owner &owner) {
-  RClass *module = framework_class_under(mrb, g_natives.primitive_module, owner.module);
+  RClass *module = framework_class_under(mrb, primitive_natives().primitive_module, owner.module);
   if (!module) return false;
   mrb_sym mid = mrb_intern_cstr(mrb, owner.field);
   const void *found = answering_method(mrb, sc, mid);
@@ -71,32 +59,42 @@ bool owners_hold(mrb_state *mrb, RClass *sc, const field_owner (&owners)[N]) {
   return true;
 }
 
-// The native readers follow the modules that answer today. A kind added to
-// render/primitive_kinds.h needs its fields' owners here.
-static_assert(PRIMITIVE_KIND_COUNT == 5, "every kind's field owners are listed below");
+// The modules that must answer each kind's fields, by the reading its row
+// of render/primitive_kinds.h names (the walk's reading of the same name
+// reads those fields).
+bool rect_field_owners(mrb_state *mrb, RClass *sc) {
+  return owners_hold(mrb, sc, RECT_OWNERS) && owners_hold(mrb, sc, COLOR_OWNERS);
+}
+bool line_field_owners(mrb_state *mrb, RClass *sc) {
+  return owners_hold(mrb, sc, COLOR_OWNERS) && owners_hold(mrb, sc, LINE_OWNERS);
+}
+bool label_field_owners(mrb_state *mrb, RClass *sc) { return owners_hold(mrb, sc, LABEL_OWNERS); }
+// Point and Rect answer the position and size; the Sprite module the rest.
+bool sprite_field_owners(mrb_state *mrb, RClass *sc) {
+  if (!owners_hold(mrb, sc, RECT_OWNERS)) return false;
+  for (int field = 0; field < SPRITE_VALUE_COUNT; field++) {
+    if (field == SV_X || field == SV_Y || field == SV_W || field == SV_H) continue;
+    if (!owner_holds(mrb, sc, field_owner{SPRITE_FIELD_NAMES[field], "Sprite"})) return false;
+  }
+  return true;
+}
+
+#define FIELD_OWNERS(ID, name, marker_owner, collection, runtime_draw, ffi_draw, record, reading, chain) \
+  reading##_field_owners,
+bool (*const KIND_FIELD_OWNERS[])(mrb_state *, RClass *) = PRIMITIVE_KIND_COLUMN(FIELD_OWNERS);
+#undef FIELD_OWNERS
+static_assert(one_per_kind(KIND_FIELD_OWNERS), "field owners per kind");
+
 bool kind_owners_hold(mrb_state *mrb, RClass *sc, int kind) {
-  if (kind == PRIMITIVE_SOLID || kind == PRIMITIVE_BORDER || kind == PRIMITIVE_SPRITE) {
-    if (!owners_hold(mrb, sc, RECT_OWNERS)) return false;
-  }
-  if (kind == PRIMITIVE_SOLID || kind == PRIMITIVE_BORDER || kind == PRIMITIVE_LINE) {
-    if (!owners_hold(mrb, sc, COLOR_OWNERS)) return false;
-  }
-  if (kind == PRIMITIVE_LINE && !owners_hold(mrb, sc, LINE_OWNERS)) return false;
-  if (kind == PRIMITIVE_LABEL && !owners_hold(mrb, sc, LABEL_OWNERS)) return false;
-  if (kind == PRIMITIVE_SPRITE) {
-    // Point and Rect answer the position and size; the Sprite module the rest.
-    for (int field = 0; field < SPRITE_VALUE_COUNT; field++) {
-      if (field == SV_X || field == SV_Y || field == SV_W || field == SV_H) continue;
-      if (!owner_holds(mrb, sc, field_owner{SPRITE_FIELD_NAMES[field], "Sprite"})) return false;
-    }
-  }
-  return owner_holds(mrb, sc, field_owner{"primitive_marker", MARKER_OWNERS[kind]});
+  return KIND_FIELD_OWNERS[kind](mrb, sc) &&
+         owner_holds(mrb, sc, field_owner{"primitive_marker", MARKER_OWNERS[kind]});
 }
 
 // NULL when the kind's template is captured; else why not.
 const char *capture_template(mrb_state *mrb, int kind) {
-  kind_template &t = templates[kind];
-  RClass *conversion = g_natives.conversion;
+  primitive_natives_state &n = primitive_natives();
+  kind_template &t = n.templates[kind];
+  RClass *conversion = n.conversion;
 
   // The chain constant the framework marks with.
   mrb_sym chain_sym = mrb_intern_cstr(mrb, CHAIN_NAMES[kind]);
@@ -105,7 +103,7 @@ const char *capture_template(mrb_state *mrb, int kind) {
   if (mrb->exc || !mrb_array_p(chain) || RARRAY_LEN(chain) > MAX_CHAIN_MODULES) {
     return "its chain constant is no short Array";
   }
-  g_natives.chain_constants[kind] = chain;
+  n.chain_constants[kind] = chain;
   mrb_gc_register(mrb, chain);
   t.chain_module_count = (int)RARRAY_LEN(chain);
   for (int i = 0; i < t.chain_module_count; i++) {
@@ -116,7 +114,7 @@ const char *capture_template(mrb_state *mrb, int kind) {
 
   // A template marked by the framework itself.
   mrb_value array = mrb_ary_new(mrb);
-  mrb_funcall_argv(mrb, array, g_natives.mark_methods[kind], 0, NULL);
+  mrb_funcall_argv(mrb, array, n.mark_methods[kind], 0, NULL);
   if (mrb->exc) {
     mrb->exc = NULL;
     return "its mark method raised";
@@ -137,7 +135,7 @@ const char *capture_template(mrb_state *mrb, int kind) {
 
   // Every method a reading stands in for must keep answering as now.
   add_reader_checks(mrb, sc);
-  add_method_check(mrb, sc, g_natives.sym_length);
+  add_method_check(mrb, sc, n.sym_length);
   add_method_check(mrb, sc, mrb_intern_lit(mrb, "looks_like_a_sprite?"));
   add_method_check(mrb, sc, mrb_intern_lit(mrb, "defines_enums?"));
   t.usable = true;
@@ -147,12 +145,13 @@ const char *capture_template(mrb_state *mrb, int kind) {
 }  // namespace
 
 void capture_marked_arrays(mrb_state *mrb) {
+  primitive_natives_state &n = primitive_natives();
   for (int kind = 0; kind < PRIMITIVE_KIND_COUNT; kind++) {
-    templates[kind].usable = false;
-    g_natives.chain_constants[kind] = mrb_nil_value();
+    n.templates[kind].usable = false;
+    n.chain_constants[kind] = mrb_nil_value();
   }
-  arrays_usable = method_table_layout_holds(mrb);
-  if (!arrays_usable) {
+  n.arrays_usable = method_table_layout_holds(mrb);
+  if (!n.arrays_usable) {
     host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_DRAW,
              "native draw path off for marked arrays: the method-table layout differs");
     return;
@@ -166,13 +165,14 @@ void capture_marked_arrays(mrb_state *mrb) {
 }
 
 int marked_array_kind(mrb_state *mrb, mrb_value array) {
-  if (!arrays_usable || !mrb_array_p(array)) return -1;
+  primitive_natives_state &n = primitive_natives();
+  if (!n.arrays_usable || !mrb_array_p(array)) return -1;
   // A singleton class with no methods of its own (the one `extend` made,
   // or one asked for later) answers as the chain below it.
   RClass *first = class_past_empty_singleton(mrb_basic_ptr(array)->c);
   if (!first) return -1;
   for (int kind = 0; kind < PRIMITIVE_KIND_COUNT; kind++) {
-    const kind_template &t = templates[kind];
+    const kind_template &t = n.templates[kind];
     if (!t.usable || t.links.count == 0) continue;
     if (include_chain_matches(t.links, first, mrb->array_class)) return kind;
   }
@@ -180,21 +180,22 @@ int marked_array_kind(mrb_state *mrb, mrb_value array) {
 }
 
 bool mark_fresh_array(mrb_state *mrb, mrb_value array, int kind) {
-  if (!arrays_usable || kind < 0 || kind >= PRIMITIVE_KIND_COUNT) return false;
-  const kind_template &t = templates[kind];
+  primitive_natives_state &n = primitive_natives();
+  if (!n.arrays_usable || kind < 0 || kind >= PRIMITIVE_KIND_COUNT) return false;
+  const kind_template &t = n.templates[kind];
   if (!t.usable || !mrb_array_p(array) || MRB_FROZEN_P(mrb_basic_ptr(array))) return false;
   if (mrb_basic_ptr(array)->c != mrb->array_class) return false;
-  if (answering_method(mrb, mrb->array_class, g_natives.sym_extend) != g_natives.kernel_extend) return false;
+  if (answering_method(mrb, mrb->array_class, n.sym_extend) != n.kernel_extend) return false;
 
   // The modules extend would be given, with the interpreter's own hooks.
-  mrb_value chain = g_natives.chain_constants[kind];
+  mrb_value chain = n.chain_constants[kind];
   if (RARRAY_LEN(chain) != t.chain_module_count) return false;
   for (int i = 0; i < t.chain_module_count; i++) {
     mrb_value m = RARRAY_PTR(chain)[i];
     if (mrb_type(m) != MRB_TT_MODULE || mrb_class_ptr(m) != t.chain_modules[i]) return false;
     RClass *meta = mrb_basic_ptr(m)->c;
-    if (answering_method(mrb, meta, g_natives.sym_extend_object) != g_natives.module_extend_object) return false;
-    if (answering_method(mrb, meta, g_natives.sym_extended) != g_natives.module_extended) return false;
+    if (answering_method(mrb, meta, n.sym_extend_object) != n.module_extend_object) return false;
+    if (answering_method(mrb, meta, n.sym_extended) != n.module_extended) return false;
   }
   // The shared chain still holds the template's modules in its order: a
   // module included into one of them later is added to every include class

@@ -31,16 +31,8 @@ enum known_fact : uint8_t {
   FACT_ARRAY_ASKED = 16, // Array: what << asks of a list
   FACT_SYMBOL = 32,      // Symbol: the comparisons resolved? makes of a marker
 };
-const int KNOWN_CLASSES = 16;
-struct class_facts {
-  uint32_t serial;
-  int count, next;
-  RClass *classes[KNOWN_CLASSES];
-  uint8_t facts[KNOWN_CLASSES];
-};
-class_facts known;
-
 void forget_class_facts(mrb_state *mrb) {
+  class_facts &known = primitive_natives().known_classes;
   known.serial = mrb->method_serial;
   known.count = 0;
   known.next = 0;
@@ -50,6 +42,7 @@ void forget_class_facts(mrb_state *mrb) {
 // and then kept.
 template <typename Check>
 bool class_fact(mrb_state *mrb, RClass *klass, known_fact fact, Check check) {
+  class_facts &known = primitive_natives().known_classes;
   if (known.serial != mrb->method_serial) forget_class_facts(mrb);
   int at = -1;
   for (int i = 0; i < known.count; i++) {
@@ -72,7 +65,7 @@ bool class_fact(mrb_state *mrb, RClass *klass, known_fact fact, Check check) {
 bool collection_steps_answer(mrb_state *mrb, mrb_value self) {
   RClass *klass = mrb_class(mrb, self);
   return class_fact(mrb, klass, FACT_COLLECTION, [&] {
-    const primitive_natives_state &n = g_natives;
+    const primitive_natives_state &n = primitive_natives();
     const method_guard guards[] = {{n.sym_push, n.array_push}, {n.sym_concat, n.array_concat}};
     return class_answers(mrb, klass, n.flat_step_guards, n.flat_step_count) && class_answers(mrb, klass, guards);
   });
@@ -101,7 +94,7 @@ bool plain_hash(mrb_state *mrb, mrb_value value) {
 // resolve_collection, resolved? and mark_and_id! ask a plain Array these.
 bool array_answers(mrb_state *mrb) {
   RClass *array = mrb->array_class;
-  const primitive_natives_state &n = g_natives;
+  const primitive_natives_state &n = primitive_natives();
   const method_guard guards[] = {
       {n.sym_not, n.basic_not},
       {n.sym_is_a, n.kernel_is_a},
@@ -131,7 +124,7 @@ bool class_is_kind_of(RClass *klass, RClass *kind) {
 bool list_answers(mrb_state *mrb) {
   RClass *array = mrb->array_class;
   return class_fact(mrb, array, FACT_ARRAY_ASKED, [&] {
-    const primitive_natives_state &n = g_natives;
+    const primitive_natives_state &n = primitive_natives();
     if (!array_answers(mrb)) return false;
     RClass *kinds[] = {n.value_type, n.open_entity};
     for (RClass *kind : kinds) {
@@ -143,6 +136,7 @@ bool list_answers(mrb_state *mrb) {
 
 // __mark_fresh__ asks each element is_a?(Array) and flattens when one is.
 bool elements_unnested(mrb_state *mrb, mrb_value array) {
+  const primitive_natives_state &n = primitive_natives();
   RClass *checked = NULL;
   for (mrb_int i = 0; i < RARRAY_LEN(array); i++) {
     mrb_value e = RARRAY_PTR(array)[i];
@@ -151,18 +145,15 @@ bool elements_unnested(mrb_state *mrb, mrb_value array) {
     // Nothing runs between two elements: a class checked once stays checked.
     RClass *klass = mrb_class(mrb, e);
     if (klass == checked) continue;
-    if (!answers(mrb, klass, g_natives.sym_is_a, g_natives.kernel_is_a)) return false;
+    if (!answers(mrb, klass, n.sym_is_a, n.kernel_is_a)) return false;
     checked = klass;
   }
   return true;
 }
 
-// The keys Hash#primitive_marker looks at, in its order.
-mrb_sym marker_keys[4];
-
 // Hash#primitive_marker is truthy.
 bool hash_marked(mrb_state *mrb, mrb_value hash) {
-  for (mrb_sym key : marker_keys) {
+  for (mrb_sym key : primitive_natives().marker_keys) {
     if (mrb_test(hash_get(mrb, hash, key))) return true;
   }
   return false;
@@ -170,7 +161,7 @@ bool hash_marked(mrb_state *mrb, mrb_value hash) {
 
 // << of one plain Hash: counted and pushed as it is (ids are left to Ruby).
 bool push_hash(mrb_state *mrb, mrb_value self, mrb_value hash) {
-  const primitive_natives_state &n = g_natives;
+  const primitive_natives_state &n = primitive_natives();
   RClass *klass = mrb->hash_class;
   bool asked = class_fact(mrb, klass, FACT_HASH_PUSHED, [&] {
     const method_guard guards[] = {{n.sym_not, n.basic_not}, {n.sym_is_a, n.kernel_is_a}, {n.sym_id, n.hash_id}};
@@ -187,7 +178,7 @@ bool push_hash(mrb_state *mrb, mrb_value self, mrb_value hash) {
 bool listed_hashes_answer(mrb_state *mrb) {
   RClass *klass = mrb->hash_class;
   return class_fact(mrb, klass, FACT_HASH_LISTED, [&] {
-    const primitive_natives_state &n = g_natives;
+    const primitive_natives_state &n = primitive_natives();
     const method_guard guards[] = {
         {n.sym_primitive_marker, n.hash_primitive_marker},
         {n.sym_is_a, n.kernel_is_a},
@@ -204,7 +195,7 @@ bool listed_hashes_answer(mrb_state *mrb) {
 // none of the kinds resolve_collection and resolved? set apart. Its id is
 // the caller's to read.
 bool attr_object_answers(mrb_state *mrb, mrb_value object) {
-  const primitive_natives_state &n = g_natives;
+  const primitive_natives_state &n = primitive_natives();
   if (!n.attr_marker) return false;
   bool symbols = class_fact(mrb, mrb->symbol_class, FACT_SYMBOL, [&] {
     const method_guard guards[] = {{n.sym_ne, n.symbol_ne}, {n.sym_eq, n.symbol_eq}};
@@ -231,14 +222,14 @@ bool attr_object_answers(mrb_state *mrb, mrb_value object) {
 }
 
 bool attr_id_set(mrb_state *mrb, mrb_value object) {
-  return mrb_test(mrb_iv_get(mrb, object, g_natives.attr_id_ivar));
+  return mrb_test(mrb_iv_get(mrb, object, primitive_natives().attr_id_ivar));
 }
 
 // << of an Array whose every element is a plain, marked Hash or an
 // attr_sprite object, none with an id: every element is already resolved,
 // so the list is counted and concatenated as it is.
 bool push_marked_list(mrb_state *mrb, mrb_value self, mrb_value list) {
-  const primitive_natives_state &n = g_natives;
+  const primitive_natives_state &n = primitive_natives();
   if (!list_answers(mrb)) return false;
   bool hashes_asked = false;
   RClass *checked = NULL;
@@ -266,7 +257,7 @@ bool push_marked_list(mrb_state *mrb, mrb_value self, mrb_value list) {
 // << of a fresh Array of values: one primitive, marked by the collection's
 // mark method and pushed.
 bool push_fresh_array(mrb_state *mrb, mrb_value self, mrb_value array) {
-  const primitive_natives_state &n = g_natives;
+  const primitive_natives_state &n = primitive_natives();
   // The collection's mark method is a Ruby reader: asked first, so that
   // every check below sees whatever it may have done.
   mrb_value mark = mrb_funcall_argv(mrb, self, n.sym_mark_method, 0, NULL);
@@ -299,7 +290,7 @@ bool push_fresh_array(mrb_state *mrb, mrb_value self, mrb_value array) {
 // collection, resolved by its marker, pushed as it is (ids left to Ruby).
 bool push_attr_object(mrb_state *mrb, mrb_value self, mrb_value object) {
   if (!attr_object_answers(mrb, object) || attr_id_set(mrb, object)) return false;
-  count(mrb, g_natives.push_counter);
+  count(mrb, primitive_natives().push_counter);
   mrb_ary_push(mrb, self, object);
   return true;
 }
@@ -309,7 +300,7 @@ mrb_value push_natively(mrb_state *mrb, mrb_value self) {
   if (!primitive_natives_enabled() || !mrb_array_p(self) || MRB_FROZEN_P(mrb_basic_ptr(self))) {
     return mrb_false_value();
   }
-  if (!countable(mrb, g_natives.push_counter)) return mrb_false_value();
+  if (!countable(mrb, primitive_natives().push_counter)) return mrb_false_value();
   bool plain_array = mrb_array_p(other) && mrb_basic_ptr(other)->c == mrb->array_class && RARRAY_LEN(other) > 0;
   mrb_value first = plain_array ? RARRAY_PTR(other)[0] : mrb_nil_value();
   // A fresh array's push asks the collection's mark method first and makes
@@ -326,24 +317,25 @@ mrb_value push_natively(mrb_state *mrb, mrb_value self) {
 
 // The start of __mark_fresh__(chain), for a chain the framework marks with.
 mrb_value mark_fresh_natively(mrb_state *mrb, mrb_value self) {
+  primitive_natives_state &n = primitive_natives();
   mrb_value chain = mrb_get_arg1(mrb);
   if (!primitive_natives_enabled() || !mrb_array_p(self) || mrb_basic_ptr(self)->c != mrb->array_class) {
     return mrb_false_value();
   }
   int kind = -1;
   for (int k = 0; k < PRIMITIVE_KIND_COUNT; k++) {
-    if (mrb_obj_eq(mrb, chain, g_natives.chain_constants[k])) kind = k;
+    if (mrb_obj_eq(mrb, chain, n.chain_constants[k])) kind = k;
   }
   if (kind < 0) return mrb_false_value();
-  const method_guard guards[] = {{g_natives.sym_length, g_natives.array_length},
-                                 {g_natives.sym_at, g_natives.array_at}};
+  const method_guard guards[] = {{n.sym_length, n.array_length},
+                                 {n.sym_at, n.array_at}};
   if (!class_answers(mrb, mrb->array_class, guards) || !elements_unnested(mrb, self)) return mrb_false_value();
   return mrb_bool_value(mark_fresh_array(mrb, self, kind));
 }
 
 void set_up_pushes(host_state *state, RClass *) {
   static const char *const keys[4] = {"primitive_marker", "text", "path", "x2"};
-  for (int i = 0; i < 4; i++) marker_keys[i] = mrb_intern_cstr(state->mrb, keys[i]);
+  for (int i = 0; i < 4; i++) primitive_natives().marker_keys[i] = mrb_intern_cstr(state->mrb, keys[i]);
   forget_class_facts(state->mrb);
 }
 

@@ -17,8 +17,6 @@
 #include "draw/primitive_capture.h"
 #include "base/log.h"
 
-primitive_natives_state g_natives;
-
 namespace {
 
 using natives = primitive_natives_state;
@@ -60,7 +58,7 @@ RClass *owner_class(mrb_state *mrb, method_owner owner) {
     case OWNER_MODULE:
       return mrb->module_class;
     case OWNER_FLAT_ARRAY:
-      return g_natives.flat_array;
+      return primitive_natives().flat_array;
     case OWNER_NONE:
       break;
   }
@@ -109,9 +107,9 @@ const captured_name CAPTURED_NAMES[] = {
 };
 
 // Per kind: the runtime's drawing method, and FFI::Draw's it ends in.
-#define RUNTIME_DRAW_NAME(ID, name, marker_owner, collection, opcode, runtime_draw, ffi_draw, record, chain) \
+#define RUNTIME_DRAW_NAME(ID, name, marker_owner, collection, runtime_draw, ffi_draw, record, reading, chain) \
   #runtime_draw,
-#define FFI_DRAW_NAME(ID, name, marker_owner, collection, opcode, runtime_draw, ffi_draw, record, chain) #ffi_draw,
+#define FFI_DRAW_NAME(ID, name, marker_owner, collection, runtime_draw, ffi_draw, record, reading, chain) #ffi_draw,
 const char *const RUNTIME_DRAW_NAMES[] = PRIMITIVE_KIND_COLUMN(RUNTIME_DRAW_NAME);
 const char *const FFI_DRAW_NAMES[] = PRIMITIVE_KIND_COLUMN(FFI_DRAW_NAME);
 #undef RUNTIME_DRAW_NAME
@@ -125,40 +123,30 @@ const char *const FLAT_STEPS[] = {"add_dwim",         "resolve_collection",    "
 static_assert(sizeof(FLAT_STEPS) / sizeof(FLAT_STEPS[0]) <= sizeof(natives::flat_step_guards) / sizeof(method_guard),
               "room for every step");
 
-// One method a check expects: `klass` answers `mid` with `method`.
-struct method_check {
-  RClass *klass;
-  mrb_sym mid;
-  const void *method;
-};
-const int MAX_CHECKS = 320;
-method_check checks[MAX_CHECKS];
-int check_count = 0;
-bool checks_overflowed = false;
-
 // True when every required class is there.
 bool capture_classes(mrb_state *mrb) {
   bool found = true;
   for (const captured_class &c : CAPTURED_CLASSES) {
     RClass *klass = framework_class(mrb, c.path);
-    g_natives.*c.field = klass;
+    primitive_natives().*c.field = klass;
     if (c.required && !klass) found = false;
   }
   return found;
 }
 
 void capture_names(mrb_state *mrb) {
+  primitive_natives_state &n = primitive_natives();
   for (const captured_name &entry : CAPTURED_NAMES) {
     mrb_sym name = mrb_intern_cstr(mrb, entry.text);
-    g_natives.*entry.name = name;
-    if (entry.identity) g_natives.*entry.identity = answering_method(mrb, owner_class(mrb, entry.owner), name);
+    n.*entry.name = name;
+    if (entry.identity) n.*entry.identity = answering_method(mrb, owner_class(mrb, entry.owner), name);
   }
 }
 
 method_guard guard_of(mrb_state *mrb, RClass *klass, mrb_sym mid) { return {mid, answering_method(mrb, klass, mid)}; }
 
 void capture_kinds_and_layers(mrb_state *mrb) {
-  primitive_natives_state &n = g_natives;
+  primitive_natives_state &n = primitive_natives();
   for (int k = 0; k < PRIMITIVE_KIND_COUNT; k++) {
     char name[32];
     n.kind_markers[k] = mrb_intern_cstr(mrb, PRIMITIVE_KIND_NAMES[k]);
@@ -192,11 +180,12 @@ const void *method_identity(mrb_method_t m) {
 }
 
 void add_method_check(mrb_state *mrb, RClass *klass, mrb_sym mid) {
-  if (check_count >= MAX_CHECKS) {
-    checks_overflowed = true;
+  primitive_natives_state &n = primitive_natives();
+  if (n.check_count >= MAX_METHOD_CHECKS) {
+    n.checks_overflowed = true;
     return;
   }
-  checks[check_count++] = {klass, mid, answering_method(mrb, klass, mid)};
+  n.checks[n.check_count++] = {klass, mid, answering_method(mrb, klass, mid)};
 }
 
 const void *answering_method(mrb_state *mrb, RClass *klass, mrb_sym mid) {
@@ -212,19 +201,23 @@ bool class_answers(mrb_state *mrb, RClass *klass, const method_guard *guards, in
 }
 
 bool primitive_methods_unchanged(mrb_state *mrb) {
-  for (int i = 0; i < check_count; i++) {
-    if (answering_method(mrb, checks[i].klass, checks[i].mid) != checks[i].method) return false;
+  const primitive_natives_state &n = primitive_natives();
+  for (int i = 0; i < n.check_count; i++) {
+    if (answering_method(mrb, n.checks[i].klass, n.checks[i].mid) != n.checks[i].method) return false;
   }
   return true;
 }
 
-void primitive_natives_force_reference(bool on) { g_natives.force_reference = on; }
+void primitive_natives_force_reference(bool on) { primitive_natives().force_reference = on; }
 
-bool primitive_natives_enabled(void) { return g_natives.ready && !g_natives.force_reference; }
+bool primitive_natives_enabled(void) {
+  const primitive_natives_state &n = primitive_natives();
+  return n.ready && !n.force_reference;
+}
 
 void capture_primitive_natives(host_state *state) {
   mrb_state *mrb = state->mrb;
-  primitive_natives_state &n = g_natives;
+  primitive_natives_state &n = primitive_natives();
   n.ready = false;
   n.force_reference = reference_from_start;
   n.draw_class = state->draw_class;
@@ -239,17 +232,18 @@ void capture_primitive_natives(host_state *state) {
   capture_names(mrb);
   capture_kinds_and_layers(mrb);
 
-  check_count = 0;
-  checks_overflowed = false;
+  n.check_count = 0;
+  n.checks_overflowed = false;
   capture_readers(mrb);
   capture_marked_arrays(mrb);
   mrb->exc = NULL;
   mrb_gc_arena_restore(mrb, arena);
-  if (checks_overflowed) {
-    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_DRAW, "native draw path off: more than %d method checks", MAX_CHECKS);
+  if (n.checks_overflowed) {
+    host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_DRAW, "native draw path off: more than %d method checks",
+             MAX_METHOD_CHECKS);
     return;
   }
   n.ready = true;
 }
 
-bool primitive_natives_captured(host_state *state) { return g_natives.ready; }
+bool primitive_natives_captured(host_state *state) { return primitive_natives().ready; }

@@ -11,13 +11,14 @@
 
 #include "base/host_state.h"
 #include "draw/draw_layers.h"
+#include "draw/interpreter_classes.h"
 #include "draw/sprite_fields.h"
 
 // Hash keys the readers know: the sprite fields first, in their order (so a
 // key is also the field's SV_ slot; they are attr_sprite's instance
 // variables too), then the rest.
 enum primitive_key {
-#define PRIMITIVE_SPRITE_KEY(id, name, fallback) KEY_##id,
+#define PRIMITIVE_SPRITE_KEY(type, name, fallback, arg, id) KEY_##id,
   SPRITE_FIELDS(PRIMITIVE_SPRITE_KEY)
 #undef PRIMITIVE_SPRITE_KEY
   KEY_TEXT, KEY_FONT, KEY_SIZE_ENUM, KEY_ALIGNMENT_ENUM, KEY_X2, KEY_Y2,
@@ -94,9 +95,52 @@ bool plain_value(mrb_state *mrb, mrb_value value);
 // extend or the kind's modules do not answer as at start-up.
 bool mark_fresh_array(mrb_state *mrb, mrb_value array, int kind);
 
-// What the capture found at start-up: names, classes and method identities
-// (filled from the tables in primitive_natives.cpp), and per kind and layer
-// the methods the walk calls and checks.
+// One method a check expects: `klass` answers `mid` with `method`.
+struct method_check {
+  RClass *klass;
+  mrb_sym mid;
+  const void *method;
+};
+constexpr int MAX_METHOD_CHECKS = 320;
+
+// Symbol -> key slot, open addressing.
+constexpr int SLOT_TABLE_SIZE = 128;
+struct slot_table {
+  mrb_sym syms[SLOT_TABLE_SIZE];
+  int8_t slots[SLOT_TABLE_SIZE];
+};
+
+// A kind's template array, marked by the framework at start-up, and the
+// chain of include classes the host's marked arrays share.
+constexpr int MAX_CHAIN_MODULES = 8;
+struct kind_template {
+  bool usable;
+  mrb_value array;
+  include_chain links;  // the template's, below its singleton class
+  RClass *shared_head;
+  mrb_value shared_holder;
+  RClass *chain_modules[MAX_CHAIN_MODULES];  // the framework's chain constant
+  int chain_module_count;
+};
+
+// What the pushes have checked about a class, kept while the interpreter's
+// method serial stays the same (outputs_push_bindings.cpp).
+constexpr int KNOWN_CLASSES = 16;
+struct class_facts {
+  uint32_t serial;
+  int count, next;
+  RClass *classes[KNOWN_CLASSES];
+  uint8_t facts[KNOWN_CLASSES];
+};
+
+// The classes found answering through AttrSprite's accessors (or not) in
+// the current walk.
+constexpr int ATTR_CACHE = 8;
+
+// The draw side's one record: what the capture found at start-up (names,
+// classes and method identities, filled from the tables in
+// primitive_natives.cpp; per kind and layer the methods the walk calls and
+// checks), and what the native paths keep between calls.
 struct primitive_natives_state {
   bool ready;
   bool force_reference;
@@ -130,6 +174,34 @@ struct primitive_natives_state {
       *symbol_ne, *symbol_eq, *module_extend_object, *module_extended;
   // AttrSprite's marker and id (NULL: not captured).
   const void *attr_marker, *attr_id;
+
+  // The checks every native reading stands on (primitive_natives.cpp).
+  method_check checks[MAX_METHOD_CHECKS];
+  int check_count;
+  bool checks_overflowed;
+  // The readers (primitive_readers.cpp): each key's symbol, the keys by Hash
+  // key and by instance variable, AttrSprite's accessors and marker, and
+  // the classes found answering with them (or not) in the current walk.
+  mrb_sym key_syms[PRIMITIVE_KEY_COUNT];
+  slot_table hash_keys, ivar_keys;
+  method_guard attr_field_guards[ATTR_SPRITE_FIELD_COUNT];
+  const void *attr_marker_method;
+  bool attr_usable;
+  RClass *attr_yes[ATTR_CACHE];
+  RClass *attr_no[ATTR_CACHE];
+  int attr_yes_count, attr_no_count, attr_no_next;
+  // Marked arrays (marked_arrays.cpp): a template per kind.
+  kind_template templates[PRIMITIVE_KIND_COUNT];
+  bool arrays_usable;
+  // The output-collection pushes (outputs_push_bindings.cpp): what they
+  // checked of classes, and the keys Hash#primitive_marker looks at.
+  class_facts known_classes;
+  mrb_sym marker_keys[4];
 };
 
-extern primitive_natives_state g_natives;
+// The record's one door, as the host record's is ffi_host_state(): one
+// record for the process, zeroed until the capture fills it.
+inline primitive_natives_state &primitive_natives() {
+  static primitive_natives_state state;
+  return state;
+}

@@ -18,22 +18,12 @@ namespace {
 
 // The names of the Hash accessors (and attr_sprite fields) in key order.
 const char *const KEY_NAMES[PRIMITIVE_KEY_COUNT] = {
-#define SPRITE_KEY_NAME(id, name, fallback) #name,
+#define SPRITE_KEY_NAME(type, name, fallback, arg, id) #name,
     SPRITE_FIELDS(SPRITE_KEY_NAME)
 #undef SPRITE_KEY_NAME
     "text", "font", "size_enum", "alignment_enum", "x2", "y2",
     "rect", "point", "rgb", "rgba", "primitive_marker", "id"};
 
-mrb_sym key_syms[PRIMITIVE_KEY_COUNT];
-
-// Symbol -> key slot, open addressing; one table for Hash keys, one for
-// instance variables.
-const int SLOT_TABLE_SIZE = 128;
-struct slot_table {
-  mrb_sym syms[SLOT_TABLE_SIZE];
-  int8_t slots[SLOT_TABLE_SIZE];
-};
-slot_table hash_keys, ivar_keys;
 
 void slot_table_clear(slot_table &table) {
   for (int i = 0; i < SLOT_TABLE_SIZE; i++) table.slots[i] = -1;
@@ -56,16 +46,6 @@ inline int slot_table_get(const slot_table &table, mrb_sym sym) {
   }
 }
 
-// AttrSprite's accessors and marker, and the classes found answering with
-// them (or not) in the current walk.
-method_guard attr_field_guards[ATTR_SPRITE_FIELD_COUNT];
-const void *attr_marker_method = NULL;
-bool attr_usable = false;
-const int ATTR_CACHE = 8;
-RClass *attr_yes[ATTR_CACHE];
-RClass *attr_no[ATTR_CACHE];
-int attr_yes_count = 0, attr_no_count = 0, attr_no_next = 0;
-
 // An accessor made by attr_accessor: the interpreter's own reader of the
 // instance variable of its name.
 const void *attribute_reader(mrb_state *mrb, RClass *klass, mrb_sym mid) {
@@ -77,48 +57,49 @@ const void *attribute_reader(mrb_state *mrb, RClass *klass, mrb_sym mid) {
 // NULL when AttrSprite's accessors and marker are as the readers read them;
 // else why not.
 const char *capture_attr_sprite(mrb_state *mrb) {
-  primitive_natives_state &n = g_natives;
+  primitive_natives_state &n = primitive_natives();
   RClass *attr = framework_class(mrb, "AttrSprite");
   if (!attr) return "AttrSprite is missing";
   for (int i = 0; i < ATTR_SPRITE_FIELD_COUNT; i++) {
-    const void *reader = attribute_reader(mrb, attr, key_syms[i]);
+    const void *reader = attribute_reader(mrb, attr, n.key_syms[i]);
     if (!reader) return "a field is not an attribute reader";
-    attr_field_guards[i] = {key_syms[i], reader};
+    n.attr_field_guards[i] = {n.key_syms[i], reader};
     char name[32];
     snprintf(name, sizeof(name), "@%s", KEY_NAMES[i]);
-    slot_table_put(ivar_keys, mrb_intern_cstr(mrb, name), i);
+    slot_table_put(n.ivar_keys, mrb_intern_cstr(mrb, name), i);
   }
-  attr_marker_method = answering_method(mrb, attr, n.sym_primitive_marker);
+  n.attr_marker_method = answering_method(mrb, attr, n.sym_primitive_marker);
   const void *id = attribute_reader(mrb, attr, n.sym_id);
   if (!id) return "id is not an attribute reader";
-  if (!attr_marker_method) return "primitive_marker is missing";
-  n.attr_marker = attr_marker_method;
+  if (!n.attr_marker_method) return "primitive_marker is missing";
+  n.attr_marker = n.attr_marker_method;
   n.attr_id = id;
   return NULL;
 }
 
 void capture_hash(mrb_state *mrb) {
+  const primitive_natives_state &n = primitive_natives();
   RClass *hash = mrb->hash_class;
   add_reader_checks(mrb, hash);
   add_method_check(mrb, hash, mrb_intern_lit(mrb, "__color_component__"));
   // Values the readers pass on or ask about: their is_a?, to_s and ==.
   RClass *plain[] = {mrb->nil_class,   mrb->false_class,  mrb->true_class,  mrb->integer_class,
                      mrb->float_class, mrb->symbol_class, mrb->string_class};
-  for (RClass *klass : plain) add_method_check(mrb, klass, g_natives.sym_is_a);
+  for (RClass *klass : plain) add_method_check(mrb, klass, n.sym_is_a);
   add_method_check(mrb, mrb->string_class, mrb_intern_lit(mrb, "to_s"));
   add_method_check(mrb, mrb->symbol_class, mrb_intern_lit(mrb, "=="));
 }
 
 int gather_entry(mrb_state *mrb, mrb_value key, mrb_value value, void *data) {
   if (mrb_symbol_p(key)) {
-    int slot = slot_table_get(hash_keys, mrb_symbol(key));
+    int slot = slot_table_get(primitive_natives().hash_keys, mrb_symbol(key));
     if (slot >= 0) static_cast<primitive_fields *>(data)->v[slot] = value;
   }
   return 0;
 }
 
 int gather_ivar(mrb_state *mrb, mrb_sym name, mrb_value value, void *data) {
-  int slot = slot_table_get(ivar_keys, name);
+  int slot = slot_table_get(primitive_natives().ivar_keys, name);
   if (slot >= 0) static_cast<primitive_fields *>(data)->v[slot] = value;
   return 0;
 }
@@ -130,28 +111,29 @@ void clear_fields(primitive_fields *out) {
 }  // namespace
 
 void add_reader_checks(mrb_state *mrb, RClass *klass) {
-  const primitive_natives_state &n = g_natives;
+  const primitive_natives_state &n = primitive_natives();
   const mrb_sym asked[] = {n.sym_respond_to, n.sym_respond_to_missing, n.sym_draw_override,
                            n.sym_primitive_marker, n.sym_aref};
   for (mrb_sym mid : asked) add_method_check(mrb, klass, mid);
   for (int i = 0; i < PRIMITIVE_KEY_COUNT; i++) {
     if (i == KEY_RECT || i == KEY_POINT || i == KEY_RGB || i == KEY_RGBA || i == KEY_ID) continue;
-    add_method_check(mrb, klass, key_syms[i]);
+    add_method_check(mrb, klass, n.key_syms[i]);
   }
 }
 
 void capture_readers(mrb_state *mrb) {
-  slot_table_clear(hash_keys);
-  slot_table_clear(ivar_keys);
+  primitive_natives_state &n = primitive_natives();
+  slot_table_clear(n.hash_keys);
+  slot_table_clear(n.ivar_keys);
   for (int i = 0; i < PRIMITIVE_KEY_COUNT; i++) {
-    key_syms[i] = mrb_intern_cstr(mrb, KEY_NAMES[i]);
-    slot_table_put(hash_keys, key_syms[i], i);
+    n.key_syms[i] = mrb_intern_cstr(mrb, KEY_NAMES[i]);
+    slot_table_put(n.hash_keys, n.key_syms[i], i);
   }
   capture_hash(mrb);
-  g_natives.attr_marker = NULL;
-  g_natives.attr_id = NULL;
+  n.attr_marker = NULL;
+  n.attr_id = NULL;
   const char *attr_failure = capture_attr_sprite(mrb);
-  attr_usable = attr_failure == NULL;
+  n.attr_usable = attr_failure == NULL;
   if (attr_failure)
     host_log(SDL_LOG_PRIORITY_INFO, HOST_LOG_DRAW, "native draw path off for attr_sprite objects: %s", attr_failure);
 }
@@ -166,33 +148,35 @@ bool gather_plain_hash(mrb_state *mrb, mrb_value hash, primitive_fields *out) {
 }
 
 void forget_attr_sprite_classes(void) {
-  attr_yes_count = 0;
-  attr_no_count = 0;
-  attr_no_next = 0;
+  primitive_natives_state &n = primitive_natives();
+  n.attr_yes_count = 0;
+  n.attr_no_count = 0;
+  n.attr_no_next = 0;
 }
 
 bool attr_sprite_object(mrb_state *mrb, mrb_value object) {
-  if (!attr_usable || mrb_type(object) != MRB_TT_OBJECT) return false;
+  primitive_natives_state &n = primitive_natives();
+  if (!n.attr_usable || mrb_type(object) != MRB_TT_OBJECT) return false;
   RClass *klass = mrb_basic_ptr(object)->c;
-  for (int i = 0; i < attr_yes_count; i++) {
-    if (attr_yes[i] == klass) return true;
+  for (int i = 0; i < n.attr_yes_count; i++) {
+    if (n.attr_yes[i] == klass) return true;
   }
-  for (int i = 0; i < attr_no_count; i++) {
-    if (attr_no[i] == klass) return false;
+  for (int i = 0; i < n.attr_no_count; i++) {
+    if (n.attr_no[i] == klass) return false;
   }
   const method_guard guards[] = {
-      {g_natives.sym_primitive_marker, attr_marker_method},
-      {g_natives.sym_respond_to, g_natives.kernel_respond_to},
-      {g_natives.sym_respond_to_missing, g_natives.kernel_respond_to_missing},
-      {g_natives.sym_draw_override, NULL},
+      {n.sym_primitive_marker, n.attr_marker_method},
+      {n.sym_respond_to, n.kernel_respond_to},
+      {n.sym_respond_to_missing, n.kernel_respond_to_missing},
+      {n.sym_draw_override, NULL},
   };
-  bool answers = class_answers(mrb, klass, guards) && class_answers(mrb, klass, attr_field_guards);
+  bool answers = class_answers(mrb, klass, guards) && class_answers(mrb, klass, n.attr_field_guards);
   if (answers) {
-    if (attr_yes_count < ATTR_CACHE) attr_yes[attr_yes_count++] = klass;
+    if (n.attr_yes_count < ATTR_CACHE) n.attr_yes[n.attr_yes_count++] = klass;
   } else {
-    attr_no[attr_no_next] = klass;
-    attr_no_next = (attr_no_next + 1) % ATTR_CACHE;
-    if (attr_no_count < ATTR_CACHE) attr_no_count++;
+    n.attr_no[n.attr_no_next] = klass;
+    n.attr_no_next = (n.attr_no_next + 1) % ATTR_CACHE;
+    if (n.attr_no_count < ATTR_CACHE) n.attr_no_count++;
   }
   return answers;
 }
@@ -203,6 +187,7 @@ void gather_attr_sprite(mrb_state *mrb, mrb_value object, primitive_fields *out)
 }
 
 bool plain_value(mrb_state *mrb, mrb_value value) {
+  const primitive_natives_state &n = primitive_natives();
   RClass *klass;
   switch (mrb_type(value)) {
     case MRB_TT_FALSE:
@@ -227,5 +212,5 @@ bool plain_value(mrb_state *mrb, mrb_value value) {
     default:
       return false;
   }
-  return answering_method(mrb, klass, g_natives.sym_is_a) == g_natives.kernel_is_a;
+  return answering_method(mrb, klass, n.sym_is_a) == n.kernel_is_a;
 }

@@ -1,36 +1,44 @@
 // The primitive kinds, each described once. Everything that goes by kind is
-// made from this list: the kind enum, the names the native draw paths
-// capture (draw/), the opcode the walk writes and the render interpreter's
-// test for a primitive record (render/), and the framework's chain constants
-// (lumen/CMakeLists.txt reads the rows below into a generated Ruby file, so
-// keep each row on one line in this form). Engine-free; both threads.
+// made from this list: the kind enum, the kinds' opcodes (render_ops.h),
+// the names the native draw paths capture, the per-kind readings of the
+// native walk and marked arrays (draw/), the render interpreter's record
+// per kind (render/), and the framework's kind lists and chain constants
+// (lumen/CMakeLists.txt reads the rows and the layer order below into a
+// generated Ruby file, so keep each on one line in this form, and checks
+// there that every module a row names is defined by the framework).
+// Engine-free; both threads.
 #pragma once
 #include <cstddef>
-#include <cstdint>
 
-#include "render/render_ops.h"
-
-// F(ID, name, marker_owner, collection, opcode, runtime_draw, ffi_draw, record, chain)
-//   ID            PRIMITIVE_<ID>; the framework's chain constant <ID>_CHAIN
-//   name          the marker :<name> and the mark method mark_as_<name>!
+// F(ID, name, marker_owner, collection, runtime_draw, ffi_draw, record, reading, chain)
+//   ID            PRIMITIVE_<ID>, its opcode RENDER_OP_<ID>; the framework's chain constant <ID>_CHAIN
+//   name          the marker :<name>, the mark method mark_as_<name>! and the render
+//                 interpreter's draw_<name>_record
 //   marker_owner  the module under Velk::Primitive that answers the marker
 //   collection    the pass's collection of the kind, and static_<collection>
-//   opcode        the kind's render record
 //   runtime_draw  Velk::Runtime::Draw's method for one primitive of the kind
 //   ffi_draw      the FFI::Draw method that writes the record
 //   record        the record's codec: <record>_command, read_<record>_command
+//   reading       how the native walk reads the kind: <reading>_reading (draw/)
 //   chain         the modules a fresh array of the kind is extended with
 // clang-format off
 #define PRIMITIVE_KINDS(F) \
-  F(SOLID, solid, Solid, solids, RENDER_OP_SOLID, draw_solid, draw_solid, rect, (Rect, Point, Color, Solid, Common)) \
-  F(SPRITE, sprite, Sprite, sprites, RENDER_OP_SPRITE, draw_sprite, draw_sprite_3, sprite, (Rect, Point, Sprite, Common)) \
-  F(LABEL, label, Label, labels, RENDER_OP_LABEL, draw_label, draw_label, label, (Point, Label, Common)) \
-  F(LINE, line, Line, lines, RENDER_OP_LINE, draw_line, draw_line, rect, (Color, Line, Point, Common)) \
-  F(BORDER, border, Border, borders, RENDER_OP_BORDER, draw_border, draw_border, rect, (Rect, Point, Color, Border, Common))
+  F(SOLID, solid, Solid, solids, draw_solid, draw_solid, rect, rect, (Rect, Point, Color, Solid, Common)) \
+  F(SPRITE, sprite, Sprite, sprites, draw_sprite, draw_sprite_3, sprite, sprite, (Rect, Point, Sprite, Common)) \
+  F(LABEL, label, Label, labels, draw_label, draw_label, label, label, (Point, Label, Common)) \
+  F(LINE, line, Line, lines, draw_line, draw_line, rect, line, (Color, Line, Point, Common)) \
+  F(BORDER, border, Border, borders, draw_border, draw_border, rect, rect, (Rect, Point, Color, Border, Common))
+
+// The draw walk's layers, first drawn first: each KIND's collection and its
+// static twin, or a MIXED pair (name, static_name) whose primitives go by
+// their own markers; debug layers are skipped in production.
+//   LAYER(KIND, ID) / LAYER(MIXED, name, debug)
+#define PRIMITIVE_DRAW_LAYERS(KIND, MIXED) \
+  KIND(SOLID) KIND(SPRITE) MIXED(primitives, false) KIND(LABEL) KIND(LINE) KIND(BORDER) MIXED(debug, true) MIXED(reserved, false)
 // clang-format on
 
 enum primitive_kind {
-#define PRIMITIVE_KIND_ID(ID, name, marker_owner, collection, opcode, runtime_draw, ffi_draw, record, chain) \
+#define PRIMITIVE_KIND_ID(ID, name, marker_owner, collection, runtime_draw, ffi_draw, record, reading, chain) \
   PRIMITIVE_##ID,
   PRIMITIVE_KINDS(PRIMITIVE_KIND_ID)
 #undef PRIMITIVE_KIND_ID
@@ -46,24 +54,21 @@ enum primitive_kind {
     PRIMITIVE_KINDS(column)                                                                                    \
   }
 
-#define PRIMITIVE_KIND_NAME(ID, name, marker_owner, collection, opcode, runtime_draw, ffi_draw, record, chain) #name,
-#define PRIMITIVE_KIND_OPCODE(ID, name, marker_owner, collection, opcode, runtime_draw, ffi_draw, record, chain) opcode,
-#define PRIMITIVE_KIND_COLLECTION(ID, name, marker_owner, collection, opcode, runtime_draw, ffi_draw, record, chain) \
+#define PRIMITIVE_KIND_NAME(ID, name, marker_owner, collection, runtime_draw, ffi_draw, record, reading, chain) #name,
+#define PRIMITIVE_KIND_COLLECTION(ID, name, marker_owner, collection, runtime_draw, ffi_draw, record, reading, \
+                                  chain)                                                                        \
   #collection,
-#define PRIMITIVE_KIND_STATIC_COLLECTION(ID, name, marker_owner, collection, opcode, runtime_draw, ffi_draw, record, \
-                                         chain)                                                                    \
+#define PRIMITIVE_KIND_STATIC_COLLECTION(ID, name, marker_owner, collection, runtime_draw, ffi_draw, record, \
+                                         reading, chain)                                                      \
   "static_" #collection,
 
 // The framework's name of each kind (its marker and mark method stem).
 constexpr const char *PRIMITIVE_KIND_NAMES[] = PRIMITIVE_KIND_COLUMN(PRIMITIVE_KIND_NAME);
-// The record each kind's primitives are drawn by.
-constexpr render_op PRIMITIVE_KIND_OPCODES[] = PRIMITIVE_KIND_COLUMN(PRIMITIVE_KIND_OPCODE);
 // The pass's collections of each kind.
 constexpr const char *PRIMITIVE_KIND_COLLECTIONS[] = PRIMITIVE_KIND_COLUMN(PRIMITIVE_KIND_COLLECTION);
 constexpr const char *PRIMITIVE_KIND_STATIC_COLLECTIONS[] = PRIMITIVE_KIND_COLUMN(PRIMITIVE_KIND_STATIC_COLLECTION);
 
 #undef PRIMITIVE_KIND_NAME
-#undef PRIMITIVE_KIND_OPCODE
 #undef PRIMITIVE_KIND_COLLECTION
 #undef PRIMITIVE_KIND_STATIC_COLLECTION
 
@@ -72,25 +77,6 @@ template <typename T, size_t N>
 constexpr bool one_per_kind(const T (&)[N]) {
   return N == static_cast<size_t>(PRIMITIVE_KIND_COUNT);
 }
-static_assert(one_per_kind(PRIMITIVE_KIND_NAMES) && one_per_kind(PRIMITIVE_KIND_OPCODES) &&
-                  one_per_kind(PRIMITIVE_KIND_COLLECTIONS) && one_per_kind(PRIMITIVE_KIND_STATIC_COLLECTIONS),
+static_assert(one_per_kind(PRIMITIVE_KIND_NAMES) && one_per_kind(PRIMITIVE_KIND_COLLECTIONS) &&
+                  one_per_kind(PRIMITIVE_KIND_STATIC_COLLECTIONS),
               "one entry per kind");
-
-// The kind whose record an opcode opens; -1 for any other opcode.
-constexpr int primitive_kind_of_op(uint32_t op) {
-  for (int kind = 0; kind < PRIMITIVE_KIND_COUNT; kind++) {
-    if (PRIMITIVE_KIND_OPCODES[kind] == op) return kind;
-  }
-  return -1;
-}
-
-constexpr bool render_op_is_primitive(uint32_t op) { return primitive_kind_of_op(op) >= 0; }
-
-// Two kinds never share a record's opcode.
-constexpr bool kind_opcodes_distinct() {
-  for (int kind = 0; kind < PRIMITIVE_KIND_COUNT; kind++) {
-    if (primitive_kind_of_op(PRIMITIVE_KIND_OPCODES[kind]) != kind) return false;
-  }
-  return true;
-}
-static_assert(kind_opcodes_distinct(), "each kind has an opcode of its own");

@@ -1,21 +1,15 @@
-// The render-command codec: each record's fields in stream order, fixed-size
-// runs of fields appended as one block. Simulation thread writes, main thread
-// reads.
+// The render-command codec, made from each record's field list: the
+// opcode, the texts, then the words appended as one block. Simulation
+// thread writes, main thread reads.
 #include "render/render_commands.h"
 
 #include <SDL.h>
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
-uint32_t word_of(float value) {
-  uint32_t word;
-  std::memcpy(&word, &value, 4);
-  return word;
-}
-
-uint32_t word_of(uint32_t value) { return value; }
 
 // Inlined with the count known at each call: a frame holds tens of
 // thousands of records, and a copy through a library call per field was a
@@ -70,133 +64,125 @@ record_text read_text(message_buffer *buffer) {
 
 record_text record_text_of(const char *text) { return record_text{text, text ? SDL_strlen(text) : 0}; }
 
-void write_rect_command(message_buffer *frame, uint32_t opcode, const rect_command &record) {
-  const uint32_t words[9] = {opcode,   word_of(record.x), word_of(record.y), word_of(record.w), word_of(record.h),
-                             record.r, record.g,          record.b,          record.a};
-  append_words(frame, words, 9);
+namespace {
+
+inline void put_word(uint32_t *&out, float value) { std::memcpy(out++, &value, 4); }
+inline void put_word(uint32_t *&out, uint32_t value) { *out++ = value; }
+inline void put_word(uint32_t *&out, int32_t value) { *out++ = (uint32_t)value; }
+inline void put_word(uint32_t *&, const record_text &) {}
+inline void put_text(message_buffer *frame, const record_text &text) { append_text(frame, text); }
+template <typename T>
+inline void put_text(message_buffer *, const T &) {}
+
+inline void get_word(const uint32_t *&in, float &value) { value = float_of(*in++); }
+inline void get_word(const uint32_t *&in, uint32_t &value) { value = *in++; }
+inline void get_word(const uint32_t *&in, int32_t &value) { value = (int32_t)*in++; }
+inline void get_word(const uint32_t *&, record_text &) {}
+inline void get_text(message_buffer *buffer, record_text &text) { text = read_text(buffer); }
+template <typename T>
+inline void get_text(message_buffer *, T &) {}
+
+// Per record, from its list: each field visited in the list's order, and
+// the count of its words and texts.
+#define RECORD_VISIT(type, name, ...) visit(record.name);
+#define RECORD_WORD(type, name, ...) +(std::is_same<type, record_text>::value ? 0 : 1)
+#define RECORD_TEXT(type, name, ...) +(std::is_same<type, record_text>::value ? 1 : 0)
+#define RECORD_LAYOUT(record_type, FIELDS)                                          \
+  template <typename Record, typename Visit>                                        \
+  inline void visit_fields(Record &record, Visit &&visit, const record_type *) {    \
+    FIELDS(RECORD_VISIT)                                                            \
+  }                                                                                 \
+  constexpr int word_count(const record_type *) { return 0 FIELDS(RECORD_WORD); }   \
+  constexpr int text_count(const record_type *) { return 0 FIELDS(RECORD_TEXT); }
+RECORD_LAYOUT(rect_command, RECT_RECORD_FIELDS)
+RECORD_LAYOUT(sprite_command, SPRITE_RECORD_FIELDS)
+RECORD_LAYOUT(label_command, LABEL_RECORD_FIELDS)
+RECORD_LAYOUT(screenshot_command, SCREENSHOT_RECORD_FIELDS)
+RECORD_LAYOUT(grid_command, GRID_RECORD_FIELDS)
+RECORD_LAYOUT(passes_command, PASSES_RECORD_FIELDS)
+RECORD_LAYOUT(pass_header, PASS_HEADER_FIELDS)
+RECORD_LAYOUT(upload_command, UPLOAD_RECORD_FIELDS)
+RECORD_LAYOUT(text_command, TEXT_RECORD_FIELDS)
+RECORD_LAYOUT(flag_command, FLAG_RECORD_FIELDS)
+#undef RECORD_LAYOUT
+#undef RECORD_VISIT
+#undef RECORD_WORD
+#undef RECORD_TEXT
+
+constexpr const uint32_t *NO_OPCODE = NULL;
+
+// The opcode (NULL: none), the texts, then the words as one block; without
+// texts the opcode goes in the same block.
+template <typename Record>
+inline void write_record(message_buffer *frame, const uint32_t *opcode, const Record &record) {
+  constexpr const Record *layout = nullptr;
+  constexpr int words = word_count(layout);
+  uint32_t block[1 + words];
+  uint32_t *out = block;
+  if (opcode) *out++ = *opcode;
+  if (text_count(layout) > 0) {
+    if (opcode) append_words(frame, block, 1);
+    out = block;
+    visit_fields(record, [frame](const auto &field) { put_text(frame, field); }, layout);
+  }
+  visit_fields(record, [&out](const auto &field) { put_word(out, field); }, layout);
+  append_words(frame, block, (int)(out - block));
 }
 
-rect_command read_rect_command(message_buffer *buffer) {
-  uint32_t w[8];
-  read_words(buffer, w, 8);
-  return rect_command{float_of(w[0]), float_of(w[1]), float_of(w[2]), float_of(w[3]), w[4], w[5], w[6], w[7]};
+template <typename Record>
+inline Record read_record(message_buffer *buffer) {
+  constexpr const Record *layout = nullptr;
+  constexpr int words = word_count(layout);
+  Record record;
+  if (text_count(layout) > 0) visit_fields(record, [buffer](auto &field) { get_text(buffer, field); }, layout);
+  uint32_t block[words > 0 ? words : 1];
+  read_words(buffer, block, words);
+  const uint32_t *in = block;
+  visit_fields(record, [&in](auto &field) { get_word(in, field); }, layout);
+  return record;
 }
+
+}  // namespace
+
+void write_rect_command(message_buffer *frame, uint32_t opcode, const rect_command &record) {
+  write_record(frame, &opcode, record);
+}
+rect_command read_rect_command(message_buffer *buffer) { return read_record<rect_command>(buffer); }
 
 void write_sprite_command(message_buffer *frame, const sprite_command &record) {
   const uint32_t opcode = RENDER_OP_SPRITE;
-  append_words(frame, &opcode, 1);
-  append_text(frame, record.path);
-#define SPRITE_WORD(type, name) word_of(record.name),
-  const uint32_t words[SPRITE_RECORD_WORD_COUNT] = {SPRITE_RECORD_WORDS(SPRITE_WORD)};
-#undef SPRITE_WORD
-  append_words(frame, words, SPRITE_RECORD_WORD_COUNT);
+  write_record(frame, &opcode, record);
 }
-
-sprite_command read_sprite_command(message_buffer *buffer) {
-  sprite_command s;
-  s.path = read_text(buffer);
-  // One block of words, copied whole into their places in the struct.
-  uint32_t w[SPRITE_RECORD_WORD_COUNT];
-  read_words(buffer, w, SPRITE_RECORD_WORD_COUNT);
-  std::memcpy(reinterpret_cast<char *>(&s) + SPRITE_RECORD_OFFSETS[0], w, sizeof w);
-  return s;
-}
+sprite_command read_sprite_command(message_buffer *buffer) { return read_record<sprite_command>(buffer); }
 
 void write_label_command(message_buffer *frame, const label_command &record) {
-  const uint32_t head[3] = {RENDER_OP_LABEL, word_of(record.x), word_of(record.y)};
-  append_words(frame, head, 3);
-  append_text(frame, record.text);
-  append_text(frame, record.font);
-  const uint32_t tail[6] = {word_of(record.size_enum), record.alignment, record.r, record.g, record.b, record.a};
-  append_words(frame, tail, 6);
+  const uint32_t opcode = RENDER_OP_LABEL;
+  write_record(frame, &opcode, record);
 }
-
-label_command read_label_command(message_buffer *buffer) {
-  label_command l;
-  l.x = buffer_read_f32(buffer);
-  l.y = buffer_read_f32(buffer);
-  l.text = read_text(buffer);
-  l.font = read_text(buffer);
-  l.size_enum = buffer_read_f32(buffer);
-  l.alignment = buffer_read_u32(buffer);
-  l.r = buffer_read_u32(buffer);
-  l.g = buffer_read_u32(buffer);
-  l.b = buffer_read_u32(buffer);
-  l.a = buffer_read_u32(buffer);
-  return l;
-}
+label_command read_label_command(message_buffer *buffer) { return read_record<label_command>(buffer); }
 
 void write_screenshot_command(message_buffer *frame, const screenshot_command &record) {
   const uint32_t opcode = RENDER_OP_SCREENSHOT;
-  append_words(frame, &opcode, 1);
-  append_text(frame, record.path);
-  const uint32_t words[9] = {word_of(record.x), word_of(record.y), word_of(record.w),
-                             word_of(record.h), record.tolerance,  record.r,
-                             record.g,          record.b,          record.a};
-  append_words(frame, words, 9);
+  write_record(frame, &opcode, record);
 }
-
 screenshot_command read_screenshot_command(message_buffer *buffer) {
-  screenshot_command shot;
-  shot.path = read_text(buffer);
-  shot.x = buffer_read_f32(buffer);
-  shot.y = buffer_read_f32(buffer);
-  shot.w = buffer_read_f32(buffer);
-  shot.h = buffer_read_f32(buffer);
-  shot.tolerance = buffer_read_u32(buffer);
-  shot.r = buffer_read_u32(buffer);
-  shot.g = buffer_read_u32(buffer);
-  shot.b = buffer_read_u32(buffer);
-  shot.a = buffer_read_u32(buffer);
-  return shot;
+  return read_record<screenshot_command>(buffer);
 }
 
 void write_grid_command(message_buffer *frame, const grid_command &record) {
-  const uint32_t words[4] = {RENDER_OP_SET_GRID, word_of(record.origin_x), word_of(record.origin_y),
-                             (uint32_t)record.y_direction};
-  append_words(frame, words, 4);
+  const uint32_t opcode = RENDER_OP_SET_GRID;
+  write_record(frame, &opcode, record);
 }
-
-grid_command read_grid_command(message_buffer *buffer) {
-  grid_command grid;
-  grid.origin_x = buffer_read_f32(buffer);
-  grid.origin_y = buffer_read_f32(buffer);
-  grid.y_direction = (int32_t)buffer_read_u32(buffer);
-  return grid;
-}
+grid_command read_grid_command(message_buffer *buffer) { return read_record<grid_command>(buffer); }
 
 void write_passes_command(message_buffer *frame, const passes_command &record) {
-  const uint32_t words[3] = {RENDER_OP_PASSES, record.count, record.screenshot};
-  append_words(frame, words, 3);
+  const uint32_t opcode = RENDER_OP_PASSES;
+  write_record(frame, &opcode, record);
 }
+passes_command read_passes_command(message_buffer *buffer) { return read_record<passes_command>(buffer); }
 
-passes_command read_passes_command(message_buffer *buffer) {
-  passes_command passes;
-  passes.count = buffer_read_u32(buffer);
-  passes.screenshot = buffer_read_u32(buffer);
-  return passes;
-}
-
-void write_pass_header(message_buffer *frame, const pass_header &record) {
-  const uint32_t colour[4] = {record.r, record.g, record.b, record.a};
-  append_words(frame, colour, 4);
-  append_text(frame, record.target);
-  const uint32_t tail[3] = {record.width, record.height, record.transient};
-  append_words(frame, tail, 3);
-}
-
-pass_header read_pass_header(message_buffer *buffer) {
-  pass_header header;
-  header.r = buffer_read_u32(buffer);
-  header.g = buffer_read_u32(buffer);
-  header.b = buffer_read_u32(buffer);
-  header.a = buffer_read_u32(buffer);
-  header.target = read_text(buffer);
-  header.width = buffer_read_u32(buffer);
-  header.height = buffer_read_u32(buffer);
-  header.transient = buffer_read_u32(buffer);
-  return header;
-}
+void write_pass_header(message_buffer *frame, const pass_header &record) { write_record(frame, NO_OPCODE, record); }
+pass_header read_pass_header(message_buffer *buffer) { return read_record<pass_header>(buffer); }
 
 void write_end_pass(message_buffer *frame) {
   const uint32_t opcode = RENDER_OP_END_PASS;
@@ -205,32 +191,16 @@ void write_end_pass(message_buffer *frame) {
 
 void write_upload_command(message_buffer *frame, const upload_command &record) {
   const uint32_t opcode = RENDER_OP_UPLOAD_PIXELS;
-  append_words(frame, &opcode, 1);
-  append_text(frame, record.name);
-  const uint32_t size[2] = {record.width, record.height};
-  append_words(frame, size, 2);
-  append_text(frame, record.pixels);
+  write_record(frame, &opcode, record);
 }
-
-upload_command read_upload_command(message_buffer *buffer) {
-  upload_command upload;
-  upload.name = read_text(buffer);
-  upload.width = buffer_read_u32(buffer);
-  upload.height = buffer_read_u32(buffer);
-  upload.pixels = read_text(buffer);
-  return upload;
-}
+upload_command read_upload_command(message_buffer *buffer) { return read_record<upload_command>(buffer); }
 
 void write_text_command(message_buffer *frame, uint32_t opcode, const text_command &record) {
-  append_words(frame, &opcode, 1);
-  append_text(frame, record.text);
+  write_record(frame, &opcode, record);
 }
-
-text_command read_text_command(message_buffer *buffer) { return text_command{read_text(buffer)}; }
+text_command read_text_command(message_buffer *buffer) { return read_record<text_command>(buffer); }
 
 void write_flag_command(message_buffer *frame, uint32_t opcode, const flag_command &record) {
-  const uint32_t words[2] = {opcode, record.on};
-  append_words(frame, words, 2);
+  write_record(frame, &opcode, record);
 }
-
-flag_command read_flag_command(message_buffer *buffer) { return flag_command{buffer_read_u32(buffer)}; }
+flag_command read_flag_command(message_buffer *buffer) { return read_record<flag_command>(buffer); }

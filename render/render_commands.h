@@ -1,7 +1,7 @@
-// The render-command stream's codec: one struct and one write/read pair per
-// record, the only place a record's layout is written down. The simulation
-// thread writes (FFI::Draw, the native draw walk, the tick driver, pixel
-// uploads); the main thread's interpreter reads. Writers and readers run on
+// The render-command stream's codec: one field list per record, the only
+// place a record's layout is written down, and its write/read pair. The
+// simulation thread writes (FFI::Draw, the native draw walk, the tick
+// driver, pixel uploads); the main thread's interpreter reads. Writers and readers run on
 // those two threads; the codec itself holds no state.
 #pragma once
 #include <cstddef>
@@ -17,95 +17,99 @@ struct record_text {
   uint64_t length;
 };
 
-// Solids, borders and lines: x, y, w, h (x2, y2 for lines), then colour.
-struct rect_command {
-  float x, y, w, h;
-  uint32_t r, g, b, a;
-};
+// Each record is one list of its fields, F(type, name, fallback, arg, ...),
+// in the order FFI::Draw's method takes them where one writes the record
+// (for sprites, the framework's field order: Velk::Primitive::Sprite::FIELDS
+// is generated from the list). The record's struct, its writer and its
+// reader are made from the list; on the wire a record is its opcode, then
+// its texts, then its words, each in the list's order.
+//   type      float, uint32_t, int32_t: one word; record_text: a text
+//   fallback  what a missing or non-numeric value writes (draw/)
+//   arg       how FFI::Draw's method takes the field: o any value, S a
+//             String, b a truth (draw/draw_bindings.cpp)
+//   ...       the sprite's: the field's ID in draw/sprite_fields.h
+// Fields without a method of their own to take them carry `-` for both.
+// clang-format off
 
-// A sprite: its path, then these words in this (wire) order, each written
-// once here for the struct, the writer and the reader. The draw side fills
-// every field by name (draw/sprite_fields.h).
-#define SPRITE_RECORD_WORDS(F)                                                          \
-  F(float, x) F(float, y) F(float, w) F(float, h) F(float, angle)                      \
-  F(uint32_t, r) F(uint32_t, g) F(uint32_t, b) F(uint32_t, a)                          \
-  F(float, tile_x) F(float, tile_y) F(float, tile_w) F(float, tile_h)                  \
-  F(float, source_x) F(float, source_y) F(float, source_w) F(float, source_h)          \
-  F(uint32_t, flip_horizontally) F(uint32_t, flip_vertically)                          \
-  F(float, angle_anchor_x) F(float, angle_anchor_y)
+// Solids, borders and lines (x2, y2 as w, h).
+#define RECT_RECORD_FIELDS(F) \
+  F(float, x, 0.0f, o) F(float, y, 0.0f, o) F(float, w, 0.0f, o) F(float, h, 0.0f, o) \
+  F(uint32_t, r, 0u, o) F(uint32_t, g, 0u, o) F(uint32_t, b, 0u, o) F(uint32_t, a, 255u, o)
 
-struct sprite_command {
-  record_text path;
-#define SPRITE_RECORD_MEMBER(type, name) type name;
-  SPRITE_RECORD_WORDS(SPRITE_RECORD_MEMBER)
-#undef SPRITE_RECORD_MEMBER
-};
+#define SPRITE_RECORD_FIELDS(F) \
+  F(float, x, 0.0f, o, X) \
+  F(float, y, 0.0f, o, Y) \
+  F(float, w, 0.0f, o, W) \
+  F(float, h, 0.0f, o, H) \
+  F(record_text, path, record_text_field{}, S, PATH) \
+  F(float, angle, 0.0f, o, ANGLE) \
+  F(uint32_t, a, 255u, o, A) \
+  F(uint32_t, r, 255u, o, R) \
+  F(uint32_t, g, 255u, o, G) \
+  F(uint32_t, b, 255u, o, B) \
+  F(float, tile_x, 0.0f, o, TILE_X) \
+  F(float, tile_y, 0.0f, o, TILE_Y) \
+  F(float, tile_w, -1.0f, o, TILE_W) \
+  F(float, tile_h, -1.0f, o, TILE_H) \
+  F(uint32_t, flip_horizontally, record_flag_field{}, b, FLIP_H) \
+  F(uint32_t, flip_vertically, record_flag_field{}, b, FLIP_V) \
+  F(float, angle_anchor_x, 0.5f, o, ANCHOR_X) \
+  F(float, angle_anchor_y, 0.5f, o, ANCHOR_Y) \
+  F(float, source_x, 0.0f, o, SOURCE_X) \
+  F(float, source_y, 0.0f, o, SOURCE_Y) \
+  F(float, source_w, -1.0f, o, SOURCE_W) \
+  F(float, source_h, -1.0f, o, SOURCE_H)
 
-#define SPRITE_RECORD_ONE(type, name) +1
-constexpr int SPRITE_RECORD_WORD_COUNT = 0 SPRITE_RECORD_WORDS(SPRITE_RECORD_ONE);
-#undef SPRITE_RECORD_ONE
+// A null font is the default font.
+#define LABEL_RECORD_FIELDS(F) \
+  F(float, x, 0.0f, o) F(float, y, 0.0f, o) F(record_text, text, record_text_field{}, S) \
+  F(float, size_enum, 0.0f, o) F(uint32_t, alignment, 0u, o) \
+  F(uint32_t, r, 0u, o) F(uint32_t, g, 0u, o) F(uint32_t, b, 0u, o) F(uint32_t, a, 255u, o) \
+  F(record_text, font, record_text_field{}, o)
 
-// Where each word lies in the struct. They lie in wire order without gaps,
-// so a reader copies them as one block from the first one's place.
-#define SPRITE_RECORD_OFFSET(type, name) offsetof(sprite_command, name),
-constexpr size_t SPRITE_RECORD_OFFSETS[] = {SPRITE_RECORD_WORDS(SPRITE_RECORD_OFFSET)};
-#undef SPRITE_RECORD_OFFSET
-constexpr bool sprite_record_words_in_a_row() {
-  for (int i = 0; i < SPRITE_RECORD_WORD_COUNT; i++) {
-    if (SPRITE_RECORD_OFFSETS[i] != SPRITE_RECORD_OFFSETS[0] + 4 * static_cast<size_t>(i)) return false;
-  }
-  return true;
-}
-static_assert(sprite_record_words_in_a_row(), "a sprite's words must lie in the struct in wire order, without gaps");
-constexpr int SPRITE_RECORD_FIELD_COUNT = 1 + SPRITE_RECORD_WORD_COUNT;  // the path and the words
+#define SCREENSHOT_RECORD_FIELDS(F) \
+  F(record_text, path, -, -) F(float, x, -, -) F(float, y, -, -) F(float, w, -, -) F(float, h, -, -) \
+  F(uint32_t, tolerance, -, -) F(uint32_t, r, -, -) F(uint32_t, g, -, -) F(uint32_t, b, -, -) F(uint32_t, a, -, -)
 
-struct label_command {
-  float x, y;
-  record_text text, font;  // a null font is the default font
-  float size_enum;
-  uint32_t alignment, r, g, b, a;
-};
-
-struct screenshot_command {
-  record_text path;
-  float x, y, w, h;
-  uint32_t tolerance;
-  uint32_t r, g, b, a;
-};
-
-struct grid_command {
-  float origin_x, origin_y;
-  int32_t y_direction;
-};
+#define GRID_RECORD_FIELDS(F) F(float, origin_x, -, -) F(float, origin_y, -, -) F(int32_t, y_direction, -, -)
 
 // Opens the frame's render passes; `screenshot` asks for the canvas run.
-struct passes_command {
-  uint32_t count, screenshot;
-};
+#define PASSES_RECORD_FIELDS(F) F(uint32_t, count, -, -) F(uint32_t, screenshot, -, -)
 
-// Follows RENDER_OP_PASSES once per pass, without an opcode of its own.
-struct pass_header {
-  uint32_t r, g, b, a;
-  record_text target;  // null: the screen
-  uint32_t width, height;
-  uint32_t transient;
-};
+// Follows RENDER_OP_PASSES once per pass, without an opcode of its own; a
+// null target is the screen.
+#define PASS_HEADER_FIELDS(F) \
+  F(uint32_t, r, -, -) F(uint32_t, g, -, -) F(uint32_t, b, -, -) F(uint32_t, a, -, -) \
+  F(record_text, target, -, -) F(uint32_t, width, -, -) F(uint32_t, height, -, -) F(uint32_t, transient, -, -)
 
-struct upload_command {
-  record_text name;
-  uint32_t width, height;
-  record_text pixels;  // width x height RGBA words, or fewer (then ignored)
-};
+// Pixels: width x height RGBA words, or fewer (then ignored).
+#define UPLOAD_RECORD_FIELDS(F) \
+  F(record_text, name, -, -) F(uint32_t, width, -, -) F(uint32_t, height, -, -) F(record_text, pixels, -, -)
 
 // Records of one opcode and one text: unload sprite, open URL, window title.
-struct text_command {
-  record_text text;
-};
+#define TEXT_RECORD_FIELDS(F) F(record_text, text, -, -)
 
 // Records of one opcode and one flag: cursor, fullscreen.
-struct flag_command {
-  uint32_t on;
-};
+#define FLAG_RECORD_FIELDS(F) F(uint32_t, on, -, -)
+// clang-format on
+
+// The fallbacks of the fields that are no number: a text is the null text
+// unless a String, a flag is the truth of its value.
+struct record_text_field {};
+struct record_flag_field {};
+
+#define RECORD_MEMBER(type, name, ...) type name;
+struct rect_command { RECT_RECORD_FIELDS(RECORD_MEMBER) };
+struct sprite_command { SPRITE_RECORD_FIELDS(RECORD_MEMBER) };
+struct label_command { LABEL_RECORD_FIELDS(RECORD_MEMBER) };
+struct screenshot_command { SCREENSHOT_RECORD_FIELDS(RECORD_MEMBER) };
+struct grid_command { GRID_RECORD_FIELDS(RECORD_MEMBER) };
+struct passes_command { PASSES_RECORD_FIELDS(RECORD_MEMBER) };
+struct pass_header { PASS_HEADER_FIELDS(RECORD_MEMBER) };
+struct upload_command { UPLOAD_RECORD_FIELDS(RECORD_MEMBER) };
+struct text_command { TEXT_RECORD_FIELDS(RECORD_MEMBER) };
+struct flag_command { FLAG_RECORD_FIELDS(RECORD_MEMBER) };
+#undef RECORD_MEMBER
 
 // A C string as a text field (NULL stays the null string).
 record_text record_text_of(const char *text);

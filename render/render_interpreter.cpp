@@ -4,7 +4,7 @@
 #include "render/render_context.h"
 #include "render/render_draw.h"
 #include "render/render_commands.h"
-#include "render/primitive_kinds.h"
+#include "render/render_ops.h"
 #include "render/quad_batch.h"
 #include "render/textures.h"
 
@@ -29,8 +29,8 @@ void draw_label_record(render_context *rc, const label_command &label, bool on_s
 // kind's record reader and draws it unless `skip_draw`.
 void execute_primitive(render_context *rc, message_buffer *buf, uint32_t op, bool skip_draw, bool on_screen) {
   switch (op) {
-#define EXECUTE_KIND(ID, name, marker_owner, collection, opcode, runtime_draw, ffi_draw, record, chain) \
-  case opcode: {                                                                                        \
+#define EXECUTE_KIND(ID, name, marker_owner, collection, runtime_draw, ffi_draw, record, reading, chain) \
+  case RENDER_OP_##ID: {                                                                                 \
     record##_command command = read_##record##_command(buf);                                            \
     if (!skip_draw) draw_##name##_record(rc, command, on_screen);                                       \
     break;                                                                                              \

@@ -3,8 +3,8 @@
 # Simulation thread (and again on reload).
 module Velk
   module OutputsDeprecated
-    [:solids, :sprites, :lines, :labels, :borders, :primitives, :reserved, :static_solids, :static_sprites,
-     :static_lines, :static_labels, :static_borders, :static_primitives, :static_reserved].each do |name|
+    (Primitive::KINDS.flat_map { |_, collection, static_collection| [collection, static_collection] } +
+     [:primitives, :reserved, :static_primitives, :static_reserved]).each do |name|
       define_method("#{name}=") { |_value| __raise_deprecated_primitive_assignment__(name) }
     end
 

@@ -135,9 +135,19 @@ module Velk
 
     attr_accessor :target, :width, :height, :transient, :sounds, :outputs_with_ids
 
-    attr_reader :solids, :sprites, :labels, :lines, :borders, :primitives,
-                :static_solids, :static_sprites, :static_labels, :static_lines, :static_borders, :static_primitives,
-                :reserved, :debug, :static_reserved, :static_debug, :screenshots
+    # The collections of a pass: a pair per draw layer (the kinds' and the
+    # mixed ones, lumen/outputs/primitive_kinds.rb), and the screenshots.
+    Primitive::DRAW_LAYERS.each { |collection, static_collection| attr_reader collection, static_collection }
+    attr_reader :screenshots
+
+    # Each layer's collections by name and instance variable, the mark
+    # method of what they receive (a kind's, or none for a mixed layer), and
+    # whether clear_non_static leaves the first (reserved has its own).
+    LAYER_COLLECTIONS = Primitive::DRAW_LAYERS.map do |collection, static_collection|
+      kind = Primitive::KINDS.find { |_, kind_collection| kind_collection == collection }
+      [collection, static_collection, :"@#{collection}", :"@#{static_collection}",
+       kind ? kind[3] : :mark_assert!, collection == :reserved].freeze
+    end.freeze
 
     def initialize(opts = {})
       @target = opts[:target] ? opts[:target].to_s : nil
@@ -152,22 +162,10 @@ module Velk
 
       ids = @outputs_with_ids
       static_ids = @static_outputs_with_ids
-      @solids = FlatArray.new(:solids, :mark_as_solid!, ids)
-      @sprites = FlatArray.new(:sprites, :mark_as_sprite!, ids)
-      @labels = FlatArray.new(:labels, :mark_as_label!, ids)
-      @lines = FlatArray.new(:lines, :mark_as_line!, ids)
-      @borders = FlatArray.new(:borders, :mark_as_border!, ids)
-      @primitives = FlatArray.new(:primitives, :mark_assert!, ids)
-      @static_solids = FlatArray.new(:static_solids, :mark_as_solid!, static_ids)
-      @static_sprites = FlatArray.new(:static_sprites, :mark_as_sprite!, static_ids)
-      @static_labels = FlatArray.new(:static_labels, :mark_as_label!, static_ids)
-      @static_lines = FlatArray.new(:static_lines, :mark_as_line!, static_ids)
-      @static_borders = FlatArray.new(:static_borders, :mark_as_border!, static_ids)
-      @static_primitives = FlatArray.new(:static_primitives, :mark_assert!, static_ids)
-      @reserved = FlatArray.new(:reserved, :mark_assert!, ids)
-      @debug = FlatArray.new(:debug, :mark_assert!, ids)
-      @static_reserved = FlatArray.new(:static_reserved, :mark_assert!, static_ids)
-      @static_debug = FlatArray.new(:static_debug, :mark_assert!, static_ids)
+      LAYER_COLLECTIONS.each do |collection, static_collection, ivar, static_ivar, mark_method|
+        instance_variable_set(ivar, FlatArray.new(collection, mark_method, ids))
+        instance_variable_set(static_ivar, FlatArray.new(static_collection, mark_method, static_ids))
+      end
       @screenshots = FlatArray.new(:screenshots, :mark_as_sprite!, ids)
     end
 
@@ -238,13 +236,7 @@ module Velk
       @background_color = default_background_color
       @screenshots.clear if can_screenshot?
       @outputs_with_ids.clear
-      @labels.clear
-      @sprites.clear
-      @lines.clear
-      @solids.clear
-      @borders.clear
-      @primitives.clear
-      @debug.clear
+      LAYER_COLLECTIONS.each { |_, _, ivar, _, _, kept| instance_variable_get(ivar).clear unless kept }
       nil
     end
 
@@ -255,14 +247,7 @@ module Velk
 
     def clear
       clear_non_static
-      @static_labels.clear
-      @static_sprites.clear
-      @static_lines.clear
-      @static_solids.clear
-      @static_borders.clear
-      @static_primitives.clear
-      @static_reserved.clear
-      @static_debug.clear
+      LAYER_COLLECTIONS.each { |_, _, _, static_ivar| instance_variable_get(static_ivar).clear }
       @static_outputs_with_ids.clear
       nil
     end

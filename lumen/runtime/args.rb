@@ -56,8 +56,8 @@ module Velk
       [grid, inputs, state, outputs, runtime, passes]
     end
 
-    [:solids, :static_solids, :sprites, :static_sprites, :labels, :static_labels, :lines, :static_lines,
-     :borders, :static_borders, :primitives, :static_primitives].each do |name|
+    (Primitive::KINDS.flat_map { |_, collection, static_collection| [collection, static_collection] } +
+     [:primitives, :static_primitives]).each do |name|
       define_method(name) { outputs.send(name) }
     end
 

@@ -88,24 +88,11 @@ module Velk
         return $top_level.tick_render(@args, pass) if $top_level.respond_to?(:primitives_override)
         return nil unless pass
         return nil if __draw_pass_natively__(pass)
-        pass.solids.each { |p| draw_solid(p) }
-        pass.static_solids.each { |p| draw_solid(p) }
-        pass.sprites.each { |p| draw_sprite(p) }
-        pass.static_sprites.each { |p| draw_sprite(p) }
-        pass.primitives.each { |p| draw_primitive(p) }
-        pass.static_primitives.each { |p| draw_primitive(p) }
-        pass.labels.each { |p| draw_label(p) }
-        pass.static_labels.each { |p| draw_label(p) }
-        pass.lines.each { |p| draw_line(p) }
-        pass.static_lines.each { |p| draw_line(p) }
-        pass.borders.each { |p| draw_border(p) }
-        pass.static_borders.each { |p| draw_border(p) }
-        unless @production
-          pass.debug.each { |p| draw_primitive(p) }
-          pass.static_debug.each { |p| draw_primitive(p) }
+        Velk::Primitive::DRAW_LAYERS.each do |collection, static_collection, method_name, debug|
+          next if debug && @production
+          __draw_collection__(pass.send(collection), method_name)
+          __draw_collection__(pass.send(static_collection), method_name)
         end
-        pass.reserved.each { |p| draw_primitive(p) }
-        pass.static_reserved.each { |p| draw_primitive(p) }
         nil
       rescue Exception => e
         # Exception, not StandardError: a primitive that contains itself ends
@@ -223,24 +210,19 @@ module Velk
       # The mixed collections go by each primitive's own marker.
       def draw_primitive(p)
         return nil unless p
-        if p.primitive_marker == :solid
-          draw_solid(p)
-        elsif p.primitive_marker == :sprite
-          draw_sprite(p)
-        elsif p.primitive_marker == :label
-          draw_label(p)
-        elsif p.primitive_marker == :line
-          draw_line(p)
-        elsif p.primitive_marker == :border
-          draw_border(p)
-        else
-          raise "* ERROR:\n#{p}\n\n" \
-                "I don't know how to use the above #{p.class.to_s} with SDL's FFI. Please\n" \
-                "add a method on the object called ~primitive_marker~ that\n" \
-                "returns :solid, :sprite, :label, :line, or :border. If the object\n" \
-                "is a Hash, please add { primitive_marker: :PRIMITIVE_SYMBOL } to the Hash.\n\n"
+        Velk::Primitive::KINDS.each do |marker, _, _, _, method_name|
+          return send(method_name, p) if p.primitive_marker == marker
         end
+        raise "* ERROR:\n#{p}\n\n" \
+              "I don't know how to use the above #{p.class.to_s} with SDL's FFI. Please\n" \
+              "add a method on the object called ~primitive_marker~ that\n" \
+              "returns #{KIND_MARKERS_TEXT}. If the object\n" \
+              "is a Hash, please add { primitive_marker: :PRIMITIVE_SYMBOL } to the Hash.\n\n"
       end
+
+      # ":solid, :sprite, ..., or :border"
+      KIND_MARKERS_TEXT = (Velk::Primitive::KINDS[0...-1].map { |kind| "#{kind[0].inspect}, " }.join +
+                           "or #{Velk::Primitive::KINDS[-1][0].inspect}").freeze
 
       def raise_conversion_for_rendering_failed(p, e, name = nil)
         Velk::Primitive.reraise e, "* ERROR:\nFailed to convert #{p} for rendering (#{name}).\n\n" \

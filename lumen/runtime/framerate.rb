@@ -85,7 +85,8 @@ module Velk
     end
 
     module FramerateDiagnostics
-      COLLECTIONS_COUNTED = [:solids, :sprites, :primitives, :labels, :lines, :borders, :debug, :reserved].freeze
+      # Each draw layer's collection, in the walk's order (its static twin beside it).
+      COLLECTIONS_COUNTED = Primitive::DRAW_LAYERS.map(&:first).freeze
 
       def framerate_get_diagnostics
         outputs = @args.outputs

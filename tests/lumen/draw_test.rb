@@ -150,6 +150,8 @@ def test_draw_errors args, assert
     e = draw_test_error { $velk.draw_primitive({ x: 0, y: 0, w: 10, h: 10 }) }
     assert.true!(e.message.start_with?("* ERROR:\n{"), e.message)
     assert.true!(e.message.include?("I don't know how to use the above "), e.message)
+    assert.true!(e.message.include?("\nreturns :solid, :sprite, :label, :line, or :border. If the object\n"),
+                 e.message)
     assert.true!(e.message.end_with?("is a Hash, please add { primitive_marker: :PRIMITIVE_SYMBOL } to the Hash.\n\n"),
                  e.message)
 

@@ -53,6 +53,9 @@ def test_framerate_diagnostics_text_and_overlay args, assert
   assert.true! text.start_with?("* INFO: Framerate Diagnostics\n"), text
   assert.true! text.include?("\nPRIMITIVE   COUNT, STATIC COUNT\nsolids:     2, 0\nsprites:    0, 0\n"), text
   assert.true! text.include?("\nreserved:   "), text
+  counts = text.split("\nPRIMITIVE   COUNT, STATIC COUNT\n")[1].split("\n\n")[0]
+  names = counts.split("\n").map { |line| line.split(":")[0] }
+  assert.equal! names, ["solids", "sprites", "primitives", "labels", "lines", "borders", "debug", "reserved"]
   assert.true! $velk.framerate_warning_message.start_with?("* WARNING:\nYour average framerate dropped"), "warning"
   overlay = $velk.framerate_diagnostics_primitives
   assert.equal! overlay.length, 6

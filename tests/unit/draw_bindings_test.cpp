@@ -110,7 +110,7 @@ struct draw_case {
 };
 
 const std::vector<field> sprite_defaults_tail = {F(0), U(255), U(255), U(255), U(255), F(0), F(0), F(-1), F(-1),
-                                                 F(0), F(0), F(-1), F(-1), U(0), U(0), F(0.5f), F(0.5f)};
+                                                 U(0), U(0), F(0.5f), F(0.5f), F(0), F(0), F(-1), F(-1)};
 
 std::vector<field> join(std::vector<field> head, const std::vector<field> &tail) {
   head.insert(head.end(), tail.begin(), tail.end());
@@ -132,26 +132,26 @@ const std::vector<draw_case> draw_cases = {
     {"draw_sprite(1, 2, 3, 4, 'p.png')", join({U(2), S("p.png"), F(1), F(2), F(3), F(4)}, sprite_defaults_tail)},
     {"draw_sprite(nil, nil, nil, nil, '')", join({U(2), S(""), F(0), F(0), F(0), F(0)}, sprite_defaults_tail)},
     {"draw_sprite_2(1, 2, 3, 4, 'p.png', 90, 128)",
-     {U(2), S("p.png"), F(1), F(2), F(3), F(4), F(90), U(255), U(255), U(255), U(128), F(0), F(0), F(-1), F(-1),
-      F(0), F(0), F(-1), F(-1), U(0), U(0), F(0.5f), F(0.5f)}},
+     {U(2), S("p.png"), F(1), F(2), F(3), F(4), F(90), U(128), U(255), U(255), U(255), F(0), F(0), F(-1), F(-1),
+      U(0), U(0), F(0.5f), F(0.5f), F(0), F(0), F(-1), F(-1)}},
     {"draw_sprite_2(1, 2, 3, 4, 'p.png', nil, nil)",
      join({U(2), S("p.png"), F(1), F(2), F(3), F(4)}, sprite_defaults_tail)},
     {"draw_sprite_3(1, 2, 3, 4, 'p.png', 45, 10, 20, 30, 40, 5, 6, 7, 8, 0, nil, 0.25, 0.75, 9, 10, 11, 12)",
-     {U(2), S("p.png"), F(1), F(2), F(3), F(4), F(45), U(20), U(30), U(40), U(10), F(5), F(6), F(7), F(8), F(9),
-      F(10), F(11), F(12), U(1), U(0), F(0.25f), F(0.75f)}},
+     {U(2), S("p.png"), F(1), F(2), F(3), F(4), F(45), U(10), U(20), U(30), U(40), F(5), F(6), F(7), F(8), U(1),
+      U(0), F(0.25f), F(0.75f), F(9), F(10), F(11), F(12)}},
     {"draw_sprite_3(nil, nil, nil, nil, 'p.png', nil, nil, nil, nil, nil, nil, nil, nil, nil, false, true, "
      "nil, nil, nil, nil, nil, nil)",
      {U(2), S("p.png"), F(0), F(0), F(0), F(0), F(0), U(255), U(255), U(255), U(255), F(0), F(0), F(-1), F(-1),
-      F(0), F(0), F(-1), F(-1), U(0), U(1), F(0.5f), F(0.5f)}},
+      U(0), U(1), F(0.5f), F(0.5f), F(0), F(0), F(-1), F(-1)}},
     {"draw_label(10, 20, 'hi', 2, 1, 3, 4, 5, nil, nil)",
-     {U(3), F(10), F(20), S("hi"), NS(), F(2), U(1), U(3), U(4), U(5), U(255)}},
+     {U(3), S("hi"), NS(), F(10), F(20), F(2), U(1), U(3), U(4), U(5), U(255)}},
     {"draw_label(nil, nil, '', nil, nil, nil, nil, nil, 7, '')",
-     {U(3), F(0), F(0), S(""), S(""), F(0), U(0), U(0), U(0), U(0), U(7)}},
+     {U(3), S(""), S(""), F(0), F(0), F(0), U(0), U(0), U(0), U(0), U(7)}},
     {"draw_label(0, 0, \"a\\0b\", -1.5, 2, 0, 0, 0, 255, 'fonts/x.ttf')",
-     {U(3), F(0), F(0), S(std::string("a\0b", 3)), S("fonts/x.ttf"), F(-1.5f), U(2), U(0), U(0), U(0), U(255)}},
+     {U(3), S(std::string("a\0b", 3)), S("fonts/x.ttf"), F(0), F(0), F(-1.5f), U(2), U(0), U(0), U(0), U(255)}},
     // A font that is not a String is the default font.
     {"draw_label(0, 0, 'x', 0, 0, 0, 0, 0, 255, :font)",
-     {U(3), F(0), F(0), S("x"), NS(), F(0), U(0), U(0), U(0), U(0), U(255)}},
+     {U(3), S("x"), NS(), F(0), F(0), F(0), U(0), U(0), U(0), U(0), U(255)}},
     {"draw_screenshot('s.png', 1, 2, 3, 4, 10, nil, 255, 0, 255, 0, 0, -1, -1, true, true, 0.5, 0.5, 0, 0, -1, -1)",
      {U(6), S("s.png"), F(1), F(2), F(3), F(4), U(10), U(255), U(0), U(255), U(0)}},
     {"draw_screenshot('s.png', nil, nil, nil, nil, nil, 200, nil, nil, nil, 1, 1, 1, 1, nil, nil, 1, 1, 1, 1, 1, 1)",
@@ -164,19 +164,18 @@ const std::vector<draw_case> draw_cases = {
     {"toggle_fullscreen(0)", {U(12), U(1)}},
     {"toggle_fullscreen(false)", {U(12), U(0)}},
     {"upload_pixel_array('p', 2, 2, [0xFF0000FF] * 4)",
-     {U(13), S("p"), U(2), U(2),
-      S(bytes_of({255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255}))}},
+     {U(13), S("p"), S(bytes_of({255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255})), U(2), U(2)}},
     // Too short: sent as it is, and the reader ignores it for its length.
     {"upload_pixel_array('p', 2, 2, [0xFF0000FF] * 3)",
-     {U(13), S("p"), U(2), U(2), S(bytes_of({255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255}))}},
+     {U(13), S("p"), S(bytes_of({255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255})), U(2), U(2)}},
     // Too long: only width x height words.
     {"upload_pixel_array('p', 1, 2, [0x04030201, 0x08070605, 0x0C0B0A09])",
-     {U(13), S("p"), U(1), U(2), S(bytes_of({1, 2, 3, 4, 5, 6, 7, 8}))}},
+     {U(13), S("p"), S(bytes_of({1, 2, 3, 4, 5, 6, 7, 8})), U(1), U(2)}},
     // Elements: Integers by their low 32 bits, Floats truncated, others 0.
     {"upload_pixel_array('p', 2, 2, [2**32 + 0x11, 7.9, nil, 'x'])",
-     {U(13), S("p"), U(2), U(2), S(bytes_of({0x11, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))}},
-    {"upload_pixel_array('p', 0, 5, [1, 2])", {U(13), S("p"), U(0), U(5), S("")}},
-    {"upload_pixel_array('p', -2, -2, [1, 2, 3, 4])", {U(13), S("p"), U(0xFFFFFFFE), U(0xFFFFFFFE), S("")}},
+     {U(13), S("p"), S(bytes_of({0x11, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})), U(2), U(2)}},
+    {"upload_pixel_array('p', 0, 5, [1, 2])", {U(13), S("p"), S(""), U(0), U(5)}},
+    {"upload_pixel_array('p', -2, -2, [1, 2, 3, 4])", {U(13), S("p"), S(""), U(0xFFFFFFFE), U(0xFFFFFFFE)}},
     {"openurl('https://example.com/a b')", {U(14), S("https://example.com/a b")}},
 };
 

@@ -1,4 +1,5 @@
-// The render-command codec: every record's bytes against a golden word list,
+// The render-command codec: every record's bytes against a golden word list
+// (the opcode, the texts, then the words, each in the record's list order),
 // and every reader giving back what its writer wrote (written again, the
 // bytes are the same).
 #include <gtest/gtest.h>
@@ -36,8 +37,8 @@ void with_opcode(message_buffer *in, message_buffer *out, uint32_t expected,
   body(op);
 }
 
-const sprite_command SPRITE = {{"a.png", 5}, 1, 2, 3, 4, 90, 10, 20, 30, 40, 0, 0, -1, -1, 5, 6, 7, 8, 1, 0,
-                               0.5f, 0.25f};
+const sprite_command SPRITE = {1, 2, 3, 4, {"a.png", 5}, 90, 40, 10, 20, 30, 0, 0, -1, -1, 1, 0, 0.5f, 0.25f,
+                               5, 6, 7, 8};
 
 const std::vector<codec_case> &cases() {
   static const std::vector<codec_case> table = {
@@ -55,9 +56,8 @@ const std::vector<codec_case> &cases() {
        }},
       {"sprite",
        [](message_buffer *b) { write_sprite_command(b, SPRITE); },
-       {2,       5,      0x6e702e61, 0x00000067, f(1),  f(2),  f(3),  f(4),    f(90),   10,      20,
-        30,      40,     f(0),       f(0),       f(-1), f(-1), f(5),  f(6),    f(7),    f(8),    1,
-        0,       f(0.5f), f(0.25f)},
+       {2,     5,     0x6e702e61, 0x00000067, f(1), f(2),    f(3),     f(4), f(90), 40,   10,   20,  30,
+        f(0),  f(0),  f(-1),      f(-1),      1,    0,       f(0.5f),  f(0.25f), f(5), f(6), f(7), f(8)},
        [](message_buffer *in, message_buffer *out) {
          with_opcode(in, out, RENDER_OP_SPRITE, [&](uint32_t) { write_sprite_command(out, read_sprite_command(in)); });
        }},
@@ -67,16 +67,16 @@ const std::vector<codec_case> &cases() {
          s.path = record_text{nullptr, 0};
          write_sprite_command(b, s);
        },
-       {2,    NUL,  f(1),    f(2),     f(3), f(4), f(90), 10, 20, 30, 40, f(0), f(0), f(-1), f(-1), f(5), f(6), f(7),
-        f(8), 1,    0,       f(0.5f), f(0.25f)},
+       {2,    NUL,  f(1), f(2), f(3), f(4), f(90), 40,      10,       20,   30,   f(0), f(0), f(-1), f(-1), 1,
+        0,    f(0.5f), f(0.25f), f(5), f(6), f(7), f(8)},
        [](message_buffer *in, message_buffer *out) {
          with_opcode(in, out, RENDER_OP_SPRITE, [&](uint32_t) { write_sprite_command(out, read_sprite_command(in)); });
        }},
       {"label",
        [](message_buffer *b) {
-         write_label_command(b, {10, 20, {"Hi", 2}, {nullptr, 0}, 3, LABEL_ALIGN_CENTER, 1, 2, 3, 255});
+         write_label_command(b, {10, 20, {"Hi", 2}, 3, LABEL_ALIGN_CENTER, 1, 2, 3, 255, {nullptr, 0}});
        },
-       {3, f(10), f(20), 2, 0x00006948, NUL, f(3), 1, 1, 2, 3, 255},
+       {3, 2, 0x00006948, NUL, f(10), f(20), f(3), 1, 1, 2, 3, 255},
        [](message_buffer *in, message_buffer *out) {
          with_opcode(in, out, RENDER_OP_LABEL, [&](uint32_t) { write_label_command(out, read_label_command(in)); });
        }},
@@ -101,11 +101,11 @@ const std::vector<codec_case> &cases() {
        }},
       {"pass header",
        [](message_buffer *b) { write_pass_header(b, {0, 0, 0, 255, {"rt", 2}, 64, 32, 1}); },
-       {0, 0, 0, 255, 2, 0x00007472, 64, 32, 1},
+       {2, 0x00007472, 0, 0, 0, 255, 64, 32, 1},
        [](message_buffer *in, message_buffer *out) { write_pass_header(out, read_pass_header(in)); }},
       {"pass header of the screen",
        [](message_buffer *b) { write_pass_header(b, {1, 2, 3, 4, {nullptr, 0}, 0, 0, 0}); },
-       {1, 2, 3, 4, NUL, 0, 0, 0},
+       {NUL, 1, 2, 3, 4, 0, 0, 0},
        [](message_buffer *in, message_buffer *out) { write_pass_header(out, read_pass_header(in)); }},
       {"end of pass",
        [](message_buffer *b) { write_end_pass(b); },
@@ -115,7 +115,7 @@ const std::vector<codec_case> &cases() {
        }},
       {"upload",
        [](message_buffer *b) { write_upload_command(b, {{"p", 1}, 1, 1, {"\xFF\x00\x00\xFF", 4}}); },
-       {13, 1, 0x00000070, 1, 1, 4, 0xFF0000FFu, 0},
+       {13, 1, 0x00000070, 4, 0xFF0000FFu, 0, 1, 1},
        [](message_buffer *in, message_buffer *out) {
          with_opcode(in, out, RENDER_OP_UPLOAD_PIXELS,
                      [&](uint32_t) { write_upload_command(out, read_upload_command(in)); });
@@ -198,8 +198,9 @@ TEST_F(RenderCommandsTest, ACutRecordFailsTheBuffer) {
   EXPECT_TRUE(b->failed);
   EXPECT_EQ(s.x, SPRITE.x);
   EXPECT_EQ(s.flip_horizontally, 1u);
-  EXPECT_EQ(s.angle_anchor_x, 0.0f);
-  EXPECT_EQ(s.angle_anchor_y, 0.0f);
+  EXPECT_EQ(s.source_x, SPRITE.source_x);
+  EXPECT_EQ(s.source_w, 0.0f);
+  EXPECT_EQ(s.source_h, 0.0f);
   buffer_release(b);
 }
 

@@ -131,15 +131,15 @@ void put_border(message_buffer *b, float x, float y, float w, float h, rgba c) {
 }
 
 void put_sprite(message_buffer *b, const sprite_args &s) {
-  write_sprite_command(b, sprite_command{record_text_of(s.path), s.x, s.y, s.w, s.h, s.angle, s.r, s.g, s.b, s.a,
-                                         s.tile_x, s.tile_y, s.tile_w, s.tile_h, s.source_x, s.source_y, s.source_w,
-                                         s.source_h, s.flip_h, s.flip_v, s.anchor_x, s.anchor_y});
+  write_sprite_command(b, sprite_command{s.x, s.y, s.w, s.h, record_text_of(s.path), s.angle, s.a, s.r, s.g, s.b,
+                                         s.tile_x, s.tile_y, s.tile_w, s.tile_h, s.flip_h, s.flip_v, s.anchor_x,
+                                         s.anchor_y, s.source_x, s.source_y, s.source_w, s.source_h});
 }
 
 void put_label(message_buffer *b, float x, float y, const char *text, const char *font_path, float size,
                uint32_t alignment, rgba c) {
-  write_label_command(b, label_command{x, y, record_text_of(text), record_text_of(font_path), size, alignment, c.r,
-                                       c.g, c.b, c.a});
+  write_label_command(b, label_command{x, y, record_text_of(text), size, alignment, c.r, c.g, c.b, c.a,
+                                       record_text_of(font_path)});
 }
 
 void put_screenshot(message_buffer *b, const char *path, float x, float y, float w, float h, int32_t tolerance,

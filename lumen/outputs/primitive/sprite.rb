@@ -5,11 +5,9 @@ module Velk
     module Sprite
       include Determined
 
-      # The host's native readers keep the same list (draw/sprite_fields.h);
-      # a unit test holds the two equal.
-      FIELDS = [:x, :y, :w, :h, :path, :angle, :a, :r, :g, :b, :tile_x, :tile_y, :tile_w, :tile_h,
-                :flip_horizontally, :flip_vertically, :angle_anchor_x, :angle_anchor_y,
-                :source_x, :source_y, :source_w, :source_h]
+      # FIELDS, the fields by position, is made from the host's sprite
+      # record (render/render_commands.h) into the generated
+      # primitive_kinds.rb; a unit test holds these readers to it.
 
       def primitive_marker
         :sprite
