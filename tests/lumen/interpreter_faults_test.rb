@@ -1991,7 +1991,7 @@ end
 # registers: every shape of call answers and fails as through the Array and
 # Hash it packed them in before.
 def test_interpreter_class_new_passes_every_shape_of_call args, assert
-  [
+  __fault_rows_by_first_line [
     ["FaultNewArgs.new.got", [[], {}, nil]],
     ["FaultNewArgs.new(1).got", [[1], {}, nil]],
     ["FaultNewArgs.new(1, 2, 3, 4).got", [[1, 2, 3, 4], {}, nil]],
@@ -2018,13 +2018,7 @@ def test_interpreter_class_new_passes_every_shape_of_call args, assert
     ["FaultNewTwo.new(1, 2, 3)", [ArgumentError, "wrong number of arguments (given 3, expected 1)"]],
     ["FaultNewKeys.new(1, j: 5)", [ArgumentError, "unknown keyword: j"]],
     ["Class.new { def initialize = nil }.new(1)", [ArgumentError, "wrong number of arguments (given 1, expected 0)"]],
-  ].each do |source, expected|
-    got = __fault_eval(source)
-    if got.is_a?(Exception)
-      got = expected.is_a?(Class) ? got.class : [got.class, got.message.split("\n").first]
-    end
-    assert.equal!(got, expected, source)
-  end
+  ], assert
 end
 
 # Hash#fetch and Hash#dig in C answer and fail as their Ruby did: defaults
@@ -2033,7 +2027,7 @@ end
 # names the range of counts, as Ruby does. A value without dig meets the
 # framework's method_missing, RuntimeError.)
 def test_interpreter_fetch_and_dig_answer_as_before args, assert
-  [
+  __fault_rows_by_first_line [
     ["{ a: 1 }.fetch(:a)", 1], ["{ a: 1 }.fetch(:b)", [KeyError, "Key not found: :b"]], ["{ a: 1 }.fetch(:b, 2)", 2],
     ["{ a: 1 }.fetch(:b) { |k| [k, :blk] }", [:b, :blk]], ["{ a: 1 }.fetch(:b, 2) { |k| k }", :b],
     ["{ a: nil }.fetch(:a, 2)", nil], ["{ 'a' => 1 }.fetch('a')", 1], ["{ 1 => 2 }.fetch(1.0, :none)", :none],
@@ -2048,13 +2042,7 @@ def test_interpreter_fetch_and_dig_answer_as_before args, assert
     ["{ a: Struct.new(:b).new(4) }.dig(:a, :b)", 4], ["{ a: Hash.new(5) }.dig(:a, :zz)", 5],
     ["c = Class.new(Hash) { def dig(*k) = [:own, k] }; { a: c.new }.dig(:a, :b)", [:own, [:b]]],
     ["{ a: [{ b: 1 }] }.dig(:a, 0, :b)", 1],
-  ].each do |source, expected|
-    got = __fault_eval(source)
-    if got.is_a?(Exception)
-      got = expected.is_a?(Class) ? got.class : [got.class, got.message.split("\n").first]
-    end
-    assert.equal!(got, expected, source)
-  end
+  ], assert
 end
 
 # A range of Integers summed from an Integer is worked out at once: the
@@ -2071,6 +2059,19 @@ def test_interpreter_range_sum_answers_as_adding_one_by_one args, assert
   ].each do |source, expected|
     got = __fault_eval(source)
     got = got.class if expected.is_a?(Class) && got.is_a?(Exception)
+    assert.equal!(got, expected, source)
+  end
+end
+
+# Each row's source answers its expected value; an error answers its class
+# when a class is expected, else its class and the first line of its message
+# (the framework's construction errors add lines of their own below it).
+def __fault_rows_by_first_line rows, assert
+  rows.each do |source, expected|
+    got = __fault_eval(source)
+    if got.is_a?(Exception)
+      got = expected.is_a?(Class) ? got.class : [got.class, got.message.split("\n").first]
+    end
     assert.equal!(got, expected, source)
   end
 end
