@@ -141,6 +141,15 @@ struct kind_reading {
   void (*write)(message_buffer *frame, int kind, const kind_values &values);
 };
 
+// The rect record of a solid, border or line: a position, a second pair
+// (width and height, or a line's far end) and a colour.
+static void write_rect_record(message_buffer *frame, int kind, const mrb_value *v, int second_x, int second_y) {
+  rect_command record;
+  fill_rect_command(record, rect_values{v[KEY_X], v[KEY_Y], v[second_x], v[second_y], v[KEY_R], v[KEY_G], v[KEY_B],
+                                        v[KEY_A]});
+  write_rect_command(frame, primitive_kind_opcode(kind), record);
+}
+
 // Solids and borders: a rect and a colour.
 constexpr kind_reading rect_reading = {
     [](mrb_state *, const primitive_fields &f, kind_values *out) {
@@ -161,11 +170,7 @@ constexpr kind_reading rect_reading = {
       return true;
     },
     [](message_buffer *frame, int kind, const kind_values &values) {
-      const mrb_value *v = values.v;
-      rect_command record;
-      fill_rect_command(record,
-                        rect_values{v[KEY_X], v[KEY_Y], v[KEY_W], v[KEY_H], v[KEY_R], v[KEY_G], v[KEY_B], v[KEY_A]});
-      write_rect_command(frame, primitive_kind_opcode(kind), record);
+      write_rect_record(frame, kind, values.v, KEY_W, KEY_H);
     },
 };
 
@@ -187,11 +192,7 @@ constexpr kind_reading line_reading = {
     },
     NULL,
     [](message_buffer *frame, int kind, const kind_values &values) {
-      const mrb_value *v = values.v;
-      rect_command record;
-      fill_rect_command(record,
-                        rect_values{v[KEY_X], v[KEY_Y], v[KEY_X2], v[KEY_Y2], v[KEY_R], v[KEY_G], v[KEY_B], v[KEY_A]});
-      write_rect_command(frame, primitive_kind_opcode(kind), record);
+      write_rect_record(frame, kind, values.v, KEY_X2, KEY_Y2);
     },
 };
 
