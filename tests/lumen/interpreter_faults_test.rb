@@ -3102,6 +3102,8 @@ def test_interpreter_blocks_of_c_methods_yield_inside_fibers args, assert
     ["max_by", -> { [3, 1, 2].max_by { |x| y.(x); x } }, [3, 1, 2, [:answer, 3]]],
     ["sum", -> { [1, 2].sum { |x| y.(x); x * 0.1 } }, [1, 2, [:answer, 0.30000000000000004]]],
     ["sum(10)", -> { [1, 2].sum(10) { |x| y.(x); x } }, [1, 2, [:answer, 13]]],
+    ["Range#sum", -> { (1..2).sum { |x| y.(x); x } }, [1, 2, [:answer, 3]]],
+    ["Hash#sum", -> { { a: 1, b: 2 }.sum([]) { |k, v| y.(k); [v] } }, [:a, :b, [:answer, [1, 2]]]],
   ].each do |name, body, expected|
     assert.equal!(__fault_fiber_trace(body), expected, name)
   end
