@@ -3037,3 +3037,83 @@ def test_interpreter_methods_defined_by_eval_see_no_caller_variables args, asser
     assert.equal!(got, expected, "case #{i}")
   end
 end
+
+# What a block run inside a Fiber gives to Fiber.yield, in order, then
+# [:answer, what body answered] (or the error it raised).
+def __fault_fiber_trace body
+  finished = Object.new
+  fiber = Fiber.new { [finished, body.call] }
+  trace = []
+  20.times do
+    got = fiber.resume
+    if got.is_a?(Array) && got[0].equal?(finished)
+      trace << [:answer, got[1]]
+      break
+    end
+    trace << got
+  end
+  trace
+rescue Exception => e
+  trace << "#{e.class}: #{e.message}"
+end
+
+# The first count values the method yields to its block, read through
+# Enumerator#next (which runs the method in a Fiber).
+def __fault_next_trace receiver, name, count
+  e = receiver.to_enum(name)
+  (1..count).map { e.next }
+rescue Exception => e
+  "#{e.class}: #{e.message}"
+end
+
+# A block that calls Fiber.yield inside a Fiber goes through Array and Hash
+# methods written in C (they raised FiberError "can't cross C function
+# boundary"), with Ruby's answers; so does Enumerator#next on them.
+def test_interpreter_blocks_of_c_methods_yield_inside_fibers args, assert
+  y = ->(v) { Fiber.yield(v) }
+  [
+    ["each", -> { [1, 2].each { |x| y.(x) } }, [1, 2, [:answer, [1, 2]]]],
+    ["map", -> { [1, 2].map { |x| y.(x); x * 2 } }, [1, 2, [:answer, [2, 4]]]],
+    ["count", -> { [1, 2, 3].count { |x| y.(x); x.odd? } }, [1, 2, 3, [:answer, 2]]],
+    ["count, break", -> { [1, 2, 3].count { |x| y.(x); break :left if x == 2 } }, [1, 2, [:answer, :left]]],
+    ["inject", -> { [1, 2, 3].inject { |s, x| y.(x); s + x } }, [2, 3, [:answer, 6]]],
+    ["inject(10)", -> { [1, 2, 3].inject(10) { |s, x| y.(s); s + x } }, [10, 11, 13, [:answer, 16]]],
+    ["any?", -> { [1, 2, 3].any? { |x| y.(x); x == 2 } }, [1, 2, [:answer, true]]],
+    ["all?", -> { [1, 2, 3].all? { |x| y.(x); x < 3 } }, [1, 2, 3, [:answer, false]]],
+    ["none?", -> { [1, 2, 3].none? { |x| y.(x); x > 5 } }, [1, 2, 3, [:answer, true]]],
+    ["uniq", -> { [1, 2, 3, 4].uniq { |x| y.(x); x % 2 } }, [1, 2, 3, 4, [:answer, [1, 2]]]],
+    ["uniq!", -> { a = [1, 2, 3]; [a.uniq! { |x| y.(x); x % 2 }, a] }, [1, 2, 3, [:answer, [[1, 2], [1, 2]]]]],
+    ["take_while", -> { [1, 2, 3].take_while { |x| y.(x); x < 3 } }, [1, 2, 3, [:answer, [1, 2]]]],
+    ["flat_map", -> { [1, 2].flat_map { |x| y.(x); [x, x] } }, [1, 2, [:answer, [1, 1, 2, 2]]]],
+    ["group_by", -> { [1, 2, 3].group_by { |x| y.(x); x.odd? } }, [1, 2, 3, [:answer, { true => [1, 3], false => [2] }]]],
+    ["zip", -> { out = []; r = [1, 2].zip([3, 4]) { |p| y.(p); out << p }; [r, out] },
+     [[1, 3], [2, 4], [:answer, [nil, [[1, 3], [2, 4]]]]]],
+    ["Array#fetch", -> { [1, 2].fetch(5) { |i| y.(i); :missing } }, [5, [:answer, :missing]]],
+    ["Hash#fetch", -> { { a: 1 }.fetch(:b) { |k| y.(k); :missing } }, [:b, [:answer, :missing]]],
+    ["sort", -> { [2, 1].sort { |a, b| y.(:compare); a <=> b } }, [:compare, [:answer, [1, 2]]]],
+    ["sort, many", -> { n = 0; [5, 3, 9, 1, 3].sort { |a, b| y.(:first) if (n += 1) == 1; b <=> a } },
+     [:first, [:answer, [9, 5, 3, 3, 1]]]],
+    ["sort!", -> { a = [2, 1, 3]; n = 0; [a.sort! { |p, q| y.(:first) if (n += 1) == 1; p <=> q }, a] },
+     [:first, [:answer, [[1, 2, 3], [1, 2, 3]]]]],
+    ["sort_by", -> { [3, 1, 2].sort_by { |x| y.(x); -x } }, [3, 1, 2, [:answer, [3, 2, 1]]]],
+    ["sort_by, ties", -> { [[1, :a], [0, :b], [1, :c], [0, :d]].sort_by { |k, v| y.(v); k } },
+     [:a, :b, :c, :d, [:answer, [[0, :b], [0, :d], [1, :a], [1, :c]]]]],
+    ["min_by", -> { [3, 1, 2].min_by { |x| y.(x); x } }, [3, 1, 2, [:answer, 1]]],
+    ["max_by", -> { [3, 1, 2].max_by { |x| y.(x); x } }, [3, 1, 2, [:answer, 3]]],
+    ["sum", -> { [1, 2].sum { |x| y.(x); x * 0.1 } }, [1, 2, [:answer, 0.30000000000000004]]],
+    ["sum(10)", -> { [1, 2].sum(10) { |x| y.(x); x } }, [1, 2, [:answer, 13]]],
+    ["Range#sum", -> { (1..2).sum { |x| y.(x); x } }, [1, 2, [:answer, 3]]],
+    ["Hash#sum", -> { { a: 1, b: 2 }.sum([]) { |k, v| y.(k); [v] } }, [:a, :b, [:answer, [1, 2]]]],
+  ].each do |name, body, expected|
+    assert.equal!(__fault_fiber_trace(body), expected, name)
+  end
+  stopped = "StopIteration: iteration reached an end"
+  [
+    [[1, 2, 3], :count, 2, [1, 2]], [[1, 2, 3], :inject, 2, [[1, 2], [nil, 3]]], [[1, 2, 3], :any?, 2, [1, 2]],
+    [[1, 2, 3], :all?, 2, stopped], [[1, 2, 3], :none?, 2, [1, 2]], [[1, 2, 3], :uniq, 3, [1, 2, 3]],
+    [[1, 2, 3], :take_while, 2, stopped], [[1, 2, 3], :flat_map, 2, [1, 2]], [[1, 2, 3], :group_by, 2, [1, 2]],
+    [[3, 1, 2], :sort_by, 3, [3, 1, 2]], [[3, 1, 2], :min_by, 3, [3, 1, 2]], [[3, 1, 2], :max_by, 3, [3, 1, 2]],
+  ].each do |receiver, name, count, expected|
+    assert.equal!(__fault_next_trace(receiver, name, count), expected, "Enumerator#next of #{name}")
+  end
+end
