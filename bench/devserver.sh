@@ -11,13 +11,8 @@ build=${BUILD_DIR:-$root/build-bench}
 port=${PORT:-9377}
 ticks=600
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target lumenforge >/dev/null
-
-scratch=$(mktemp -d /tmp/lumen-bench-XXXXXX)
-trap 'rm -rf "$scratch"' EXIT
-cp -a "$build/dist" "$scratch/install"
-mkdir -p "$scratch/data" "$scratch/game/app"
+. "$root/bench/game_install.sh"
+mkdir -p "$scratch/game/app"
 
 # run_game SERVER_PORT: runs the game, prints its BENCH line.
 run_game() {

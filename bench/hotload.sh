@@ -12,13 +12,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
 count=${1:-194}
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target lumenforge >/dev/null
-
-scratch=$(mktemp -d /tmp/lumen-bench-XXXXXX)
-trap 'rm -rf "$scratch"' EXIT
-cp -a "$build/dist" "$scratch/install"
-mkdir -p "$scratch/data" "$scratch/game/app/lib"
+. "$root/bench/game_install.sh"
+mkdir -p "$scratch/game/app/lib"
 i=1
 while [ "$i" -le "$count" ]; do
   echo "BENCH_FILE_$i = $i" > "$scratch/game/app/lib/f$i.rb"

@@ -24,13 +24,7 @@ build=${BUILD_DIR:-$root/build-bench}
 ticks=${TICKS:-360}
 repeat=${REPEAT:-3}
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target lumenforge >/dev/null
-
-scratch=$(mktemp -d /tmp/lumen-bench-XXXXXX)
-trap 'rm -rf "$scratch"' EXIT
-cp -a "$build/dist" "$scratch/install"
-mkdir -p "$scratch/data"
+. "$root/bench/game_install.sh"
 
 # run_case NAME N [DIST]: prints the host's BENCH line for one run of this
 # build or of the dist folder given.

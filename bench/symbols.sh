@@ -14,13 +14,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
 repeat=${REPEAT:-3}
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target lumenforge >/dev/null
-
-scratch=$(mktemp -d /tmp/lumen-bench-XXXXXX)
-trap 'rm -rf "$scratch"' EXIT
-cp -a "$build/dist" "$scratch/install"
-mkdir -p "$scratch/data" "$scratch/game/app"
+. "$root/bench/game_install.sh"
+mkdir -p "$scratch/game/app"
 
 # run_game DIST N: the game's BENCH line.
 run_game() {
