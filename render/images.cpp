@@ -36,6 +36,12 @@ uint8_t *lmf_load_image(const char *path, int *width_out, int *height_out) {
   stbi_uc *pixels = stbi_load_from_callbacks(&callbacks, file, &width, &height, &channels, 4);
   PHYSFS_close(file);
   if (!pixels) return NULL;
+  // stb accepts a header that names no pixels ("P6" and no digits gives
+  // 0 x 0); nobody can draw or upload that, so it is not an image.
+  if (width <= 0 || height <= 0) {
+    stbi_image_free(pixels);
+    return NULL;
+  }
   if (width_out) *width_out = width;
   if (height_out) *height_out = height;
   return pixels;

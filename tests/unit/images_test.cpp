@@ -81,6 +81,10 @@ TEST_F(ImagesTest, MissingOrUndecodableFilesGiveNull) {
   EXPECT_EQ(lmf_load_image("junk.png", &w, &h), nullptr);
   put("empty.png", junk, 0);
   EXPECT_EQ(lmf_load_image("empty.png", &w, &h), nullptr);
+  // A PNM header without a size decodes to 0 x 0 pixels in stb: refused.
+  const unsigned char no_size[] = {'P', '6', 0xF8, 0xF8};
+  put("no_size.ppm", no_size, sizeof no_size);
+  EXPECT_EQ(lmf_load_image("no_size.ppm", &w, &h), nullptr);
   EXPECT_EQ(w, 7);
   EXPECT_EQ(h, 7);
 }
