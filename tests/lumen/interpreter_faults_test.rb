@@ -2012,14 +2012,43 @@ def test_interpreter_case_when_without_calls_answers_as_ruby args, assert
     splat = ->(x) { case x when *list then :matched else :other end }
     value = Kernel.eval(subject)
     plain = [site.(value), splat.(value)]
+    name = method.split("(").first.split(" ").last
+    # A method of the class's own (String#==) is put back as it was, not
+    # removed: the rest of the run needs it.
+    own = Kernel.eval(klass).instance_method(name.to_sym).owner == Kernel.eval(klass)
+    Kernel.eval("class #{klass}; alias_method :__fault_saved, :#{name}; end") if own
     begin
       Kernel.eval("class #{klass}; #{method}; end")
       assert.equal!([site.(value), splat.(value)], [expected, expected], "#{klass}: #{method}")
     ensure
-      Kernel.eval("class #{klass}; remove_method :#{method.split("(").first.split(" ").last}; end")
+      if own
+        Kernel.eval("class #{klass}; alias_method :#{name}, :__fault_saved; remove_method :__fault_saved; end")
+      else
+        Kernel.eval("class #{klass}; remove_method :#{name}; end")
+      end
     end
     assert.equal!([site.(value), splat.(value)], plain, "#{klass}: #{method} removed")
   end
+  # With the framework loaded, as a game runs: a `when` of a String literal
+  # makes no String.
+  words = %w[idle walk run jump]
+  site = ->(x) { case x when 'idle' then 1 when 'walk', 'run' then 2 when nil, :jump then 3 else 4 end }
+  site.(words[0])
+  GC.start
+  GC.disable
+  before = ObjectSpace.count_objects
+  sum = 0
+  i = 0
+  while i < 1000
+    sum += site.(words[i & 3])
+    i += 1
+  end
+  after = ObjectSpace.count_objects
+  GC.enable
+  made = (after[:TOTAL] - after[:FREE]) - (before[:TOTAL] - before[:FREE])
+  assert.equal!(sum, 250 * (1 + 2 + 2 + 4), "answers")
+  # The first count made one Hash.
+  assert.true!(made <= 1, "#{made} objects made by 1000 cases")
 end
 
 # Objects of a handful of instance variables and of many more (their table
