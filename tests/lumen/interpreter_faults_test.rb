@@ -1966,6 +1966,115 @@ def test_interpreter_case_when_literals_answer_as_their_calls args, assert
   end
 end
 
+# A `when` of a Symbol, nil, true, false or String literal is answered where
+# the literal is loaded, without the === call (and without making the
+# String): the answers stay Ruby's for every kind of subject, for subjects
+# changed between runs of the same `case`, for `when *list` (whose elements
+# are compared by ===) and for the literal === written out.
+def test_interpreter_case_when_without_calls_answers_as_ruby args, assert
+  [
+    ["s = +'ru'; site = ->(x) { case x when 'run' then 1 when 'ru' then 2 end }; a = site.(s); s << 'n'; [a, site.(s)]", [2, 1]],
+    ["case 'run'.freeze when 'walk' then 1 when 'run' then 2 end", 2],
+    ["['run' === 'run', 'run' === :run, :run === :run, :run === 'run', nil === nil, nil === false, false === false, true === 1]",
+     [true, false, true, false, true, false, true, false]],
+    ["x = 'idle'; r = ('idle' === x); [r, x]", [true, "idle"]],
+    ["l = ['walk', :run, nil]; [:run, 'walk', nil, 'run', false].map { |x| case x when *l then :in else :out end }",
+     [:in, :in, :in, :out, :out]],
+    ["l = ['walk', 'run']; case 'run' when 'idle', *l then :in else :out end", :in],
+    ["[nil, 1, 2.0, :idle, [], {}, 'idle'.to_sym].map { |x| case x when 'idle' then 1 when nil then 2 else 3 end }",
+     [2, 3, 3, 3, 3, 3, 3]],
+    ["case 'id' + 'le' when 'idle' then 1 else 2 end", 1],
+    ["case '' when '' then 1 else 2 end", 1],
+    ["case \"a\\0b\" when \"a\\0c\" then 1 when \"a\\0b\" then 2 end", 2],
+    ["case 'idl' when 'idle' then 1 when 'idlex' then 2 else 3 end", 3],
+    ["case 'x' when 'x' then 'x' << 'y' end", "xy"],
+    ["v = case :a when :a then 'lit' end; v << '!'; v", "lit!"],
+  ].each do |source, expected|
+    assert.equal!(__fault_eval(source), expected, source)
+  end
+  # [class, its === or ==, subject, literal, answer while redefined, by
+  # `when literal` and by `when *[literal]`]. Our === of a String or a
+  # Symbol is Kernel's, which calls the literal's ==: a redefined String#==
+  # or Symbol#== answers (CRuby's own String#=== and Symbol#=== do not).
+  [
+    ["String", "def ==(o) = true", ":x", "'a'", :matched],
+    ["String", "def ==(o) = true", "'b'", "'a'", :matched],
+    ["String", "def ===(o) = true", ":x", "'a'", :matched],
+    ["String", "def ===(o) = false", "'a'", "'a'", :other],
+    ["Symbol", "def ==(o) = true", "'x'", ":a", :matched],
+    ["Symbol", "def ===(o) = true", "'x'", ":a", :matched],
+    ["NilClass", "def ===(o) = o == false", "false", "nil", :matched],
+    ["FalseClass", "def ===(o) = o.nil?", "nil", "false", :matched],
+    ["TrueClass", "def ==(o) = o == 1", "1", "true", :matched],
+  ].each do |klass, method, subject, literal, expected|
+    site = Kernel.eval("->(x) { case x when #{literal} then :matched else :other end }")
+    list = Kernel.eval("[#{literal}]")
+    splat = ->(x) { case x when *list then :matched else :other end }
+    value = Kernel.eval(subject)
+    plain = [site.(value), splat.(value)]
+    name = method.split("(").first.split(" ").last
+    # A method of the class's own (String#==) is put back as it was, not
+    # removed: the rest of the run needs it.
+    own = Kernel.eval(klass).instance_method(name.to_sym).owner == Kernel.eval(klass)
+    Kernel.eval("class #{klass}; alias_method :__fault_saved, :#{name}; end") if own
+    begin
+      Kernel.eval("class #{klass}; #{method}; end")
+      assert.equal!([site.(value), splat.(value)], [expected, expected], "#{klass}: #{method}")
+    ensure
+      if own
+        Kernel.eval("class #{klass}; alias_method :#{name}, :__fault_saved; remove_method :__fault_saved; end")
+      else
+        Kernel.eval("class #{klass}; remove_method :#{name}; end")
+      end
+    end
+    assert.equal!([site.(value), splat.(value)], plain, "#{klass}: #{method} removed")
+  end
+  # With the framework loaded, as a game runs: a `when` of a String literal
+  # makes no String.
+  words = %w[idle walk run jump]
+  site = ->(x) { case x when 'idle' then 1 when 'walk', 'run' then 2 when nil, :jump then 3 else 4 end }
+  site.(words[0])
+  GC.start
+  GC.disable
+  before = ObjectSpace.count_objects
+  sum = 0
+  i = 0
+  while i < 1000
+    sum += site.(words[i & 3])
+    i += 1
+  end
+  after = ObjectSpace.count_objects
+  GC.enable
+  made = (after[:TOTAL] - after[:FREE]) - (before[:TOTAL] - before[:FREE])
+  assert.equal!(sum, 250 * (1 + 2 + 2 + 4), "answers")
+  # The first count made one Hash.
+  assert.true!(made <= 1, "#{made} objects made by 1000 cases")
+end
+
+# Objects of a handful of instance variables and of many more (their table
+# outgrows its first slots, and one of Object's constants), copied, with
+# variables removed and set again: every variable reads back.
+def test_interpreter_instance_variables_past_the_first_slots args, assert
+  [1, 3, 4, 5, 8, 13, 40].each do |count|
+    obj = Object.new
+    count.times { |i| obj.instance_variable_set(:"@v#{i}", i) }
+    copy = obj.dup
+    (0...count).select(&:even?).each { |i| obj.remove_instance_variable(:"@v#{i}") }
+    count.times { |i| obj.instance_variable_set(:"@w#{i}", -i) }
+    assert.equal!(copy.instance_variables.size, count, "#{count} copied")
+    assert.equal!(count.times.map { |i| copy.instance_variable_get(:"@v#{i}") }, (0...count).to_a, "#{count} copied")
+    kept = (0...count).reject(&:even?)
+    assert.equal!(obj.instance_variables.size, kept.size + count, "#{count} after removal")
+    assert.equal!(kept.map { |i| obj.instance_variable_get(:"@v#{i}") }, kept, "#{count} kept")
+    assert.equal!(count.times.map { |i| obj.instance_variable_get(:"@w#{i}") }, (0...count).map { |i| -i }, "#{count} added")
+  end
+  names = (0...300).map { |i| :"FaultIvConstant#{i}" }
+  names.each_with_index { |name, i| Object.const_set(name, i) }
+  assert.equal!(names.map { |name| Object.const_get(name) }, (0...300).to_a, "constants")
+  names.each { |name| Object.send(:remove_const, name) }
+  assert.equal!(names.count { |name| Object.const_defined?(name) }, 0, "constants removed")
+end
+
 class FaultNewArgs
   attr_reader :got
   def initialize(*args, **kw, &block)
