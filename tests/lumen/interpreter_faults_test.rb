@@ -3147,6 +3147,82 @@ def test_interpreter_methods_defined_by_eval_see_no_caller_variables args, asser
   end
 end
 
+# Hash#each, map, select, reject, each_with_object and to_a walk the table
+# in C, and sort_by, min_by, max_by, count, any?, all?, none? and sum go
+# through its pairs: each row is CRuby 3.1's answer but one, named so (the
+# blocks of select and reject get key and value apart; entries a block
+# deletes are skipped; select walks a copy of the receiver).
+def test_interpreter_hash_iteration_in_c_answers_as_ruby args, assert
+  [
+    ["each answers the receiver", -> { h = { a: 1 }; h.each { }.equal?(h) }, true],
+    ["each, |pair|", -> { r = []; { a: 1, b: 2 }.each { |x| r << x }; r }, [[:a, 1], [:b, 2]]],
+    ["each_pair, |k, v|", -> { r = []; { a: 1, b: 2 }.each_pair { |k, v| r << k << v }; r }, [:a, 1, :b, 2]],
+    ["each, |k, v, w|", -> { r = []; { a: 1 }.each { |k, v, w| r << [k, v, w] }; r }, [[:a, 1, nil]]],
+    ["each, |k, *rest|", -> { r = []; { a: 1 }.each { |k, *x| r << [k, x] }; r }, [[:a, [1]]]],
+    ["each, |k, (x, y)|", -> { r = []; { a: [1, 2] }.each { |k, (x, y)| r << [k, x, y] }; r }, [[:a, 1, 2]]],
+    ["each, |k, v = 9|", -> { r = []; { a: 1 }.each { |k, v = 9| r << [k, v] }; r }, [[:a, 1]]],
+    ["each, lambda |k, v|", -> { r = []; { a: 1 }.each(&->(k, v) { r << k }); r }, ArgumentError],
+    ["each, lambda |pair|", -> { r = []; { a: 1 }.each(&->(x) { r << x }); r }, [[:a, 1]]],
+    ["map, |pair|", -> { { a: 1, b: 2 }.map { |x| x } }, [[:a, 1], [:b, 2]]],
+    ["map, |k, v|", -> { { a: 1, b: 2 }.collect { |k, v| [v, k] } }, [[1, :a], [2, :b]]],
+    ["map(&:first)", -> { { a: 1, b: 2 }.map(&:first) }, [:a, :b]],
+    ["select, |x| gets the key", -> { r = []; { a: 1, b: 2 }.select { |x| r << x }; r }, [:a, :b]],
+    ["select, lambda |k, v|", -> { { a: 1, b: 2 }.select(&->(k, v) { v > 1 }) }, {:b=>2}],
+    ["select, lambda |x| gets the pair (Ruby: ArgumentError)", -> { r = []; { a: 1 }.select(&->(x) { r << x }); r }, [[:a, 1]]],
+    ["reject, |x| gets the key", -> { r = []; { a: 1, b: 2 }.reject { |x| r << x; false }; r }, [:a, :b]],
+    ["filter, reject", -> { h = { a: 1, b: 2, c: 3 }; [h.filter { |k, v| v != 2 }, h.reject { |k, v| v != 2 }] }, [{:a=>1, :c=>3}, {:b=>2}]],
+    ["select of a Hash with a default", -> { h = Hash.new(5); h[:a] = 1; s = h.select { true }; [s, s[:zz]] }, [{:a=>1}, nil]],
+    ["select of a subclass", -> { c = Class.new(Hash); h = c.new; h[:a] = 1; [h.select { true }.class, h.reject { false }.class] }, [Hash, Hash]],
+    ["each_with_object", -> { { a: 1, b: 2 }.each_with_object([]) { |x, m| m << x } }, [[:a, 1], [:b, 2]]],
+    ["each_with_object, |(k, v), m|", -> { { a: 1, b: 2 }.each_with_object([]) { |(k, v), m| m << k } }, [:a, :b]],
+    ["to_a", -> { [{ a: 1, b: 2 }.to_a, {}.to_a] }, [[[:a, 1], [:b, 2]], []]],
+    ["sort_by, min_by, max_by", -> { h = { a: 1, b: 3, c: 2 }; [h.sort_by { |k, v| -v }, h.min_by { |k, v| v }, h.max_by { |x| x[1] }] }, [[[:b, 3], [:c, 2], [:a, 1]], [:a, 1], [:b, 3]]],
+    ["min_by(2), max_by(2)", -> { h = { a: 1, b: 3, c: 2 }; [h.min_by(2) { |k, v| v }, h.max_by(2) { |k, v| v }] }, [[[:a, 1], [:c, 2]], [[:b, 3], [:c, 2]]]],
+    ["count", -> { h = { a: 1, b: 2 }; [h.count, h.count([:a, 1]), h.count { |k, v| v > 1 }] }, [2, 1, 1]],
+    ["any?, all?, none?", -> { h = { a: 1, b: 2 }; [h.any?, {}.any?, h.any?([:b, 2]), h.any? { |k, v| v > 2 }, h.all? { |k, v| v > 0 }, h.none? { |k, v| v > 5 }] }, [true, false, true, false, true, true]],
+    ["sum", -> { h = { a: 1, b: 2 }; [h.sum([]), h.sum { |k, v| v }] }, [[:a, 1, :b, 2], 3]],
+    ["find, filter_map, inject, group_by", -> { h = { a: 1, b: 2 }; [h.find { |k, v| v == 2 }, h.filter_map { |k, v| k if v == 1 }, h.inject(0) { |s, (k, v)| s + v }, h.group_by { |k, v| v > 1 }] }, [[:b, 2], [:a], 3, {false=>[[:a, 1]], true=>[[:b, 2]]}]],
+    ["break out of each", -> { { a: 1, b: 2 }.each { |k, v| break [k, v] if v == 2 } }, [:b, 2]],
+    ["break out of map", -> { { a: 1, b: 2 }.map { |k, v| break :out if v == 2; v } }, :out],
+    ["break out of select", -> { { a: 1 }.select { break :out } }, :out],
+    ["break out of each_with_object", -> { { a: 1, b: 2 }.each_with_object([]) { |(k, v), m| break m if v == 2; m << k } }, [:a]],
+    ["break out of sort_by", -> { { a: 1 }.sort_by { break :stop } }, :stop],
+    ["raise in each", -> { begin; { a: 1 }.each { |k, v| raise ArgumentError, "in #{k}" }; rescue => e; [e.class, e.message]; end }, [ArgumentError, "in a"]],
+    ["raise in map, then map again", -> { h = { a: 1, b: 2 }; (h.map { raise "x" } rescue nil); h.map { |k, v| v } }, [1, 2]],
+    ["each without a block", -> { e = { a: 1, b: 2 }.each; [e.next, e.next, e.size, e.to_a] }, [[:a, 1], [:b, 2], 2, [[:a, 1], [:b, 2]]]],
+    ["each_pair without a block", -> { { a: 1, b: 2 }.each_pair.map { |k, v| k } }, [:a, :b]],
+    ["map without a block", -> { { a: 1, b: 2 }.map.with_index { |(k, v), i| [k, v * i] } }, [[:a, 0], [:b, 2]]],
+    ["select, reject without a block", -> { h = { a: 1, b: 2 }; [h.select.with_index { |(k, v), i| i > 0 }, h.reject.with_index { |(k, v), i| i > 0 }] }, [{:b=>2}, {:a=>1}]],
+    ["each_with_object without a block", -> { { a: 1 }.each_with_object([]).to_a }, [[[:a, 1], []]]],
+    ["sort_by, min_by without a block", -> { h = { a: 1, b: 2 }; [h.sort_by.with_index { |(k, v), i| -i }, h.min_by.each { |k, v| -v }] }, [[[:b, 2], [:a, 1]], [:b, 2]]],
+    ["each deletes a later key", -> { h = { a: 1, b: 2, c: 3 }; r = []; h.each { |k, v| h.delete(:c) if k == :a; r << k }; [r, h] }, [[:a, :b], {:a=>1, :b=>2}]],
+    ["each deletes its own key", -> { h = { a: 1, b: 2, c: 3 }; r = []; h.each { |k, v| h.delete(k); r << k }; [r, h] }, [[:a, :b, :c], {}]],
+    ["map deletes a later key", -> { h = { a: 1, b: 2, c: 3 }; [h.map { |k, v| h.delete(:b); k }, h] }, [[:a, :c], {:a=>1, :c=>3}]],
+    ["select deletes from the receiver", -> { h = { a: 1, b: 2, c: 3 }; [h.select { |k, v| h.delete(:b); true }, h] }, [{:a=>1, :b=>2, :c=>3}, {:a=>1, :c=>3}]],
+    ["each updates values", -> { h = { a: 1, b: 2 }; h.each { |k, v| h[k] = v * 10 }; h }, {:a=>10, :b=>20}],
+    ["each clears", -> { h = { a: 1, b: 2, c: 3 }; r = []; h.each { |k, v| r << k; h.clear }; [r, h] }, [[:a], {}]],
+    ["each shifts", -> { h = { a: 1, b: 2, c: 3 }; r = []; h.each { |k, v| r << k; h.shift }; [r, h] }, [[:a, :b, :c], {}]],
+    ["each of a large Hash deletes the next key", -> { h = (1..40).to_h { |i| [i, i] }; r = []; h.each { |k, v| h.delete(k + 1); r << k }; [r.size, r.first(3), h.size] }, [20, [1, 3, 5], 20]],
+    ["each of a large Hash clears", -> { h = (1..40).to_h { |i| [i, i] }; r = []; h.each { |k, v| r << k; h.clear if k == 5 }; [r, h] }, [[1, 2, 3, 4, 5], {}]],
+    ["each inside each", -> { h = { a: 1, b: 2 }; r = []; h.each { |k, _| h.each { |k2, _| r << [k, k2] } }; r }, [[:a, :a], [:a, :b], [:b, :a], [:b, :b]]],
+    ["a frozen Hash", -> { h = { a: 1, b: 2 }.freeze; [h.map { |k, v| v }, h.select { |k, v| v > 1 }, h.each { }.frozen?] }, [[1, 2], {:b=>2}, true]],
+  ].each do |name, body, expected|
+    assert.equal!(__fault_answer(&body), expected, name)
+  end
+  # A block that adds keys: Ruby raises "can't add a new key into hash
+  # during iteration"; here the walk ends at the entries there were, so it
+  # ends, and visits each of those once.
+  h = { a: 1, b: 2, c: 3 }
+  seen = []
+  h.each { |k, v| seen << k; h["#{k}#{v}"] = v }
+  assert.equal!([seen, h.size], [[:a, :b, :c], 6], "each adds keys")
+  big = (1..40).to_h { |i| [i, i] }
+  seen = []
+  big.each { |k, v| seen << k; big[k + 1000] = v; big.rehash if k == 20 }
+  assert.equal!([seen.size, seen.uniq.size, big.size], [40, 40, 80], "each adds keys and rehashes")
+  assert.equal!(big.map { |k, v| k }.size, 80, "map afterwards")
+end
+
 # What a block run inside a Fiber gives to Fiber.yield, in order, then
 # [:answer, what body answered] (or the error it raised).
 def __fault_fiber_trace body
@@ -3213,6 +3289,21 @@ def test_interpreter_blocks_of_c_methods_yield_inside_fibers args, assert
     ["sum(10)", -> { [1, 2].sum(10) { |x| y.(x); x } }, [1, 2, [:answer, 13]]],
     ["Range#sum", -> { (1..2).sum { |x| y.(x); x } }, [1, 2, [:answer, 3]]],
     ["Hash#sum", -> { { a: 1, b: 2 }.sum([]) { |k, v| y.(k); [v] } }, [:a, :b, [:answer, [1, 2]]]],
+    ["Hash#each", -> { { a: 1, b: 2 }.each { |k, v| y.(k) }.size }, [:a, :b, [:answer, 2]]],
+    ["Hash#each_pair, |pair|", -> { { a: 1 }.each_pair { |x| y.(x) }.size }, [[:a, 1], [:answer, 1]]],
+    ["Hash#each deletes", -> { h = { a: 1, b: 2, c: 3 }; h.each { |k, v| y.(k); h.delete(:b) } },
+     [:a, :c, [:answer, { a: 1, c: 3 }]]],
+    ["Hash#map", -> { { a: 1, b: 2 }.map { |k, v| y.(k); v * 2 } }, [:a, :b, [:answer, [2, 4]]]],
+    ["Hash#map, break", -> { { a: 1, b: 2 }.map { |k, v| y.(k); break :left } }, [:a, [:answer, :left]]],
+    ["Hash#select", -> { { a: 1, b: 2 }.select { |k, v| y.(k); v > 1 } }, [:a, :b, [:answer, { b: 2 }]]],
+    ["Hash#select, |x|", -> { { a: 1 }.select { |x| y.(x) } }, [:a, [:answer, {}]]],
+    ["Hash#reject", -> { { a: 1, b: 2 }.reject { |k, v| y.(v); v > 1 } }, [1, 2, [:answer, { a: 1 }]]],
+    ["Hash#each_with_object", -> { { a: 1 }.each_with_object([]) { |(k, v), m| y.(k); m << v } },
+     [:a, [:answer, [1]]]],
+    ["Hash#sort_by", -> { { a: 1, b: 2 }.sort_by { |k, v| y.(k); -v } }, [:a, :b, [:answer, [[:b, 2], [:a, 1]]]]],
+    ["Hash#min_by", -> { { a: 1, b: 2 }.min_by { |k, v| y.(k); v } }, [:a, :b, [:answer, [:a, 1]]]],
+    ["Hash#count", -> { { a: 1, b: 2 }.count { |k, v| y.(k); v > 1 } }, [:a, :b, [:answer, 1]]],
+    ["Hash#any?", -> { { a: 1, b: 2 }.any? { |k, v| y.(k); v > 1 } }, [:a, :b, [:answer, true]]],
   ].each do |name, body, expected|
     assert.equal!(__fault_fiber_trace(body), expected, name)
   end
@@ -3222,6 +3313,9 @@ def test_interpreter_blocks_of_c_methods_yield_inside_fibers args, assert
     [[1, 2, 3], :all?, 2, stopped], [[1, 2, 3], :none?, 2, [1, 2]], [[1, 2, 3], :uniq, 3, [1, 2, 3]],
     [[1, 2, 3], :take_while, 2, stopped], [[1, 2, 3], :flat_map, 2, [1, 2]], [[1, 2, 3], :group_by, 2, [1, 2]],
     [[3, 1, 2], :sort_by, 3, [3, 1, 2]], [[3, 1, 2], :min_by, 3, [3, 1, 2]], [[3, 1, 2], :max_by, 3, [3, 1, 2]],
+    [{ a: 1, b: 2 }, :each, 2, [[:a, 1], [:b, 2]]], [{ a: 1, b: 2 }, :map, 2, [[:a, 1], [:b, 2]]],
+    [{ a: 1, b: 2 }, :select, 2, [[:a, 1], [:b, 2]]], [{ a: 1, b: 2 }, :reject, 2, [[:a, 1], [:b, 2]]],
+    [{ a: 1, b: 2 }, :sort_by, 2, [[:a, 1], [:b, 2]]], [{ a: 1 }, :each, 2, stopped],
   ].each do |receiver, name, count, expected|
     assert.equal!(__fault_next_trace(receiver, name, count), expected, "Enumerator#next of #{name}")
   end
