@@ -1294,6 +1294,37 @@ def test_interpreter_utf8_characters args, assert
   ], assert
 end
 
+# ljust, rjust and center: widths count characters, a pad of several
+# characters repeats from its first on each side and is cut between
+# characters, center puts the odd one on the right; the answer is a new
+# String (it was the receiver itself where no padding was asked). Ruby's.
+def test_interpreter_justified_strings args, assert
+  __fault_rows_by_first_line [
+    ['"héllo".center(12, "éa")', "éaéhélloéaéa"],
+    ['"ab".center(7, "123")', "12ab123"],
+    ['"ab".rjust(7, "123")', "12312ab"],
+    ['"ab".ljust(7, "123")', "ab12312"],
+    ['"abc".ljust(7, "日本")', "abc日本日本"],
+    ['"é".center(4, "日本語")', "日é日本"],
+    ['"é".ljust(6, "日本語x")', "é日本語x日"],
+    ['"é".center(4, "日本語").bytesize', 11],
+    ['"a".center(2, "xy")', "ax"],
+    ['"a\xff".center(5, "é")', "éa\xFFéé"],
+    ['"".center(3)', "   "],
+    ['"abc".center(2)', "abc"],
+    ['"abc".ljust(-5)', "abc"],
+    ['"a".ljust(3.9)', "a  "],
+    ['s = "abc"; [s.ljust(2).equal?(s), s.rjust(3).equal?(s), s.center(0).frozen?]', [false, false, false]],
+    ['s = "ab"; s.ljust(5, s)', "ababa"],
+    ['"a".ljust(5, "")', [ArgumentError, "zero width padding"]],
+    ['"a".rjust(5, "")', [ArgumentError, "zero width padding"]],
+    ['"a".center(0, "")', [ArgumentError, "zero width padding"]],
+    ['"a".ljust(5, 3)', TypeError],
+    ['"a".center("5")', TypeError],
+    ['"a".ljust', ArgumentError],
+  ], assert
+end
+
 # index, rindex and format's widths take the byte path for ASCII text not
 # yet measured (the text is counted once and known as ASCII from then on):
 # the same answers as for text measured first and as Ruby's.
@@ -3104,6 +3135,20 @@ def test_interpreter_blocks_of_c_methods_yield_inside_fibers args, assert
     ["sum(10)", -> { [1, 2].sum(10) { |x| y.(x); x } }, [1, 2, [:answer, 13]]],
     ["Range#sum", -> { (1..2).sum { |x| y.(x); x } }, [1, 2, [:answer, 3]]],
     ["Hash#sum", -> { { a: 1, b: 2 }.sum([]) { |k, v| y.(k); [v] } }, [:a, :b, [:answer, [1, 2]]]],
+    ["fill", -> { [0, 0].fill { |i| y.(i); i * 3 } }, [0, 1, [:answer, [0, 3]]]],
+    ["fill(-2)", -> { [0, 0, 0, 0].fill(-2) { |i| y.(i); i } }, [2, 3, [:answer, [0, 0, 2, 3]]]],
+    ["fill(1, 2), growing", -> { [0].fill(1, 2) { |i| y.(i); i } }, [1, 2, [:answer, [0, 1, 2]]]],
+    ["fill(1..1)", -> { [0, 0, 0].fill(1..1) { |i| y.(i); :x } }, [1, [:answer, [0, :x, 0]]]],
+    ["fill, shortened", -> { a = [0, 0, 0]; a.fill { |i| y.(i); a.pop if i == 0; 7 } }, [0, 1, 2, [:answer, [7, 7]]]],
+    ["fill(0, -1)", -> { [0].fill(0, -1) { |i| y.(i); 1 } }, [[:answer, [0]]]],
+    ["fill, break", -> { [0, 0].fill { |i| y.(i); break :left } }, [0, [:answer, :left]]],
+    ["fill, frozen", -> { [0, 0].freeze.fill { |i| y.(i); 1 } }, ["FrozenError: can't modify frozen Array"]],
+    ["Struct#to_h", -> { Struct.new(:a, :b).new(1, 2).to_h { |k, v| y.(k); [v, k] } },
+     [:a, :b, [:answer, { 1 => :a, 2 => :b }]]],
+    ["Struct#to_h, no pair", -> { Struct.new(:a, :b).new(1, 2).to_h { |k, v| y.(k); 5 } },
+     [:a, "TypeError: wrong element type Integer (expected array)"]],
+    ["Struct#to_h, short pair", -> { Struct.new(:a, :b).new(1, 2).to_h { |k, v| y.(k); [1] } },
+     [:a, "ArgumentError: element has wrong array length (expected 2, was 1)"]],
   ].each do |name, body, expected|
     assert.equal!(__fault_fiber_trace(body), expected, name)
   end
