@@ -1294,6 +1294,37 @@ def test_interpreter_utf8_characters args, assert
   ], assert
 end
 
+# ljust, rjust and center: widths count characters, a pad of several
+# characters repeats from its first on each side and is cut between
+# characters, center puts the odd one on the right; the answer is a new
+# String (it was the receiver itself where no padding was asked). Ruby's.
+def test_interpreter_justified_strings args, assert
+  __fault_rows_by_first_line [
+    ['"héllo".center(12, "éa")', "éaéhélloéaéa"],
+    ['"ab".center(7, "123")', "12ab123"],
+    ['"ab".rjust(7, "123")', "12312ab"],
+    ['"ab".ljust(7, "123")', "ab12312"],
+    ['"abc".ljust(7, "日本")', "abc日本日本"],
+    ['"é".center(4, "日本語")', "日é日本"],
+    ['"é".ljust(6, "日本語x")', "é日本語x日"],
+    ['"é".center(4, "日本語").bytesize', 11],
+    ['"a".center(2, "xy")', "ax"],
+    ['"a\xff".center(5, "é")', "éa\xFFéé"],
+    ['"".center(3)', "   "],
+    ['"abc".center(2)', "abc"],
+    ['"abc".ljust(-5)', "abc"],
+    ['"a".ljust(3.9)', "a  "],
+    ['s = "abc"; [s.ljust(2).equal?(s), s.rjust(3).equal?(s), s.center(0).frozen?]', [false, false, false]],
+    ['s = "ab"; s.ljust(5, s)', "ababa"],
+    ['"a".ljust(5, "")', [ArgumentError, "zero width padding"]],
+    ['"a".rjust(5, "")', [ArgumentError, "zero width padding"]],
+    ['"a".center(0, "")', [ArgumentError, "zero width padding"]],
+    ['"a".ljust(5, 3)', TypeError],
+    ['"a".center("5")', TypeError],
+    ['"a".ljust', ArgumentError],
+  ], assert
+end
+
 # index, rindex and format's widths take the byte path for ASCII text not
 # yet measured (the text is counted once and known as ASCII from then on):
 # the same answers as for text measured first and as Ruby's.
@@ -3223,6 +3254,78 @@ def test_interpreter_hash_iteration_in_c_answers_as_ruby args, assert
   assert.equal!(big.map { |k, v| k }.size, 80, "map afterwards")
 end
 
+# Array#each, map/collect, select/filter, each_slice and each_cons answer
+# as Ruby's: the length read at each step (the block may grow or shrink
+# the Array), break and exceptions out of the block, enumerators without a
+# block (named as called), map and select reading the Array itself (not a
+# subclass's each), each_slice/each_cons through such an each, and the
+# receiver as their answer (they answered nil).
+def test_interpreter_array_iteration_as_ruby args, assert
+  __fault_rows [
+    ["a = [1, 2, 3]; r = []; a.each { |x| r << x; a << x + 10 if x < 3 }; [r, a]", [[1, 2, 3, 11, 12], [1, 2, 3, 11, 12]]],
+    ["a = [1, 2, 3, 4]; r = []; a.each { |x| r << x; a.pop }; [r, a]", [[1, 2], [1, 2]]],
+    ["a = [1, 2, 3]; a.each { |x| break x * 10 if x == 2 }", 20],
+    ["a = [1, 2, 3]; a.each { |x| }.equal?(a)", true],
+    ["[1, 2, 3].each { |x| raise IndexError, \"at \#{x}\" if x == 2 }", [IndexError, "at 2"]],
+    ["e = [1, 2, 3].each; [e.next, e.next, e.size]", [1, 2, 3]],
+    ["[[1, 2], [3, 4]].each.map { |a, b| a * b }", [2, 12]],
+    ["r = []; [[1, 2], [3, 4]].each { |a, b| r << b }; r", [2, 4]],
+    ["[1, 2, 3].freeze.each { |x| x }.frozen?", true],
+    ["a = [1, 2, 3]; a.map { |x| a << x + 10 if x < 3; x * 2 }", [2, 4, 6, 22, 24]],
+    ["a = [1, 2, 3, 4]; a.map { |x| a.shift; x }", [1, 3]],
+    ["[1, 2, 3].map { |x| break :out if x == 2; x }", :out],
+    ["[1, 2, 3].collect { |x| raise ArgumentError, \"no \#{x}\" if x == 3; x }", [ArgumentError, "no 3"]],
+    ["[1, 2, 3].map.with_index { |x, i| x * i }", [0, 2, 6]],
+    ["[1, 2, 3].collect.to_a", [1, 2, 3]],
+    ["[1, 2, 3].map.inspect", "#<Enumerator: [1, 2, 3]:map>"],
+    ["[1, 2, 3].collect.inspect", "#<Enumerator: [1, 2, 3]:collect>"],
+    ["[[1, 2], [3, 4]].map { |a, b| a + b }", [3, 7]],
+    ["[[1, 2], [3, 4]].map { |a| a }", [[1, 2], [3, 4]]],
+    ["[1, 2].map(&:to_s)", ["1", "2"]],
+    ["a = [1, 2, 3]; a.select { |x| a[1] = 9 if x == 1; true }", [1, 9, 3]],
+    ["a = [1, 2, 3]; a.select { |x| a.pop if x == 2; true }", [1, 2]],
+    ["[1, 2, 3, 4].select { |x| x % 2 == 0 }", [2, 4]],
+    ["[1, 2, 3, 4].filter { |x| x > 2 }", [3, 4]],
+    ["[1, 2, 3, 4].select.with_index { |x, i| i % 2 == 1 }", [2, 4]],
+    ["[1, 2, 3, 4].filter.inspect", "#<Enumerator: [1, 2, 3, 4]:filter>"],
+    ["[1, 2, 3].select { |x| break x if x == 2 }", 2],
+    ["[1, 2, 3].freeze.select { |x| x > 1 }", [2, 3]],
+    ["c = Class.new(Array) { def each; yield 7; self; end }; c.new([1, 2]).map { |x| x }", [1, 2]],
+    ["c = Class.new(Array) { def each; yield 7; self; end }; c.new([1, 2]).select { |x| true }", [1, 2]],
+    ["c = Class.new(Array) { def each; yield 7; yield 8; self; end }; r = []; c.new([1, 2]).each_slice(1) { |s| r << s }; r", [[7], [8]]],
+    ["c = Class.new(Array) { def each; yield 7; yield 8; self; end }; r = []; c.new([1, 2, 3]).each_cons(2) { |s| r << s }; r", [[7, 8]]],
+    ["c = Class.new(Array); c.new([1, 2, 3]).map { |x| x }.class", Array],
+    ["c = Class.new(Array); c.new([1, 2, 3]).select { |x| x }.class", Array],
+    ["r = []; a = [1, 2, 3, 4, 5]; x = a.each_slice(2) { |s| r << s }; [r, x.equal?(a)]", [[[1, 2], [3, 4], [5]], true]],
+    ["r = []; a = [1, 2, 3, 4, 5]; x = a.each_cons(2) { |s| r << s }; [r, x.equal?(a)]", [[[1, 2], [2, 3], [3, 4], [4, 5]], true]],
+    ["r = []; [1, 2].each_cons(3) { |s| r << s }; r", []],
+    ["r = []; [1, 2].each_slice(3) { |s| r << s }; r", [[1, 2]]],
+    ["r = []; [].each_slice(3) { |s| r << s }; r", []],
+    ["r = []; a = [1, 2, 3]; a.each_slice(2) { |s| r << s; a << 4 if a.size < 5 }; [r, a]", [[[1, 2], [3, 4], [4]], [1, 2, 3, 4, 4]]],
+    ["r = []; a = [1, 2, 3, 4]; a.each_cons(2) { |s| r << s; a[s.size] = 0; a << 5 if a.size < 6 }; [r, a]", [[[1, 2], [2, 0], [0, 4], [4, 5], [5, 5]], [1, 2, 0, 4, 5, 5]]],
+    ["r = []; a = [1, 2, 3, 4]; a.each_cons(2) { |s| r << s; a.pop }; [r, a]", [[[1, 2], [2, 3]], [1, 2]]],
+    ["r = []; a = [1, 2, 3, 4]; a.each_cons(2) { |s| s << 9; r << s }; r", [[1, 2, 9], [2, 3, 9], [3, 4, 9]]],
+    ["r = []; a = [1, 2, 3, 4]; a.each_slice(2) { |s| s << 9; r << s }; r", [[1, 2, 9], [3, 4, 9]]],
+    ["[1, 2, 3].each_slice(2) { |s| break s }", [1, 2]],
+    ["[1, 2, 3].each_cons(2) { |s| raise \"cons \#{s}\" }", [RuntimeError, "cons [1, 2]"]],
+    ["[1, 2, 3].each_slice(0) { }", [ArgumentError, "invalid slice size"]],
+    ["[1, 2, 3].each_slice(0)", [ArgumentError, "invalid slice size"]],
+    ["[1, 2, 3].each_cons(0) { }", [ArgumentError, "invalid size"]],
+    ["[1, 2, 3].each_cons(-1)", [ArgumentError, "invalid size"]],
+    ["[1, 2, 3].each_slice(2).to_a", [[1, 2], [3]]],
+    ["[1, 2, 3].each_cons(2).to_a", [[1, 2], [2, 3]]],
+    ["[1, 2, 3, 4].each_slice(2).map { |a, b| a * b }", [2, 12]],
+    ["[1, 2, 3, 4].each_slice(2.5) { }", [1, 2, 3, 4]],
+    ["r = []; [1, 2, 3].each_slice(2 ** 40) { |s| r << s }; r", [[1, 2, 3]]],
+    ["r = []; [1, 2, 3].each_cons(2 ** 40) { |s| r << s }; r", []],
+    ["r = []; [[1, 2], [3, 4]].each_slice(1) { |a, b| r << [a, b] }; r", [[[1, 2], nil], [[3, 4], nil]]],
+    ["r = []; [1, 2, 3].freeze.each_cons(2) { |a, b| r << a + b }; r", [3, 5]],
+    ["{ a: 1, b: 2, c: 3 }.each_slice(2).to_a", [[[:a, 1], [:b, 2]], [[:c, 3]]]],
+    ["x = { a: 1, b: 2 }; x.each_slice(1) { }.equal?(x)", true],
+    ["x = (1..4); x.each_cons(2) { }.equal?(x)", true],
+  ], assert
+end
+
 # What a block run inside a Fiber gives to Fiber.yield, in order, then
 # [:answer, what body answered] (or the error it raised).
 def __fault_fiber_trace body
@@ -3304,6 +3407,26 @@ def test_interpreter_blocks_of_c_methods_yield_inside_fibers args, assert
     ["Hash#min_by", -> { { a: 1, b: 2 }.min_by { |k, v| y.(k); v } }, [:a, :b, [:answer, [:a, 1]]]],
     ["Hash#count", -> { { a: 1, b: 2 }.count { |k, v| y.(k); v > 1 } }, [:a, :b, [:answer, 1]]],
     ["Hash#any?", -> { { a: 1, b: 2 }.any? { |k, v| y.(k); v > 1 } }, [:a, :b, [:answer, true]]],
+    ["each, break", -> { [1, 2, 3].each { |x| y.(x); break :left if x == 2 } }, [1, 2, [:answer, :left]]],
+    ["collect", -> { [1, 2].collect { |x| y.(x); x + 1 } }, [1, 2, [:answer, [2, 3]]]],
+    ["select", -> { [1, 2, 3].select { |x| y.(x); x != 2 } }, [1, 2, 3, [:answer, [1, 3]]]],
+    ["filter", -> { [1, 2, 3].filter { |x| y.(x); x != 2 } }, [1, 2, 3, [:answer, [1, 3]]]],
+    ["each_slice", -> { [1, 2, 3].each_slice(2) { |s| y.(s) } }, [[1, 2], [3], [:answer, [1, 2, 3]]]],
+    ["each_cons", -> { [1, 2, 3].each_cons(2) { |s| y.(s) } }, [[1, 2], [2, 3], [:answer, [1, 2, 3]]]],
+    ["fill", -> { [0, 0].fill { |i| y.(i); i * 3 } }, [0, 1, [:answer, [0, 3]]]],
+    ["fill(-2)", -> { [0, 0, 0, 0].fill(-2) { |i| y.(i); i } }, [2, 3, [:answer, [0, 0, 2, 3]]]],
+    ["fill(1, 2), growing", -> { [0].fill(1, 2) { |i| y.(i); i } }, [1, 2, [:answer, [0, 1, 2]]]],
+    ["fill(1..1)", -> { [0, 0, 0].fill(1..1) { |i| y.(i); :x } }, [1, [:answer, [0, :x, 0]]]],
+    ["fill, shortened", -> { a = [0, 0, 0]; a.fill { |i| y.(i); a.pop if i == 0; 7 } }, [0, 1, 2, [:answer, [7, 7]]]],
+    ["fill(0, -1)", -> { [0].fill(0, -1) { |i| y.(i); 1 } }, [[:answer, [0]]]],
+    ["fill, break", -> { [0, 0].fill { |i| y.(i); break :left } }, [0, [:answer, :left]]],
+    ["fill, frozen", -> { [0, 0].freeze.fill { |i| y.(i); 1 } }, ["FrozenError: can't modify frozen Array"]],
+    ["Struct#to_h", -> { Struct.new(:a, :b).new(1, 2).to_h { |k, v| y.(k); [v, k] } },
+     [:a, :b, [:answer, { 1 => :a, 2 => :b }]]],
+    ["Struct#to_h, no pair", -> { Struct.new(:a, :b).new(1, 2).to_h { |k, v| y.(k); 5 } },
+     [:a, "TypeError: wrong element type Integer (expected array)"]],
+    ["Struct#to_h, short pair", -> { Struct.new(:a, :b).new(1, 2).to_h { |k, v| y.(k); [1] } },
+     [:a, "ArgumentError: element has wrong array length (expected 2, was 1)"]],
   ].each do |name, body, expected|
     assert.equal!(__fault_fiber_trace(body), expected, name)
   end
@@ -3316,6 +3439,7 @@ def test_interpreter_blocks_of_c_methods_yield_inside_fibers args, assert
     [{ a: 1, b: 2 }, :each, 2, [[:a, 1], [:b, 2]]], [{ a: 1, b: 2 }, :map, 2, [[:a, 1], [:b, 2]]],
     [{ a: 1, b: 2 }, :select, 2, [[:a, 1], [:b, 2]]], [{ a: 1, b: 2 }, :reject, 2, [[:a, 1], [:b, 2]]],
     [{ a: 1, b: 2 }, :sort_by, 2, [[:a, 1], [:b, 2]]], [{ a: 1 }, :each, 2, stopped],
+    [[1, 2, 3], :each, 2, [1, 2]], [[1, 2, 3], :map, 3, [1, 2, 3]], [[1, 2, 3], :select, 2, [1, 2]],
   ].each do |receiver, name, count, expected|
     assert.equal!(__fault_next_trace(receiver, name, count), expected, "Enumerator#next of #{name}")
   end
