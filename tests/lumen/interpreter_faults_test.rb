@@ -3452,7 +3452,8 @@ end
 # not there and 0 * Complex(1, 2) was 0. Construction, arithmetic with
 # every kind of number, text, ==, eql? and hash, coerce and conversions
 # answer as Ruby 3.1 (the expected texts are its answers; an error by its
-# class). A String is not read (Complex("1") raises TypeError).
+# class), and String#to_c reads a Complex as Ruby does. Kernel#Complex
+# reads no String (Complex("1") raises TypeError).
 def test_interpreter_complex_parts_as_ruby args, assert
   [
     ["30.to_c", "(30+0i)"],
@@ -3547,6 +3548,20 @@ def test_interpreter_complex_parts_as_ruby args, assert
     ["Complex(1.5, 0).to_r", "(3/2)"],
     ["Complex(3, 0.0).to_r", "RangeError"],
     ["0 * Rational(1, 2)", "(0/1)"],
+    ["\"1+2i\".to_c", "(1+2i)"],
+    ["\"-3.0-0.0i\".to_c", "(-3.0-0.0i)"],
+    ["\"1/2+3/4i\".to_c", "((1/2)+(3/4)*i)"],
+    ["\"1e3+2e-1i\".to_c", "(1000.0+0.2i)"],
+    ["\"-i\".to_c", "(0-1i)"],
+    ["\"2@1\".to_c", "(1.0806046117362795+1.682941969615793i)"],
+    ["\" 1_000+2_0i junk\".to_c", "(1000+20i)"],
+    ["\"1+3\".to_c", "(1+0i)"],
+    ["\"1.5e\".to_c", "(1.5+0i)"],
+    ["\"abc\".to_c", "(0+0i)"],
+    ["\"\".to_c", "(0+0i)"],
+    ["-Complex(1, 0.0)", "(-1-0.0i)"],
+    ["Complex(1, 0.0).conj", "(1-0.0i)"],
+    ["Complex(0, 2.0) ** 2", "(-4.0+0i)"],
   ].each do |source, expected|
     got = __fault_eval(source)
     assert.equal!(got.is_a?(Exception) ? got.class.name : got.inspect, expected, source)
