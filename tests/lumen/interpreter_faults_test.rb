@@ -3444,3 +3444,142 @@ def test_interpreter_blocks_of_c_methods_yield_inside_fibers args, assert
     assert.equal!(__fault_next_trace(receiver, name, count), expected, "Enumerator#next of #{name}")
   end
 end
+
+# A Complex holds its parts as Ruby values (Integers of any size, Floats,
+# Rationals), as Ruby does: it held two Floats, so 30.to_c was (30.0+0.0i),
+# Complex(1, 2) * 2 (2.0+4.0i), Complex(Rational(1, 2), 3) lost the
+# Rational, Complex(1, 2) / 2 was (0.5+1.0i) instead of ((1/2)+1i), ** was
+# not there and 0 * Complex(1, 2) was 0. Construction, arithmetic with
+# every kind of number, text, ==, eql? and hash, coerce and conversions
+# answer as Ruby 3.1 (the expected texts are its answers; an error by its
+# class), and String#to_c reads a Complex as Ruby does. Kernel#Complex
+# reads no String (Complex("1") raises TypeError).
+def test_interpreter_complex_parts_as_ruby args, assert
+  [
+    ["30.to_c", "(30+0i)"],
+    ["1.5.to_c", "(1.5+0i)"],
+    ["Rational(1, 2).to_c", "((1/2)+0i)"],
+    ["nil.to_c", "(0+0i)"],
+    ["(2**70).to_c", "(1180591620717411303424+0i)"],
+    ["Complex(1, 2)", "(1+2i)"],
+    ["Complex(1.0, -2.5)", "(1.0-2.5i)"],
+    ["Complex(Rational(1, 2), 3)", "((1/2)+3i)"],
+    ["Complex(Rational(1, 2), 3).to_s", "\"1/2+3i\""],
+    ["Complex(0, Float::NAN)", "(0+NaN*i)"],
+    ["Complex(1, -0.0)", "(1-0.0i)"],
+    ["Complex(1, -Float::INFINITY)", "(1-Infinity*i)"],
+    ["Complex(2**70, -(2**65))", "(1180591620717411303424-36893488147419103232i)"],
+    ["Complex(Rational(2, 1), 3)", "((2/1)+3i)"],
+    ["Complex(1, Complex(2, 3))", "(-2+2i)"],
+    ["Complex(Complex(1, 2), 3)", "(1+5i)"],
+    ["Complex(Complex(1, 0))", "(1+0i)"],
+    ["Complex.rect(1)", "(1+0i)"],
+    ["Complex.rectangular(1, 2.0)", "(1+2.0i)"],
+    ["Complex(nil)", "TypeError"],
+    ["Complex(:a)", "TypeError"],
+    ["Complex(1, :a)", "TypeError"],
+    ["Complex.rect(1, Complex(1, 1))", "TypeError"],
+    ["Complex(1, 2) * 2", "(2+4i)"],
+    ["Complex(1, 2) + 1", "(2+2i)"],
+    ["Complex(1, 2) + 1.5", "(2.5+2i)"],
+    ["Complex(1, 2) + Rational(1, 2)", "((3/2)+2i)"],
+    ["Complex(1, 2) - Complex(3, 4.0)", "(-2-2.0i)"],
+    ["Complex(1, 2) * Complex(3, 4)", "(-5+10i)"],
+    ["Complex(1, 2) * Rational(1, 3)", "((1/3)+(2/3)*i)"],
+    ["Complex(1, 2) / 2", "((1/2)+1i)"],
+    ["Complex(4, 2) / 2", "(2+1i)"],
+    ["Complex(1, 2).quo(2)", "((1/2)+1i)"],
+    ["Complex(1, 2) / 2.0", "(0.5+1.0i)"],
+    ["Complex(1, 2) / Complex(3, 4)", "((11/25)+(2/25)*i)"],
+    ["Complex(1.0, 2) / Complex(3, 4)", "(0.44+0.08i)"],
+    ["Complex(1, 2).fdiv(2)", "(0.5+1.0i)"],
+    ["Complex(1, 2) / 0", "ZeroDivisionError"],
+    ["Complex(1.0, 2.0) / 0", "(Infinity+Infinity*i)"],
+    ["4 / Complex(9, 8)", "((36/145)-(32/145)*i)"],
+    ["4 - Complex(9, 8)", "(-5-8i)"],
+    ["10.5 - Complex(20, 9)", "(-9.5-9i)"],
+    ["0 * Complex(1, 2)", "(0+0i)"],
+    ["-2 * Complex(Float::INFINITY, 0.0)", "(-Infinity-0.0i)"],
+    ["1.5 * Complex(1, 2)", "(1.5+3.0i)"],
+    ["Rational(1, 2) * Complex(1, 2)", "((1/2)+(1/1)*i)"],
+    ["Rational(1, 2) - Complex(1, 2)", "((-1/2)-2i)"],
+    ["(2**70) + Complex(1, 2)", "(1180591620717411303425+2i)"],
+    ["(2**70) / Complex(1, 2)", "((1180591620717411303424/5)-(2361183241434822606848/5)*i)"],
+    ["Complex(Float::INFINITY, 0.0) * Complex(1.0, 0.0)", "(Infinity+0.0i)"],
+    ["Complex(1.0, 2.0) * Complex(3.0, 4.0)", "(-5.0+10.0i)"],
+    ["Complex(1.0, 2.0) / Complex(3.0, 4.0)", "(0.44+0.08i)"],
+    ["Complex(1, 2) ** 2", "(-3+4i)"],
+    ["Complex(1, 2) ** -2", "((-3/25)-(4/25)*i)"],
+    ["Complex(1, 2) ** 0", "(1+0i)"],
+    ["Complex(1, 1) ** 2", "(0+2i)"],
+    ["Complex(0, 2) ** 3", "(0-8i)"],
+    ["Complex(1, 2) ** 0.5", "(1.272019649514069+0.7861513777574233i)"],
+    ["Complex(1, 2) ** Rational(1, 2)", "(1.272019649514069+0.7861513777574233i)"],
+    ["Complex(1, 2) ** Complex(1, 1)", "(-0.24720004426291722+0.6964504870825432i)"],
+    ["Complex(1.0, 2.0) ** 2", "(-3.0+4.0i)"],
+    ["Complex(1, 2) ** 2.0", "(-3.0+4.000000000000002i)"],
+    ["-Complex(1, -2.0)", "(-1+2.0i)"],
+    ["Complex(1, -2).conj", "(1+2i)"],
+    ["Complex(3, 0).abs", "3"],
+    ["Complex(3, 4).abs", "5.0"],
+    ["Complex(Rational(1, 2), 0).abs", "(1/2)"],
+    ["Complex(3, 4).abs2", "25"],
+    ["Complex(-1, 0).arg", "3.141592653589793"],
+    ["Complex(3, 4).polar", "[5.0, 0.9272952180016122]"],
+    ["Complex(1, 2).rectangular", "[1, 2]"],
+    ["Complex(1, 2).real?", "false"],
+    ["Complex.polar(3, 0)", "(3+0.0i)"],
+    ["Complex.polar(3, Math::PI / 2)", "(0.0+3i)"],
+    ["Complex.polar(3, Math::PI)", "(-3+0.0i)"],
+    ["Complex.polar(2, Rational(1, 2))", "(1.7551651237807455+0.958851077208406i)"],
+    ["Complex(1, 2) == Complex(1.0, 2.0)", "true"],
+    ["Complex(1, 0) == 1", "true"],
+    ["Complex(Float::NAN, 1.0).then { |c| c == c }", "false"],
+    ["Complex(1, 2).eql?(Complex(1.0, 2))", "false"],
+    ["Complex(1, 2).eql?(Complex(1, 2))", "true"],
+    ["{ Complex(1, 2) => 3 }[Complex(1, 2)]", "3"],
+    ["{ Complex(1, 2) => 3 }[Complex(1.0, 2)]", "nil"],
+    ["Complex(1, 2).coerce(3)", "[(3+0i), (1+2i)]"],
+    ["Complex(1, 2).coerce('a')", "TypeError"],
+    ["Complex(1, 2) + 'a'", "TypeError"],
+    ["Complex(1, 0.0).to_i", "RangeError"],
+    ["Complex(3, 0).to_i", "3"],
+    ["Complex(3, 0).to_f", "3.0"],
+    ["Complex(1.5, 0).to_r", "(3/2)"],
+    ["Complex(3, 0.0).to_r", "RangeError"],
+    ["0 * Rational(1, 2)", "(0/1)"],
+    ["\"1+2i\".to_c", "(1+2i)"],
+    ["\"-3.0-0.0i\".to_c", "(-3.0-0.0i)"],
+    ["\"1/2+3/4i\".to_c", "((1/2)+(3/4)*i)"],
+    ["\"1e3+2e-1i\".to_c", "(1000.0+0.2i)"],
+    ["\"-i\".to_c", "(0-1i)"],
+    ["\"2@1\".to_c", "(1.0806046117362795+1.682941969615793i)"],
+    ["\" 1_000+2_0i junk\".to_c", "(1000+20i)"],
+    ["\"1+3\".to_c", "(1+0i)"],
+    ["\"1.5e\".to_c", "(1.5+0i)"],
+    ["\"abc\".to_c", "(0+0i)"],
+    ["\"\".to_c", "(0+0i)"],
+    ["-Complex(1, 0.0)", "(-1-0.0i)"],
+    ["Complex(1, 0.0).conj", "(1-0.0i)"],
+    ["Complex(0, 2.0) ** 2", "(-4.0+0i)"],
+  ].each do |source, expected|
+    got = __fault_eval(source)
+    assert.equal!(got.is_a?(Exception) ? got.class.name : got.inspect, expected, source)
+  end
+end
+
+# The collector marks a Complex's parts: a Rational or an Integer past 64
+# bits held only by a Complex survives collections and keeps its value.
+def test_interpreter_complex_keeps_its_parts_alive args, assert
+  kept = (1..300).map { |i| Complex(Rational(i, 7), 2**70 + i) }
+  big = Complex(2**100 + 7, Rational(2**90, 3))
+  GC.start
+  5.times do
+    (1..300).map { |i| [Rational(i, 3), 2**80 + i, "#{i}" * 3] }
+    GC.start
+  end
+  assert.equal!(big.inspect, "(1267650600228229401496703205383+(1237940039285380274899124224/3)*i)", "big parts")
+  kept.each_with_index do |c, i|
+    assert.equal!([c.real, c.imaginary], [Rational(i + 1, 7), 2**70 + i + 1], "Complex #{i}")
+  end
+end
