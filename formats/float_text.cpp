@@ -7,6 +7,46 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+// At a power of two the float below is nearer than the one above (its gap
+// is half as wide), so the nearest text of a precision can name another
+// float while the one a unit above it reads back: 2**-24 is
+// "5.960464477539063e-08", as the interpreter's Float#to_s writes it.
+// Writes that text of `precision` digits into `digits` and answers whether
+// it reads back as `value` (elsewhere the nearest text is the only one).
+bool text_one_up_reads_back(double value, int precision, char *digits, size_t size) {
+  int exponent = 0;
+  if (std::frexp(std::fabs(value), &exponent) != 0.5) return false;
+  char text[FLOAT_TEXT_SIZE];
+  std::snprintf(text, sizeof text, "%.*e", precision - 1, value);
+  char *e = std::strchr(text, 'e');
+  char *first = text + (text[0] == '-');
+  int power = std::atoi(e + 1);
+  for (char *q = e - 1;; q--) {
+    if (*q == '.') continue;
+    if (*q < '9') {
+      (*q)++;
+      break;
+    }
+    *q = '0';
+    if (q == first) {
+      *q = '1';
+      power++;
+      break;
+    }
+  }
+  // %g's form: the mantissa's trailing zeros dropped.
+  char *end = e;
+  while (end[-1] == '0') end--;
+  if (end[-1] == '.') end--;
+  *end = '\0';
+  int written = std::snprintf(digits, size, "%se%+03d", text, power);
+  return written > 0 && static_cast<size_t>(written) < size && std::strtod(digits, nullptr) == value;
+}
+
+}  // namespace
+
 size_t float_to_text(double value, char out[FLOAT_TEXT_SIZE], float_kept_fn kept, void *context) {
   out[0] = '\0';
   if (!std::isfinite(value)) return 0;
@@ -23,6 +63,7 @@ size_t float_to_text(double value, char out[FLOAT_TEXT_SIZE], float_kept_fn kept
     std::snprintf(digits, sizeof digits, "%.*g", precision, value);
     double read = std::strtod(digits, nullptr);
     if ((kept ? kept(context, read) : read) == value) break;
+    if (whole && text_one_up_reads_back(value, precision, digits, sizeof digits)) break;
   }
   if (precision == 17) std::snprintf(digits, sizeof digits, "%.17g", value);
   // %g keeps a whole number of 16 or 17 digits fixed; Ruby's Float#inspect

@@ -2768,6 +2768,20 @@ def test_interpreter_floats_as_ruby_writes_them args, assert
     ['1e23.to_s', "1.0e+23"],
     ['[1e100, -1.5e-7].inspect', "[1.0e+100, -1.5e-07]"],
     ['"#{2.0**62}"', "4.611686018427388e+18"],
+    # At a power of two the float below is nearer than the one above, so
+    # the shortest text can be the one above the nearest of its length.
+    ['(2.0**-24).to_s', "5.960464477539063e-08"],
+    ['(2.0**-140).to_s', "7.174648137343064e-43"],
+    ['(-(2.0**-1017)).inspect', "-7.120236347223045e-307"],
+    ['(2.0**89).to_s', "6.189700196426902e+26"],
+    ['(-1074..1023).sum { |k| (2.0**k).to_s.size }', 44973],
+    # -x flips the sign, also of a zero (0 - x did not).
+    ['x = 0.0; (-x).to_s', "-0.0"],
+    ['x = -0.0; (-x).to_s', "0.0"],
+    ['x = 0.0; 1 / -x', -Float::INFINITY],
+    ['x = 1.5; -x', -1.5],
+    ['x = Float::INFINITY; -x', -Float::INFINITY],
+    ['x = Float::NAN; (-x).nan?', true],
   ], assert
   # Every float reads back from its text, and no shorter text would.
   seed = 12345

@@ -93,8 +93,22 @@ TEST(FloatText, TextHasTheLiteralForm) {
       {9007199254740992.0, "9.007199254740992e+15"}, {-9007199254740992.0, "-9.007199254740992e+15"},
       {12345678901234568.0, "1.2345678901234568e+16"}, {1234567890123456.8, "1234567890123456.8"},
       {999999999999999.0, "999999999999999.0"},
+      // At a power of two the shortest text can be the one above the
+      // nearest of its length (the float below is nearer).
+      {std::ldexp(1.0, -24), "5.960464477539063e-08"}, {std::ldexp(1.0, -140), "7.174648137343064e-43"},
+      {-std::ldexp(1.0, -1017), "-7.120236347223045e-307"}, {std::ldexp(1.0, 89), "6.189700196426902e+26"},
   };
   for (const auto &c : cases) EXPECT_EQ(text_of(c.value), c.text);
+  // Every power of two as the interpreter (and Ruby) writes it: 44,973
+  // characters from 2**-1074 to 2**1023, 46 more when a text of 17 digits
+  // stood where one of 16 reads back.
+  size_t characters = 0;
+  for (int k = -1074; k <= 1023; k++) {
+    std::string text = text_of(std::ldexp(1.0, k));
+    ASSERT_EQ(std::strtod(text.c_str(), nullptr), std::ldexp(1.0, k)) << text;
+    characters += text.size();
+  }
+  EXPECT_EQ(characters, 44973u);
   // Where the reader keeps fewer bits, the short text that it keeps as the
   // same float.
   EXPECT_EQ(text_of(cut_two_bits(nullptr, 1.5e-7), cut_two_bits), "1.5e-07");
