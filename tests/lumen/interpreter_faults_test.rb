@@ -3340,6 +3340,60 @@ def test_interpreter_array_iteration_as_ruby args, assert
   ], assert
 end
 
+def test_interpreter_integer_range_iteration_as_ruby args, assert
+  __fault_rows [
+    ["r = []; (1..4).each { |x| r << x }; r", [1, 2, 3, 4]],
+    ["r = []; (1...4).each { |x| r << x }; r", [1, 2, 3]],
+    ["r = []; (4..1).each { |x| r << x }; (3...3).each { |x| r << x }; r", []],
+    ["x = (1..3); x.each { }.equal?(x)", true],
+    ["x = (1..); x.each { |i| break x if i == 3 }.equal?(x)", true],
+    ["(1..3).each { |x| break x * 10 if x == 2 }", 20],
+    ["(1..3).each { |x| raise IndexError, \"at \#{x}\" if x == 2 }", [IndexError, "at 2"]],
+    ["(1..).each { |x| break x if x > 4 }", 5],
+    ["r = []; (1...).each { |x| r << x; break r if x == 3 }", [1, 2, 3]],
+    ["r = []; (2**62..2**62 + 2).each { |x| r << x }; r", [2**62, 2**62 + 1, 2**62 + 2]],
+    ["(2**62..2**62 + 2).to_a", [2**62, 2**62 + 1, 2**62 + 2]],
+    ["(2**62...2**62 + 2).map { |x| x - 2**62 }", [0, 1]],
+    ["m = 2**63 - 1; r = []; (m - 1..m).each { |x| r << x }; r", [2**63 - 2, 2**63 - 1]],
+    ["m = 2**63 - 1; (m - 1...m + 1).map { |x| x }", [2**63 - 2, 2**63 - 1]],
+    ["m = 2**63 - 1; (m..m).map { |x| x + 1 }", [2**63]],
+    ["m = 2**63 - 1; r = []; (m - 1..).each { |x| r << x; break r if r.size == 4 }", [2**63 - 2, 2**63 - 1, 2**63, 2**63 + 1]],
+    ["m = 2**63 - 1; (m - 1..).map { |x| break x if x > m }", 2**63],
+    ["m = 2**63 - 1; r = []; (m...).select { |x| r << x; break r if x > m }", [2**63 - 1, 2**63]],
+    ["(-2**63..-2**63 + 1).map { |x| x }", [-2**63, -2**63 + 1]],
+    ["(-2**63...-2**63).map { |x| x }", []],
+    ["r = []; (2**64..2**64 + 1).each { |x| r << x }; r", [2**64, 2**64 + 1]],
+    ["(1..10).select { |x| x % 3 == 0 }", [3, 6, 9]],
+    ["(1...10).filter { |x| x % 2 == 0 }", [2, 4, 6, 8]],
+    ["(1..3).select { |x| nil }", []],
+    ["(1..3).select { |x| break x if x == 2 }", 2],
+    ["(1..3).map { |x| x * 2 }", [2, 4, 6]],
+    ["(1..3).collect(&:to_s)", ["1", "2", "3"]],
+    ["(3..1).map { |x| x }", []],
+    ["(1..3).map { |a, b| [a, b] }", [[1, nil], [2, nil], [3, nil]]],
+    ["(1..3).map { |x| break :out if x == 2; x }", :out],
+    ["(1..3).map { |x| raise ArgumentError, \"no \#{x}\" if x == 3; x }", [ArgumentError, "no 3"]],
+    ["(1..3).select { |x| raise \"odd \#{x}\" }", [RuntimeError, "odd 1"]],
+    ["(1..3).each.inspect", "#<Enumerator: 1..3:each>"],
+    ["(1..3).map.inspect", "#<Enumerator: 1..3:map>"],
+    ["(1..3).collect.inspect", "#<Enumerator: 1..3:collect>"],
+    ["(1..3).select.inspect", "#<Enumerator: 1..3:select>"],
+    ["(1..3).filter.inspect", "#<Enumerator: 1..3:filter>"],
+    ["(1..3).map.with_index { |x, i| x * i }", [0, 2, 6]],
+    ["(1..4).select.with_index { |x, i| i % 2 == 1 }", [2, 4]],
+    ["en = (1..3).each; [en.next, en.next, en.next]", [1, 2, 3]],
+    ["(1..).each_slice(2).first(2)", [[1, 2], [3, 4]]],
+    ["(1..).lazy.map { |x| x * 2 }.select { |x| x % 3 == 0 }.first(2)", [6, 12]],
+    ["c = Class.new(Range) { def each; yield 7; self; end }; [c.new(1, 3).map { |x| x }, c.new(1, 3).select { |x| x }]", [[7], [7]]],
+    ["c = Class.new(Range); [c.new(1, 3).map { |x| x * 2 }, c.new(1, 3).select { |x| x % 2 == 1 }]", [[2, 4, 6], [1, 3]]],
+    ["('a'..'c').map(&:upcase)", ["A", "B", "C"]],
+    ["('a'..'e').each { |s| break s if s == 'c' }", "c"],
+    ["('a'..'e').select { |s| s > 'c' }", ["d", "e"]],
+    ["(1..3.5).map { |x| x }", [1, 2, 3]],
+    ["(1..2.5).select { |x| break :out }", :out],
+  ], assert
+end
+
 # What a block run inside a Fiber gives to Fiber.yield, in order, then
 # [:answer, what body answered] (or the error it raised).
 def __fault_fiber_trace body
@@ -3427,6 +3481,14 @@ def test_interpreter_blocks_of_c_methods_yield_inside_fibers args, assert
     ["filter", -> { [1, 2, 3].filter { |x| y.(x); x != 2 } }, [1, 2, 3, [:answer, [1, 3]]]],
     ["each_slice", -> { [1, 2, 3].each_slice(2) { |s| y.(s) } }, [[1, 2], [3], [:answer, [1, 2, 3]]]],
     ["each_cons", -> { [1, 2, 3].each_cons(2) { |s| y.(s) } }, [[1, 2], [2, 3], [:answer, [1, 2, 3]]]],
+    ["Range#each", -> { (1..2).each { |x| y.(x) } }, [1, 2, [:answer, 1..2]]],
+    ["Range#each, endless", -> { (1..).each { |x| y.(x); break :left if x == 2 } }, [1, 2, [:answer, :left]]],
+    ["Range#each, past the largest fixnum", -> { (2**63 - 1..).each { |x| y.(x); break :left if x > 2**63 } },
+     [2**63 - 1, 2**63, 2**63 + 1, [:answer, :left]]],
+    ["Range#map", -> { (1..2).map { |x| y.(x); x * 2 } }, [1, 2, [:answer, [2, 4]]]],
+    ["Range#collect", -> { (1...3).collect { |x| y.(x); x + 1 } }, [1, 2, [:answer, [2, 3]]]],
+    ["Range#select", -> { (1..3).select { |x| y.(x); x != 2 } }, [1, 2, 3, [:answer, [1, 3]]]],
+    ["Range#filter, break", -> { (1..3).filter { |x| y.(x); break :left if x == 2 } }, [1, 2, [:answer, :left]]],
     ["fill", -> { [0, 0].fill { |i| y.(i); i * 3 } }, [0, 1, [:answer, [0, 3]]]],
     ["fill(-2)", -> { [0, 0, 0, 0].fill(-2) { |i| y.(i); i } }, [2, 3, [:answer, [0, 0, 2, 3]]]],
     ["fill(1, 2), growing", -> { [0].fill(1, 2) { |i| y.(i); i } }, [1, 2, [:answer, [0, 1, 2]]]],
@@ -3454,6 +3516,7 @@ def test_interpreter_blocks_of_c_methods_yield_inside_fibers args, assert
     [{ a: 1, b: 2 }, :select, 2, [[:a, 1], [:b, 2]]], [{ a: 1, b: 2 }, :reject, 2, [[:a, 1], [:b, 2]]],
     [{ a: 1, b: 2 }, :sort_by, 2, [[:a, 1], [:b, 2]]], [{ a: 1 }, :each, 2, stopped],
     [[1, 2, 3], :each, 2, [1, 2]], [[1, 2, 3], :map, 3, [1, 2, 3]], [[1, 2, 3], :select, 2, [1, 2]],
+    [(1..3), :each, 2, [1, 2]], [(1..3), :map, 3, [1, 2, 3]], [(1..3), :select, 2, [1, 2]], [(1..), :filter, 2, [1, 2]],
   ].each do |receiver, name, count, expected|
     assert.equal!(__fault_next_trace(receiver, name, count), expected, "Enumerator#next of #{name}")
   end
