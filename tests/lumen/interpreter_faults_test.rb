@@ -1938,6 +1938,26 @@ def test_interpreter_array_enumerable_methods_keep_their_answers args, assert
   end
 end
 
+# Runs the block with `method` (the source of a def) defined in the class
+# named `klass`, then puts back what was there: a method of the class's own
+# (String#==) is restored as it was, not removed, as the rest of the run
+# needs it; one it only inherited is removed again.
+def __fault_with_redefined klass, method
+  name = method.split("(").first.split(" ").last
+  own = Kernel.eval(klass).instance_method(name.to_sym).owner == Kernel.eval(klass)
+  Kernel.eval("class #{klass}; alias_method :__fault_saved, :#{name}; end") if own
+  begin
+    Kernel.eval("class #{klass}; #{method}; end")
+    yield
+  ensure
+    if own
+      Kernel.eval("class #{klass}; alias_method :#{name}, :__fault_saved; remove_method :__fault_saved; end")
+    else
+      Kernel.eval("class #{klass}; remove_method :#{name}; end")
+    end
+  end
+end
+
 # A `when` of an Integer, Symbol, String, nil, true or false literal is
 # answered by the interpreter without a call while === is its own: the same
 # answers as the call (Floats against Integers, other kinds, String
@@ -1987,11 +2007,8 @@ def test_interpreter_case_when_literals_answer_as_their_calls args, assert
     site = Kernel.eval("->(x) { case x when #{literal} then :matched else :other end }")
     value = Kernel.eval(subject)
     plain = site.(value)
-    begin
-      Kernel.eval("class #{klass}; #{method}; end")
+    __fault_with_redefined(klass, method) do
       assert.equal!(site.(value), expected, "#{klass}: #{method}")
-    ensure
-      Kernel.eval("class #{klass}; remove_method :#{method.split("(").first.split(" ").last}; end")
     end
     assert.equal!(site.(value), plain, "#{klass}: #{method} removed")
   end
@@ -2043,20 +2060,8 @@ def test_interpreter_case_when_without_calls_answers_as_ruby args, assert
     splat = ->(x) { case x when *list then :matched else :other end }
     value = Kernel.eval(subject)
     plain = [site.(value), splat.(value)]
-    name = method.split("(").first.split(" ").last
-    # A method of the class's own (String#==) is put back as it was, not
-    # removed: the rest of the run needs it.
-    own = Kernel.eval(klass).instance_method(name.to_sym).owner == Kernel.eval(klass)
-    Kernel.eval("class #{klass}; alias_method :__fault_saved, :#{name}; end") if own
-    begin
-      Kernel.eval("class #{klass}; #{method}; end")
+    __fault_with_redefined(klass, method) do
       assert.equal!([site.(value), splat.(value)], [expected, expected], "#{klass}: #{method}")
-    ensure
-      if own
-        Kernel.eval("class #{klass}; alias_method :#{name}, :__fault_saved; remove_method :__fault_saved; end")
-      else
-        Kernel.eval("class #{klass}; remove_method :#{name}; end")
-      end
     end
     assert.equal!([site.(value), splat.(value)], plain, "#{klass}: #{method} removed")
   end
