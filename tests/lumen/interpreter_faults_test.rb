@@ -1958,6 +1958,21 @@ def __fault_with_redefined klass, method
   end
 end
 
+# One row of a redefinition table: `subject` (source) against `literal` by
+# `when literal` and by `when *[literal]` answers `expected` while `method`
+# is defined in `klass`, and what it answered before once it is put back.
+def __fault_case_with_redefined klass, method, subject, literal, expected, assert
+  site = Kernel.eval("->(x) { case x when #{literal} then :matched else :other end }")
+  list = Kernel.eval("[#{literal}]")
+  splat = ->(x) { case x when *list then :matched else :other end }
+  value = Kernel.eval(subject)
+  plain = [site.(value), splat.(value)]
+  __fault_with_redefined(klass, method) do
+    assert.equal!([site.(value), splat.(value)], [expected, expected], "#{klass}: #{method}")
+  end
+  assert.equal!([site.(value), splat.(value)], plain, "#{klass}: #{method} removed")
+end
+
 # A `when` of an Integer, Symbol, String, nil, true or false literal is
 # answered by the interpreter without a call while === is its own: the same
 # answers as the call (Floats against Integers, other kinds, String
@@ -2003,15 +2018,7 @@ def test_interpreter_case_when_literals_answer_as_their_calls args, assert
     # The interpreter's === calls a redefined == of the literal.
     ["NilClass", "def ==(o) = o == false", "false", "nil", :matched],
     ["TrueClass", "def ==(o) = o == 1", "1", "true", :matched],
-  ].each do |klass, method, subject, literal, expected|
-    site = Kernel.eval("->(x) { case x when #{literal} then :matched else :other end }")
-    value = Kernel.eval(subject)
-    plain = site.(value)
-    __fault_with_redefined(klass, method) do
-      assert.equal!(site.(value), expected, "#{klass}: #{method}")
-    end
-    assert.equal!(site.(value), plain, "#{klass}: #{method} removed")
-  end
+  ].each { |row| __fault_case_with_redefined(*row, assert) }
 end
 
 # A `when` of a Symbol, nil, true, false or String literal is answered where
@@ -2054,17 +2061,7 @@ def test_interpreter_case_when_without_calls_answers_as_ruby args, assert
     ["NilClass", "def ===(o) = o == false", "false", "nil", :matched],
     ["FalseClass", "def ===(o) = o.nil?", "nil", "false", :matched],
     ["TrueClass", "def ==(o) = o == 1", "1", "true", :matched],
-  ].each do |klass, method, subject, literal, expected|
-    site = Kernel.eval("->(x) { case x when #{literal} then :matched else :other end }")
-    list = Kernel.eval("[#{literal}]")
-    splat = ->(x) { case x when *list then :matched else :other end }
-    value = Kernel.eval(subject)
-    plain = [site.(value), splat.(value)]
-    __fault_with_redefined(klass, method) do
-      assert.equal!([site.(value), splat.(value)], [expected, expected], "#{klass}: #{method}")
-    end
-    assert.equal!([site.(value), splat.(value)], plain, "#{klass}: #{method} removed")
-  end
+  ].each { |row| __fault_case_with_redefined(*row, assert) }
   # With the framework loaded, as a game runs: a `when` of a String literal
   # makes no String.
   words = %w[idle walk run jump]
