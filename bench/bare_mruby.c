@@ -7,6 +7,10 @@
 #include <mruby/compile.h>
 #include <mruby/string.h>
 #include <stdio.h>
+#include <stdlib.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 int main(int argc, char **argv)
 {
@@ -14,6 +18,13 @@ int main(int argc, char **argv)
     fprintf(stderr, "usage: %s FILE [ARG...]\n", argv[0]);
     return 2;
   }
+  /* The allocator settings the game executable starts with
+     (host/memory_settings.cpp), so large blocks cost here what they cost
+     in a game. */
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
+#endif
   FILE *file = fopen(argv[1], "r");
   if (!file) {
     perror(argv[1]);

@@ -17,6 +17,7 @@
 #include "audio/audio_engine.h"
 #include "host/collector_settings.h"
 #include "host/ffi_module.h"
+#include "host/memory_settings.h"
 #include "base/file_utils.h"
 #include "base/host_calls.h"
 #include "base/log.h"
@@ -147,6 +148,7 @@ void create_runtime(host_state *state, int argc, char **argv) {
 static host_state host;
 
 void lumen_boot(int argc, char **argv) {
+  apply_memory_settings();
   // What the game and the framework print reaches a pipe or a log file line
   // by line, as on a terminal (the interpreter's print flushes only there).
   setvbuf(stdout, NULL, _IOLBF, 0);

@@ -3662,3 +3662,57 @@ def test_interpreter_complex_keeps_its_parts_alive args, assert
     assert.equal!([c.real, c.imaginary], [Rational(i + 1, 7), 2**70 + i + 1], "Complex #{i}")
   end
 end
+
+# A block called from C (each, map, take_while, uniq, times...) and one
+# yielded to from Ruby take their values, locals, next, break, return,
+# rescue, ensure and errors as Ruby gives them: the VM runs such a block
+# through shorter paths when it is handed exactly its required values, and
+# leaves a frame entered from C at once when it ends plainly. Ruby 3.1's
+# answers.
+def test_interpreter_blocks_take_their_values_as_ruby args, assert
+  __fault_rows [
+    ["r = []; [[1, 2], [3]].each { |a| r << a }; r", [[1, 2], [3]]],
+    ["[[1, 2], [3]].map { |a, b| [a, b] }", [[1, 2], [3, nil]]],
+    ["[[1, 2]].map { |a, | a }", [1]],
+    ["[[1, 2, 3]].map { |a, *r| r }", [[2, 3]]],
+    ["[[1, [2, 3]]].map { |a, (b, c)| c }", [3]],
+    ["[1, 2].map { |a, b| b }", [nil, nil]],
+    ["[1, 2].map { |x| y = x * 2 if x == 2; y }", [nil, 4]],
+    ["[1, 2].map { |x| z ||= x; z }", [1, 2]],
+    ["[1].map { |x, k: 5| [x, k] }", [[1, 5]]],
+    ["[{ k: 1 }].map { |x| x }", [{ k: 1 }]],
+    ["{ a: 1, b: 2 }.map { |k, v| [v, k] }", [[1, :a], [2, :b]]],
+    ["{ a: 1 }.map { |pair| pair }", [[:a, 1]]],
+    ["3.times.map { |i| i * 2 }", [0, 2, 4]],
+    ["[1, 2].map(&->(a) { a * 3 })", [3, 6]],
+    ["[[1, 2]].map(&->(a, b) { b })", [ArgumentError, "wrong number of arguments (given 1, expected 2)"]],
+    ["pr = proc { |a, b| [a, b] }; [pr.call(1), pr.call([1, 2]), pr.call(1, 2, 3)]", [[1, nil], [1, 2], [1, 2]]],
+    ["pr = proc { |a| a }; [pr.call(1, 2), pr.call([1, 2]), pr.call]", [1, [1, 2], nil]],
+    ["pr = proc { || 1 }; pr.call(5)", 1],
+    ["->(a) { a }.call(1, 2)", [ArgumentError, "wrong number of arguments (given 2, expected 1)"]],
+    ["def __blk_give; yield 1, 2; end; [__blk_give { |a| a }, __blk_give { |a, b, c| [a, b, c] }, __blk_give { 7 }]", [1, [1, 2, nil], 7]],
+    ["[1, 2, 3].take_while { |x| next false if x == 3; true }", [1, 2]],
+    ["[1, 2, 3].take_while { |x| break :out if x == 2; true }", :out],
+    ["def __blk_return; [1, 2].each { |x| return x * 10 }; :none; end; __blk_return", 10],
+    ["begin; [1, 2].uniq { |x| raise IndexError, \"at \#{x}\" if x == 2; x }; rescue IndexError => e; [e.message, :rescued]; end", ["at 2", :rescued]],
+    ["r = []; [1, 2].map { |x| begin; x; ensure; r << x; end } + r", [1, 2, 1, 2]],
+    ["[1, 2].map { |x| begin; raise 'no' if x == 2; x; rescue => e; e.message; end }", [1, "no"]],
+    ["[1, 2].map { |x| [1].map { |y| x + y } }", [[2], [3]]],
+    ["def __blk_deep(n); [n].map { |x| __blk_deep(x + 1) }; end; begin; __blk_deep(0); rescue SystemStackError; :deep; end", :deep],
+    ["f = Fiber.new { [1, 2].map { |x| Fiber.yield(x); x * 3 } }; [f.resume, f.resume, f.resume]", [1, 2, [3, 6]]],
+    ["e = [1, 2, 3].map; [e.next, e.next, e.with_index { |x, i| x * i }]", [1, 2, [0, 2, 6]]],
+  ], assert
+end
+
+# A Hash finds every key when their hash codes differ only in high bits
+# (Integers a power of two apart) or crowd in the low ones (Strings alike):
+# the index places entries by a mix of all the bits.
+def test_interpreter_hash_keys_alike_all_found args, assert
+  __fault_rows [
+    ["h = {}; 0.step(2**24, 2**12) { |k| h[k] = k }; [h.size, h[2**24], h[2**12 * 7], h.key?(1)]", [4097, 2**24, 2**12 * 7, false]],
+    ["h = {}; (0...5000).each { |i| h[\"s\#{i}\"] = i }; (0...5000).all? { |i| h[\"s\#{i}\"] == i } && h.size", 5000],
+    ["h = {}; (0...3000).each { |i| h[i * 65536] = i }; 0.step(2998, 2) { |i| h.delete(i * 65536) }; [h.size, h[65536], h[2 * 65536], h.keys.first(2)]", [1500, 1, nil, [65536, 3 * 65536]]],
+    ["a = (0...4000).map { |i| \"k\#{i % 1000}\" }; a.uniq.size", 1000],
+    ["s = +'k'; [1, 2].uniq { |x| x == 1 ? s : (s << '!'; 'k') }", [1, 2]],
+  ], assert
+end
