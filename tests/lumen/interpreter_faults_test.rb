@@ -1979,7 +1979,7 @@ end
 # subclasses, characters past ASCII), and a redefined === is called from a
 # site that ran before the redefinition, and no longer once it is removed.
 def test_interpreter_case_when_literals_answer_as_their_calls args, assert
-  [
+  __fault_rows [
     ["case 3 when 1 then :a when 2, 3 then :b else :c end", :b],
     ["case 9 when 1 then :a when 2, 3 then :b else :c end", :c],
     ["case 3.0 when 3 then :int else :other end", :int],
@@ -2003,9 +2003,7 @@ def test_interpreter_case_when_literals_answer_as_their_calls args, assert
     ["case 5 when Integer then :class end", :class],
     ["case 'é' when 'e' then 1 when 'é' then 2 end", 2],
     ["x = 1; case when x == 1 then :bare end", :bare],
-  ].each do |source, expected|
-    assert.equal!(__fault_eval(source), expected, source)
-  end
+  ], assert
   # [class, its === or ==, subject, literal, answer while redefined]
   [
     ["Integer", "def ===(o) = o == :x", ":x", "1", :matched],
@@ -2027,7 +2025,7 @@ end
 # changed between runs of the same `case`, for `when *list` (whose elements
 # are compared by ===) and for the literal === written out.
 def test_interpreter_case_when_without_calls_answers_as_ruby args, assert
-  [
+  __fault_rows [
     ["s = +'ru'; site = ->(x) { case x when 'run' then 1 when 'ru' then 2 end }; a = site.(s); s << 'n'; [a, site.(s)]", [2, 1]],
     ["case 'run'.freeze when 'walk' then 1 when 'run' then 2 end", 2],
     ["['run' === 'run', 'run' === :run, :run === :run, :run === 'run', nil === nil, nil === false, false === false, true === 1]",
@@ -2044,9 +2042,7 @@ def test_interpreter_case_when_without_calls_answers_as_ruby args, assert
     ["case 'idl' when 'idle' then 1 when 'idlex' then 2 else 3 end", 3],
     ["case 'x' when 'x' then 'x' << 'y' end", "xy"],
     ["v = case :a when :a then 'lit' end; v << '!'; v", "lit!"],
-  ].each do |source, expected|
-    assert.equal!(__fault_eval(source), expected, source)
-  end
+  ], assert
   # [class, its === or ==, subject, literal, answer while redefined, by
   # `when literal` and by `when *[literal]`]. Our === of a String or a
   # Symbol is Kernel's, which calls the literal's ==: a redefined String#==
@@ -2512,7 +2508,7 @@ end
 # sees passing through), $@ its backtrace; after the clause $! is what it
 # was before, however the clause ends. Each source answers what it saw.
 def test_interpreter_exception_variables_as_ruby args, assert
-  [
+  __fault_rows [
     ['(raise "x" rescue $!).message', "x"],
     ['b = $!; v = (raise "x" rescue $!.message); [v, $!.equal?(b)]', ["x", true]],
     ['b = $!; v = begin; raise "a"; rescue; $!.message; end; [v, $!.equal?(b)]', ["a", true]],
@@ -2532,16 +2528,14 @@ def test_interpreter_exception_variables_as_ruby args, assert
     ['begin; raise "bt"; rescue; $@ = ["here"]; $!.backtrace; end', ["here"]],
     ['begin; $@ = ["here"]; rescue ArgumentError => e; e.message; end', "$! not set"],
     ['b = $!; catch(:out) { begin; raise "t"; rescue; throw :out; end }; $!.equal?(b)', true],
-  ].each do |source, expected|
-    assert.equal!(__fault_eval(source), expected, source)
-  end
+  ], assert
   assert.equal!([$!, $@], [nil, nil], "outside any clause")
 end
 
 # A keyword's default sees the keywords and parameters before it, in
 # methods, lambdas and blocks.
 def test_interpreter_keyword_defaults_see_earlier_keywords args, assert
-  [
+  __fault_rows [
     ["def __fk(a:, b: a * 2) = [a, b]; __fk(a: 3)", [3, 6]],
     ["def __fk(x, a:, b: a * 2, c: x + b) = [a, b, c]; __fk(1, a: 3)", [3, 6, 7]],
     ["def __fk(a: 1, b: a) = [a, b]; [__fk, __fk(a: 5), __fk(b: 0)]", [[1, 1], [5, 5], [1, 0]]],
@@ -2549,9 +2543,7 @@ def test_interpreter_keyword_defaults_see_earlier_keywords args, assert
     ["proc { |a:, b: (a * 10)| [a, b] }.call(a: 2)", [2, 20]],
     ["def __fk(a:, b: (c = a; c * 2), **rest) = [a, b, rest]; __fk(a: 1, z: 2)", [1, 2, { z: 2 }]],
     ["def __fk(a:, b: 2, &blk) = [a, b, blk.call]; __fk(a: 1) { 3 }", [1, 2, 3]],
-  ].each do |source, expected|
-    assert.equal!(__fault_eval(source), expected, source)
-  end
+  ], assert
   # A later keyword is no local yet: a method call, as in Ruby.
   assert.equal!(__fault_eval("o = Object.new; def o.a = :call; def o.m(b: a, a: 1) = [a, b]; o.m"), [1, :call], "b: a, a: 1")
 end
