@@ -38,33 +38,6 @@ end
 )RB";
 }
 
-struct curl_answer {
-  int status = 0;
-  std::string body;
-};
-
-// curl with the given arguments; the status code comes from curl's own
-// report after the body.
-curl_answer curl(const std::string &arguments) {
-  std::string command = "curl -s --max-time 10 -w '\\n%{http_code}' " + arguments + " 2>/dev/null";
-  FILE *pipe;
-  {
-    std::lock_guard<std::mutex> hold(fork_lock());
-    pipe = popen(command.c_str(), "r");
-  }
-  std::string out;
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof(chunk), pipe)) > 0) out.append(chunk, n);
-  pclose(pipe);
-  curl_answer answer;
-  size_t last = out.rfind('\n');
-  if (last == std::string::npos) return answer;
-  answer.status = std::atoi(out.c_str() + last + 1);
-  answer.body = out.substr(0, last);
-  return answer;
-}
-
 // A running game with its server; the destructor asks it to quit.
 class served_game {
  public:

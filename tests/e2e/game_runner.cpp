@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <optional>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -135,6 +136,26 @@ int free_loopback_port() {
   getsockname(fd, (sockaddr *)&address, &length);
   close(fd);
   return ntohs(address.sin_port);
+}
+
+curl_answer curl(const std::string &arguments) {
+  std::string command = "curl -s --max-time 10 -w '\\n%{http_code}' " + arguments + " 2>/dev/null";
+  FILE *pipe;
+  {
+    std::lock_guard<std::mutex> hold(fork_lock());
+    pipe = popen(command.c_str(), "r");
+  }
+  std::string out;
+  char chunk[4096];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof(chunk), pipe)) > 0) out.append(chunk, n);
+  pclose(pipe);
+  curl_answer answer;
+  size_t last = out.rfind('\n');
+  if (last == std::string::npos) return answer;
+  answer.status = std::atoi(out.c_str() + last + 1);
+  answer.body = out.substr(0, last);
+  return answer;
 }
 
 std::string make_game(const std::string &main_rb) {

@@ -73,5 +73,14 @@ std::string reported_line(const std::string &out, const std::string &name);
 // A loopback TCP port nothing listens on right now.
 int free_loopback_port();
 
+struct curl_answer {
+  int status = 0;  // 0: no answer
+  std::string body;
+};
+
+// curl with the given arguments (options and the URL, shell-quoted by the
+// caller); the status code comes from curl's own report after the body.
+curl_answer curl(const std::string &arguments);
+
 // A throwaway game folder whose "app/main.rb" holds the given source.
 std::string make_game(const std::string &main_rb);

@@ -3,9 +3,11 @@
 // A line of an example written "code  # => value" is checked: the code must
 // answer the value.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/game_runner.h"
@@ -87,6 +89,16 @@ game_run run_tests(const std::string &main_rb, const std::string &tests_rb) {
   game_run run = run_game(options);
   remove_tree(game);
   return run;
+}
+
+// Runs the game with a replay of the given event lines, their ticks
+// counted from the replay's start.
+game_run run_with_replay(const std::string &game, int stopped_at, const std::string &events) {
+  write_text_file(game + "/replay.txt", "replay_version 2.0\nstopped_at " + std::to_string(stopped_at) +
+                                            "\nseed 100\nrecorded_at 2024-01-01 00:00:00 +0000\n" + events);
+  game_run_options options;
+  options.args = {game, "--replay", "replay.txt"};
+  return run_game(options);
 }
 
 // The block as app/main.rb, with a screenshot taken on tick 2 (after the
@@ -208,12 +220,8 @@ end
             0);
   write_text_file(game + "/sounds/jump.wav", sine_wav(1, 22050, 2.0));
   // The space key goes down on tick 20.
-  write_text_file(game + "/replay.txt",
-                  "replay_version 2.0\nstopped_at 40\nseed 100\nrecorded_at 2024-01-01 00:00:00 +0000\n"
-                  "[:key_down_raw, 32, 0, 2, 1, 20]\n[:key_up_raw, 32, 0, 2, 2, 25]\n");
-  game_run_options options;
-  options.args = {game, "--replay", "replay.txt"};
-  game_run run = run_game(options);
+  game_run run =
+      run_with_replay(game, 40, "[:key_down_raw, 32, 0, 2, 1, 20]\n[:key_up_raw, 32, 0, 2, 2, 25]\n");
   remove_tree(game);
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_TRUE(contains(run.out, "music: FFI::CPtr, looping true\n")) << run.out << run.err;
@@ -248,4 +256,87 @@ TEST(ReadmeExamples, TheHttpExampleTellsTheAnswerAndTheFailure) {
     EXPECT_TRUE(contains(run.out, r.told)) << r.told << run.out << run.err;
     EXPECT_EQ(count_of(run.out, r.told), 1u) << run.out;
   }
+}
+
+// Typed characters reach args.inputs.text through the callback the host's
+// event decoding calls; the backspace comes from a replay.
+TEST(ReadmeExamples, TheTextInputExampleKeepsWhatWasTyped) {
+  std::string game = make_game(readme_block("args.inputs.text.join") + R"RB(
+Object.send(:alias_method, :readme_tick, :tick)
+def tick args
+  ["h", "é"].each { |c| $velk.textinput c } if args.tick_count == 1
+  $velk.textinput "y" if args.tick_count == 2
+  readme_tick args
+  puts "tick #{args.tick_count}: #{args.state.name}" if args.tick_count == 2 || args.tick_count == 20
+  $velk.request_quit if args.tick_count == 20
+end
+)RB");
+  game_run run = run_with_replay(game, 30, "[:key_down_raw, 8, 0, 2, 1, 10]\n[:key_up_raw, 8, 0, 2, 2, 12]\n");
+  remove_tree(game);
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_TRUE(contains(run.out, "tick 2: h\xC3\xA9y\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, "tick 20: h\xC3\xA9\n")) << run.out;
+}
+
+// The traced class's calls and timings land in logs/trace.txt of the
+// installation folder.
+TEST(ReadmeExamples, TheTraceExampleWritesItsCalls) {
+  std::string install = make_install_copy();
+  std::string game = make_game(readme_block("trace! $ship") + R"RB(
+Object.send(:alias_method, :readme_tick, :tick)
+def tick args
+  readme_tick args
+  $velk.request_quit if args.tick_count == 3
+end
+)RB");
+  game_run_options options;
+  options.args = {game};
+  options.install_dir = install;
+  game_run run = run_game(options);
+  std::string trace = read_text_file(install + "/logs/trace.txt");
+  remove_tree(game);
+  remove_tree(install);
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_TRUE(contains(run.out, "(Trace info flushed!)\n")) << run.out;
+  EXPECT_EQ(count_of(trace, "Tracing move on Ship.\n"), 1u) << trace;
+  EXPECT_GE(count_of(trace, "move(2)"), 2u) << trace;
+  EXPECT_GE(count_of(trace, "ms success: move"), 2u) << trace;
+  EXPECT_TRUE(contains(trace, "Ship#move: ")) << trace;
+}
+
+// The game answers "/score" itself; curl gets its text. The server runs on
+// a free port here, where the README's game uses 9001.
+TEST(ReadmeExamples, TheGameAnswersTheScoreRequest) {
+  ASSERT_TRUE(contains(read_text_file(std::string(SOURCE_DIR) + "/README.md"),
+                       "`curl http://localhost:9001/score` then prints `score: 0`"));
+  int port = free_loopback_port();
+  std::string base = "http://127.0.0.1:" + std::to_string(port);
+  std::string game = make_game(readme_block("args.inputs.http_requests.each") + R"RB(
+Object.send(:alias_method, :readme_tick, :tick)
+def tick args
+  $velk.start_server! port: )RB" + std::to_string(port) + R"RB(
+  readme_tick args
+  args.inputs.http_requests.each do |request|
+    next unless request.uri == "/quit"
+    request.respond 200, "bye"
+    $velk.request_quit
+  end
+end
+)RB");
+  game_run_options options;
+  options.args = {game};
+  options.timeout_seconds = 60;
+  game_run run;
+  std::thread runner([&] { run = run_game(options); });
+  curl_answer score;
+  for (int i = 0; i < 200 && score.status == 0; i++) {
+    score = curl(base + "/score");
+    if (score.status == 0) usleep(50000);
+  }
+  curl(base + "/quit");
+  runner.join();
+  remove_tree(game);
+  EXPECT_EQ(score.status, 200);
+  EXPECT_EQ(score.body, "score: 0\n");
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
 }

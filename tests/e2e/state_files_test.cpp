@@ -1,10 +1,14 @@
-// Saving and loading args.state through files, and the exception dumps a
-// failing tick leaves, seen through small games.
+// Saving and loading args.state through files, the exception dumps a
+// failing tick leaves, and what a production run writes and reads, seen
+// through small games.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "e2e/game_runner.h"
 
@@ -180,4 +184,99 @@ end
   EXPECT_EQ(written, "written");
   EXPECT_EQ(partial.size(), 2u);  // "." and ".."
   EXPECT_FALSE(folder_left);
+}
+
+namespace {
+
+// Every file under `dir`, as paths relative to it, sorted.
+std::vector<std::string> files_under(const std::string &dir) {
+  std::vector<std::string> paths;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    if (it->is_regular_file()) paths.push_back(std::filesystem::relative(it->path(), dir).string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// A production run of `game` from `install` with its per-user folder under
+// `data_home`.
+game_run run_in_production(const std::string &game, const std::string &install, const std::string &data_home) {
+  game_run_options options;
+  options.args = {game, "--production"};
+  options.install_dir = install;
+  options.env = {"XDG_DATA_HOME=" + data_home};
+  options.timeout_seconds = 20;
+  return run_game(options);
+}
+
+}  // namespace
+
+// By itself a production run writes only the log's header, an empty puts
+// log, the backup folder's fixed pages and boot time and, at quit, the
+// console history: nothing a game printed, and nothing beside the
+// executable or in the game folder.
+TEST(StateFiles, AProductionRunWritesOnlyItsFixedFilesIntoThePerUserFolder) {
+  std::string install = make_install_copy();
+  std::string data_home = make_temp_dir("lumen-data-");
+  std::string game = make_game(R"RB(def tick args
+  puts "printed by the game" if args.tick_count == 1
+  log "logged by the game" if args.tick_count == 1
+  $velk.request_quit if args.tick_count == 5
+end
+)RB");
+  std::vector<std::string> install_before = files_under(install);
+  game_run run = run_in_production(game, install, data_home);
+  std::vector<std::string> written = files_under(data_home);
+  std::string user = data_home + "/Hello SDL/";
+  std::string log = read_text_file(user + "logs/log.txt");
+  std::string puts_log = read_text_file(user + "logs/puts.txt");
+  std::vector<std::string> install_after = files_under(install);
+  std::vector<std::string> game_files = files_under(game);
+  remove_tree(install);
+  remove_tree(data_home);
+  remove_tree(game);
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_TRUE(contains(run.out, "printed by the game\n")) << run.out;
+  EXPECT_EQ(written, (std::vector<std::string>{"Hello SDL/console_history.txt", "Hello SDL/logs/log.txt",
+                                                "Hello SDL/logs/puts.txt", "Hello SDL/tmp/src_backup/boot.txt",
+                                                "Hello SDL/tmp/src_backup/src_backup.css",
+                                                "Hello SDL/tmp/src_backup/src_backup_index.html"}));
+  EXPECT_EQ(log,
+            "Lumenforge Velk Log Messages. Set $velk.log_level = :off to disable logging to the Console/HUD (log "
+            "messages will still be written here). Log options are: :on, :off.\n");
+  EXPECT_EQ(puts_log, "");
+  EXPECT_EQ(install_after, install_before);
+  EXPECT_EQ(game_files, (std::vector<std::string>{"app/main.rb"}));
+}
+
+// Files are read through the search path, so what development left beside
+// the executable and in the game folder reaches a production run: the
+// console history fills the player's console (and is copied into the
+// per-user folder at quit), and load_state reads the developer's save.
+TEST(StateFiles, DevelopmentLeftoversReachAProductionRun) {
+  std::string install = make_install_copy();
+  std::string data_home = make_temp_dir("lumen-data-");
+  write_text_file(install + "/console_history.txt", "$velk.args.state.cheat = true\nputs :left_behind");
+  std::string game = make_game(R"RB(def tick args
+  unless $loaded
+    $loaded = true
+    puts "history: #{$velk.console.instance_variable_get(:@command_history).inspect}"
+    $velk.load_state
+    puts "loaded: #{args.state.secret.inspect}"
+  end
+  $velk.request_quit if args.tick_count == 20
+end
+)RB");
+  write_text_file(game + "/game_state.txt", "{:entity_id=>2, :tick_count=>5, :secret=>\"the developer's save\"}");
+  game_run run = run_in_production(game, install, data_home);
+  std::string kept = read_text_file(data_home + "/Hello SDL/console_history.txt");
+  remove_tree(install);
+  remove_tree(data_home);
+  remove_tree(game);
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_TRUE(contains(run.out, "history: [\"puts :left_behind\", \"$velk.args.state.cheat = true\"]\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, "loaded: \"the developer's save\"\n")) << run.out;
+  EXPECT_EQ(kept, "$velk.args.state.cheat = true\nputs :left_behind");
 }

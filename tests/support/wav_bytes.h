@@ -9,11 +9,12 @@
 #include <vector>
 
 struct wav_spec {
-  int format_tag = 1;  // 1 PCM, 3 float
+  int format_tag = 1;  // 1 PCM, 3 float, 6 A-law, 7 mu-law, 0x11 IMA ADPCM
   int channels = 1;
   int rate = 22050;
   int bits = 16;
   int64_t data_size_claim = -1;  // -1: the real size
+  int block_align = 0;           // 0: channels * bits / 8 (compressed formats give theirs)
 };
 
 inline void wav_put_u32(std::string &out, uint32_t v) {
@@ -26,7 +27,7 @@ inline void wav_put_u16(std::string &out, uint16_t v) {
 }
 
 inline std::string wav_bytes(const wav_spec &spec, const std::string &data) {
-  int block = spec.channels * spec.bits / 8;
+  int block = spec.block_align ? spec.block_align : spec.channels * spec.bits / 8;
   uint32_t data_size = spec.data_size_claim < 0 ? (uint32_t)data.size() : (uint32_t)spec.data_size_claim;
   std::string out = "RIFF";
   wav_put_u32(out, 36 + (uint32_t)data.size());

@@ -199,13 +199,40 @@ TEST_F(AudioEngine, WavAndOggFormatsLoad) {
   std::string floats;
   for (int i = 0; i < 2205; i++) wav_put_u32(floats, 0x3F000000u);  // 0.5f
   write_file("f32.wav", wav_bytes(f32, floats));
+  // The compressed forms SDL decodes to 16-bit: square waves at full scale
+  // (mu-law 0x00 and 0x80, A-law 0x2A and 0xAA; IMA ADPCM steps at the
+  // largest size, up then down).
+  std::string mu, a;
+  for (int i = 0; i < 2205; i++) {
+    mu.push_back(i % 40 < 20 ? '\x00' : '\x80');
+    a.push_back(i % 40 < 20 ? '\x2A' : '\xAA');
+  }
+  wav_spec mulaw;
+  mulaw.format_tag = 7;
+  mulaw.bits = 8;
+  write_file("mulaw.wav", wav_bytes(mulaw, mu));
+  wav_spec alaw;
+  alaw.format_tag = 6;
+  alaw.bits = 8;
+  write_file("alaw.wav", wav_bytes(alaw, a));
+  wav_spec ima;
+  ima.format_tag = 0x11;
+  ima.bits = 4;
+  ima.block_align = 256;  // a 4-byte header, then 505 samples a block
+  std::string blocks;
+  for (int b = 0; b < 5; b++) {
+    blocks += std::string("\0\0\x58\0", 4);  // first sample 0, step index 88
+    for (int i = 0; i < 252; i++) blocks.push_back(i % 20 < 10 ? '\x77' : '\xFF');
+  }
+  write_file("ima.wav", wav_bytes(ima, blocks));
 
   struct expected {
     const char *path;
     int channels;
     int rate;
-  } cases[] = {{"mono.ogg", 1, 22050}, {"stereo.ogg", 2, 22050}, {"stereo.wav", 2, 48000},
-               {"u8.wav", 1, 22050},   {"f32.wav", 1, 22050}};
+  } cases[] = {{"mono.ogg", 1, 22050},  {"stereo.ogg", 2, 22050}, {"stereo.wav", 2, 48000},
+               {"u8.wav", 1, 22050},    {"f32.wav", 1, 22050},    {"mulaw.wav", 1, 22050},
+               {"alaw.wav", 1, 22050},  {"ima.wav", 1, 22050}};
   for (const expected &c : cases) {
     audio_source request = file_request(c.path);
     audio_source *source = audio_play_source(&request);
@@ -234,6 +261,13 @@ TEST_F(AudioEngine, BrokenFilesAreRefusedWithOneLogLineEach) {
   no_rate.rate = 0;
   wav_spec pcm24;
   pcm24.bits = 24;
+  wav_spec pcm32;
+  pcm32.bits = 32;
+  wav_spec float64;
+  float64.format_tag = 3;
+  float64.bits = 64;
+  wav_spec three_channels;
+  three_channels.channels = 3;
   struct broken {
     const char *path;
     std::string bytes;
@@ -245,6 +279,9 @@ TEST_F(AudioEngine, BrokenFilesAreRefusedWithOneLogLineEach) {
       {"no_channels.wav", wav_bytes(no_channels, sine_pcm16(1, 22050, 0.1))},
       {"no_rate.wav", wav_bytes(no_rate, sine_pcm16(1, 22050, 0.1))},
       {"pcm24.wav", wav_bytes(pcm24, std::string(3 * 2205, '\x10'))},
+      {"pcm32.wav", wav_bytes(pcm32, std::string(4 * 2205, '\x10'))},
+      {"float64.wav", wav_bytes(float64, std::string(8 * 2205, '\0'))},
+      {"three_channels.wav", wav_bytes(three_channels, sine_pcm16(3, 22050, 0.1))},
       {"header_only.wav", sine_wav(1, 22050, 0.1).substr(0, 44 - 8)},
       {"empty.ogg", ""},
       {"cut.ogg", ogg.substr(0, 300)},
