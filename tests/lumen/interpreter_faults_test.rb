@@ -3708,3 +3708,27 @@ def test_interpreter_hash_keys_alike_all_found args, assert
     ["s = +'k'; [1, 2].uniq { |x| x == 1 ? s : (s << '!'; 'k') }", [1, 2]],
   ], assert
 end
+
+# C methods that call back into Ruby keep what they still need where the
+# collector sees it: the callback (eql?, <=>, the block) empties the Array
+# it walks and runs the collector, and the element the method holds then
+# is kept, stored and answered whole (it was freed: group_by stored it,
+# max_by answered it, uniq! kept it). Ruby 3.1's answers (Ruby's uniq!
+# empties the Array a second time in a later eql?, so its row checks what
+# both leave: Strings, whole).
+def test_interpreter_c_methods_keep_values_their_callbacks_drop args, assert
+  __fault_rows [
+    ["k = Class.new { def eql?(o) $fa.clear; GC.start; false; end }; $fa = ['first' * 8, 'second' * 8]; $fa.group_by { k.new }.values", [["first" * 8], ["second" * 8]]],
+    ["k = Class.new { def <=>(o) $fa.clear; GC.start; 1; end }; $fa = ['first' * 8, 'second' * 8]; $fa.max_by { k.new }", "second" * 8],
+    ["k = Class.new { def eql?(o) $fa.clear; GC.start; false; end; def hash = 1 }; $fa = ['first' * 8, 'second' * 8]; r = $fa.uniq! { k.new }; [r.equal?($fa), $fa.all? { |s| s.is_a?(String) && s.size >= 40 }]", [true, true]],
+    ["k = Class.new { def <=>(o) $fa.clear; GC.start; -1; end }; $fa = ['first' * 8, 'second' * 8]; $fa.min_by { k.new }", "second" * 8],
+    ["k = Class.new { def <=>(o) $fa.clear; GC.start; 1; end }; $fa = ['first' * 8, 'second' * 8, 'third' * 8]; $fa.sort_by { k.new }.size", 3],
+    ["k = Class.new { def <=>(o) $fa.clear; GC.start; 1; end }; $fa = [k.new, k.new, k.new]; m = $fa.max; [m.class == k, $fa.size]", [true, 0]],
+    ["[1, 2, 3].group_by { Object.new }.values", [[1], [2], [3]]],
+    ["(1..60).to_a.group_by { |x| \"key-\#{x}\" * 3 }.size", 60],
+    ["(1..60).map { |x| \"v\#{x}\" * 4 }.uniq { |x| Object.new }.size", 60],
+    ["s = Struct.new(:a, :b).new('x' * 40, 'y' * 40); pair = nil; k = Class.new { define_method(:eql?) { |o| pair&.clear; GC.start; false } }; s.to_h { |n, v| pair = [k.new, v]; pair }.values", ["x" * 40, "y" * 40]],
+  ], assert
+ensure
+  $fa = nil
+end
