@@ -12,5 +12,9 @@ mkdir -p "$work/new"
 # A few bytes can ask a decoder for a gigabyte (a PNG chunk's length), which
 # costs seconds under AddressSanitizer: such requests fail at once instead.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_may_return_null=1:max_allocation_size_mb=512"
+# A dictionary of tokens beside the corpus (<corpus>.dict), where there is one.
+dict=
+[ -f "$corpus.dict" ] && dict="-dict=$corpus.dict"
+# shellcheck disable=SC2086
 exec "$target" -max_total_time="${FUZZ_SECONDS:-4}" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 \
-  -artifact_prefix="$work/" "$work/new" "$corpus"
+  -artifact_prefix="$work/" $dict "$work/new" "$corpus"

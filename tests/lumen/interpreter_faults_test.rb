@@ -1897,7 +1897,7 @@ def test_interpreter_array_enumerable_methods_keep_their_answers args, assert
     ["[1, 2, 1, 2.0, 3].uniq", [1, 2, 2.0, 3]], ["[FaultVersion.new(11), FaultVersion.new(1), FaultVersion.new(11)].uniq", [[:v, 11], [:v, 1]]],
     ["[1, 2, 3, 4].uniq { |x| x % 2 }", [1, 2]], ["[].uniq", []], ["[nil, false, nil, false].uniq", [nil, false]],
     ["a = ['x', 'x']; u = a.uniq; [u, u[0].equal?(a[0]), u[0].frozen?]", [["x"], true, false]],
-    ["a = [1, 2, 3]; a.uniq { |x| a.clear; x }", [1, 2, 3]], ["a = [3, 3, 1]; [a.uniq!, a]", [[3, 1], [3, 1]]],
+    ["a = [1, 2, 3]; a.uniq { |x| a.clear; x }", [1]], ["a = [3, 3, 1]; [a.uniq!, a]", [[3, 1], [3, 1]]],
     ["a = [1, 2]; [a.uniq!, a]", [nil, [1, 2]]], ["[1, 2].freeze.uniq", [1, 2]], ["[1, 2].freeze.uniq!", FrozenError],
     ["Class.new(Array).new([1, 1]).uniq.class", Array], ["[1, 2, 3].uniq { break 4 }", 4], ["[1, 2].uniq { raise KeyError }", KeyError],
     ["a = [1]; a << a; a.uniq.size", 2], ["[[1], [1]].uniq", [[1]]], ["['a', 'b', 'a'].uniq { |s| GC.start; s }", ["a", "b"]],
@@ -1905,10 +1905,10 @@ def test_interpreter_array_enumerable_methods_keep_their_answers args, assert
     ["[1, 2].zip(1..5)", [[1, 1], [2, 2]]], ["r = []; [[1, 2].zip([3]) { |x| r << x }, r]", [nil, [[1, 3], [2, nil]]]],
     ["[1, 2].zip([3, 4]) { break 6 }", 6], ["[].zip([1])", []], ["[1, 2].zip({ a: 1 })", [[1, [:a, 1]], [2, nil]]],
     ["b = [5]; [1, 2, 3].zip(b) { |r| b << 6 if r[0] == 2 }; b", [5, 6]],
-    ["b = [5, 6]; r = []; [1, 2, 3].zip(b) { |x| r << x; b.pop if x[0] == 1 }; r", [[1, 5], [2, nil], [3, nil]]],
+    ["b = [5, 6]; r = []; [1, 2, 3].zip(b) { |x| r << x; b.pop if x[0] == 1 }; r", [[1, 5], [2, 6], [3, nil]]],
     ["FaultTenfoldEach.new([1]).zip([2])", [[1, 2]]],
     ["[1, 2, 3].take_while { |x| x < 3 }", [1, 2]], ["[1, 2].take_while.class", Enumerator], ["[1, 2, 3].take_while { break 7 }", 7],
-    ["[[1, 2], [3, 4]].take_while { |a, b| b < 4 }", [[1, 2]]], ["a = [1, 2, 3]; a.take_while { |x| a.pop; true }", [1, 2]],
+    ["[[1, 2], [3, 4]].take_while { |a, b| b < 4 }", [[1, 2]]], ["a = [1, 2, 3]; a.take_while { |x| a.pop; true }", [1]],
     ["[nil, 1].take_while { |x| true }", [nil, 1]], ["[1, 2].freeze.take_while { true }", [1, 2]],
     ["[1, 2, 3].take_while.with_index { |x, i| i < 2 }", [1, 2]],
     ["[1, 2].flat_map { |x| [x, -x] }", [1, -1, 2, -2]], ["[1, 2].flat_map { |x| x }", [1, 2]], ["[1, 2].flat_map { |x| [[x]] }", [[1], [2]]],
@@ -3707,4 +3707,86 @@ def test_interpreter_hash_keys_alike_all_found args, assert
     ["a = (0...4000).map { |i| \"k\#{i % 1000}\" }; a.uniq.size", 1000],
     ["s = +'k'; [1, 2].uniq { |x| x == 1 ? s : (s << '!'; 'k') }", [1, 2]],
   ], assert
+end
+
+# C methods that call back into Ruby keep what they still need where the
+# collector sees it: the callback (eql?, <=>, the block) empties the Array
+# it walks and runs the collector, and the element the method holds then
+# is kept, stored and answered whole (it was freed: group_by stored it,
+# max_by answered it, uniq! kept it). Ruby 3.1's answers (Ruby's uniq!
+# empties the Array a second time in a later eql?, so its row checks what
+# both leave: Strings, whole).
+def test_interpreter_c_methods_keep_values_their_callbacks_drop args, assert
+  __fault_rows [
+    ["k = Class.new { def eql?(o) $fa.clear; GC.start; false; end }; $fa = ['first' * 8, 'second' * 8]; $fa.group_by { k.new }.values", [["first" * 8], ["second" * 8]]],
+    ["k = Class.new { def <=>(o) $fa.clear; GC.start; 1; end }; $fa = ['first' * 8, 'second' * 8]; $fa.max_by { k.new }", "second" * 8],
+    ["k = Class.new { def eql?(o) $fa.clear; GC.start; false; end; def hash = 1 }; $fa = ['first' * 8, 'second' * 8]; r = $fa.uniq! { k.new }; [r.equal?($fa), $fa.all? { |s| s.is_a?(String) && s.size >= 40 }]", [true, true]],
+    ["k = Class.new { def <=>(o) $fa.clear; GC.start; -1; end }; $fa = ['first' * 8, 'second' * 8]; $fa.min_by { k.new }", "second" * 8],
+    ["k = Class.new { def <=>(o) $fa.clear; GC.start; 1; end }; $fa = ['first' * 8, 'second' * 8, 'third' * 8]; $fa.sort_by { k.new }.size", 3],
+    ["k = Class.new { def <=>(o) $fa.clear; GC.start; 1; end }; $fa = [k.new, k.new, k.new]; m = $fa.max; [m.class == k, $fa.size]", [true, 0]],
+    ["[1, 2, 3].group_by { Object.new }.values", [[1], [2], [3]]],
+    ["(1..60).to_a.group_by { |x| \"key-\#{x}\" * 3 }.size", 60],
+    ["(1..60).map { |x| \"v\#{x}\" * 4 }.uniq { |x| Object.new }.size", 60],
+    ["s = Struct.new(:a, :b).new('x' * 40, 'y' * 40); pair = nil; k = Class.new { define_method(:eql?) { |o| pair&.clear; GC.start; false } }; s.to_h { |n, v| pair = [k.new, v]; pair }.values", ["x" * 40, "y" * 40]],
+  ], assert
+ensure
+  $fa = nil
+end
+
+# A block that changes its own Array or Hash meets what Ruby's meets: the
+# length is read at each step (index, take_while, cycle, map!, reverse_each
+# read past the end; each_slice and collect! missed appended elements;
+# delete_if and reject! never ended while the block pushed), Hash methods
+# skip the keys the block deletes (count, any?, sum, sort_by, min_by,
+# max_by, each_key, transform_keys walked a list taken first),
+# transform_values, zip and the combinations work from what there was when
+# they began (the framework's product is its own), and an Array subclass with an each of its own sorts
+# and picks by that each (sort_by, min_by, max_by) but counts its elements
+# themselves in max(n) and min(n). Ruby 3.1's answers.
+def test_interpreter_blocks_that_change_their_own_collection args, assert
+  __fault_rows [
+    ["a = [17, -6, 5, -6, 17]; n = 0; [a.index { n += 1; a.pop; false }, n, a]", [nil, 3, [17, -6]]],
+    ["b = [-6, 18, -8]; [b.take_while { b.pop; true }, b]", [[-6], [-6]]],
+    ["$fb = ['first' * 8, 'second' * 8]; $fb.take_while { |x| $fb.clear; GC.start; true }", []],
+    ["c = [18, 17, 10, 11]; r = []; c.cycle(2) { |x| r << x; c.pop }; [r, c]", [[18, 17, 18], [18]]],
+    ["a = [8]; r = []; a.each_slice(2) { |s| r << s; a.push(*s) if a.size < 5 }; [r, a]", [[[8], [8], [8], [8], [8]], [8, 8, 8, 8, 8]]],
+    ["b = [8]; [b.collect! { |x| b << 0 if b.size < 5; -x }, b]", [[-8, 0, 0, 0, 0], [-8, 0, 0, 0, 0]]],
+    ["a = [18, 11, 18, -5]; [a.uniq { |x| a.clear; x % 3 }, a]", [[18], []]],
+    ["a = [9, -5, 0]; [a.map! { |x| a.pop; x * 2 }, a]", [[18, -10], [18, -10]]],
+    ["a = [9, -5, 0, 4]; r = []; a.permutation(2) { |p| r << p; a.pop }; [r.size, r.last, a]", [12, [4, 0], []]],
+    ["h = { a: 1, b: 2 }; [h.count { h.clear; true }, h]", [1, {}]],
+    ["g = { a: 1, b: 2 }; [g.transform_values { |v| g.clear; v }, g]", [{ a: 1, b: 2 }, {}]],
+    ["m = { a: 1, b: 2, c: 3 }; r = []; [m.max_by { |k, v| r << k; m.delete(:b); v }, r]", [[:c, 3], [:a, :c]]],
+    ["c = Class.new(Array) { def each; [30, 20, 10].each { |x| yield x }; self; end }; x = c.new([1, 2, 3]); [x.sort_by { |v| v }, x.min_by { |v| v }, x.max_by { |v| v }, x.max(2), x.min(2), x.max { |p, q| p <=> q }, x.minmax]", [[10, 20, 30], 10, 30, [3, 2], [1, 2], 3, [1, 3]]],
+    ["c = Class.new(Array) { def each; [30, 20, 10].each { |x| yield x }; self; end }; x = c.new([1, 2, 3]); [x.min_by(2) { |v| v }, x.minmax { |p, q| p <=> q }, x.sort_by { |v| -v }.class]", [[10, 20], [10, 30], Array]],
+    ["a = [1, 2, 3, 4]; r = []; a.reverse_each { |x| r << x; a.clear if x == 4 }; [r, a]", [[4], []]],
+    ["a = [1, 2, 3, 4, 5]; r = []; a.reverse_each { |x| r << x; a.replace([7, 8]) if a.size > 2 }; r", [5, 8, 7]],
+    ["a = [1, 2, 3]; r = []; a.delete_if { |x| r << x; a << 7 if a.size < 6; x % 2 == 1 }; [r, a]", [[1, 2, 3, 7, 7, 7], [2]]],
+    ["a = [1, 2, 3]; r = []; [a.reject! { |x| r << x; a << 7 if a.size < 6; x % 2 == 1 }, r.size]", [[2], 6]],
+    ["a = [4, 2, 6]; r = a.reject! { |x| a.clear; false }; [r, a]", [nil, []]],
+    ["a = [1, 2, 3]; r = []; a.zip(a) { |row| r << row; a.shift }; r", [[1, 1], [3, 2]]],
+    ["a = [1, 2]; r = []; a.zip(a) { |row| r << row; a << 9 if a.size < 4 }; r", [[1, 1], [2, 2], [9, nil], [9, nil]]],
+    ["a = [1, 2, 3]; r = []; a.combination(2) { |p| r << p; a.clear }; r", [[1, 2], [1, 3], [2, 3]]],
+    ["a = [1, 2]; r = []; a.repeated_permutation(2) { |p| r << p; a.pop }; r", [[1, 1], [1, 2], [2, 1], [2, 2]]],
+    ["a = [1, 2]; r = []; a.repeated_combination(2) { |p| r << p; a << 5 if a.size < 4 }; [r, a]", [[[1, 1], [1, 2], [2, 2]], [1, 2, 5, 5]]],
+    ["a = [1, 2, 3]; [a.fill { |i| a.pop if i == 0; i * 10 }, a.size]", [[0, 10], 2]],
+    ["k = Class.new { attr_reader :v; def initialize(v) = @v = v; def ==(o) $fb.clear; v == o.v; end }; $fb = [k.new(1), k.new(2)]; $fb == [k.new(1), k.new(2)]", false],
+    ["k = Class.new { attr_reader :v; def initialize(v) = @v = v; def eql?(o) $fb.clear; v == o.v; end }; $fb = [k.new(1), k.new(2)]; $fb.eql?([k.new(1), k.new(2)])", true],
+    ["h = { a: 1, b: 2, c: 3 }; r = []; h.each_key { |k| r << k; h.delete(:b) }; r", [:a, :c]],
+    ["h = { a: 1, b: 2, c: 3 }; r = []; h.each_value { |v| r << v; h[:c] = 30 }; r", [1, 2, 30]],
+    ["h = { a: 1, b: 2, c: 3 }; [h.transform_keys { |k| h.delete(:c); k.to_s }, h]", [{ "a" => 1, "b" => 2 }, { a: 1, b: 2 }]],
+    ["h = { a: 1, b: 2, c: 3 }; r = []; h.transform_values! { |v| r << v; h.delete(:c); v * 2 }; [h, r]", [{ a: 2, b: 4 }, [1, 2]]],
+    ["h = { a: 1, b: 2 }; [h.select! { |k, v| h.clear; true }, h]", [{}, {}]],
+    ["h = { a: 1, b: 2 }; [h.reject! { |k, v| h.clear; false }, h]", [{}, {}]],
+    ["h = { a: 1, b: 2, c: 3 }; r = []; [h.any? { |k, v| r << k; h.delete(:b); false }, r]", [false, [:a, :c]]],
+    ["h = { a: 1, b: 2, c: 3 }; r = []; [h.all? { |k, v| r << k; h.delete(:b); true }, h.none? { |k, v| h.delete(:c); false }, r]", [true, true, [:a, :c]]],
+    ["h = { a: 1, b: 2, c: 3 }; h.sum { |k, v| h.delete(:c); v }", 3],
+    ["h = { a: 3, b: 2, c: 1 }; h.sort_by { |k, v| h.delete(:b); v }", [[:c, 1], [:a, 3]]],
+    ["h = { a: 3, b: 2, c: 1 }; h.min_by { |k, v| h.delete(:c); v }", [:b, 2]],
+    ["h = { a: 3, b: 2, c: 1 }; h.max_by(2) { |k, v| h.delete(:a); -v }", [[:c, 1], [:b, 2]]],
+    ["h = { a: 1, b: 2 }; [h.count, h.count([:a, 1]), h.any?, {}.any?, h.all?([Symbol, Integer]), h.none?, h.sum([]), h.sort_by { |k, v| -v }, h.min_by { |k, v| v }, h.max_by { |k, v| v }]", [2, 1, true, false, false, false, [:a, 1, :b, 2], [[:b, 2], [:a, 1]], [:a, 1], [:b, 2]]],
+    ["h = (1..40).to_h { |i| [i, i] }; h.count { |k, v| h.delete(k + 1); true }", 20],
+  ], assert
+ensure
+  $fb = nil
 end
